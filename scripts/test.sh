@@ -1,0 +1,27 @@
+#!/bin/sh
+# Builds Cantabo and runs the whole test suite: a plain build, AddressSanitizer with
+# UndefinedBehaviorSanitizer, ThreadSanitizer for the threading tests, and short fuzz runs.
+set -e
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+jobs=$(nproc)
+
+run_suite() { # name, cmake options..., then -- ctest options...
+  name=$1; shift
+  cmake_opts=""
+  while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do cmake_opts="$cmake_opts $1"; shift; done
+  [ "$1" = "--" ] && shift
+  echo "== $name build"
+  cmake -S . -B "build/$name" $cmake_opts >/dev/null
+  cmake --build "build/$name" -j"$jobs"
+  echo "== $name tests"
+  (cd "build/$name" && ctest --output-on-failure -j"$jobs" --timeout 600 "$@")
+}
+
+run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite asan -DCMAKE_BUILD_TYPE=Debug -DCANTABO_BENCH=OFF "-DCANTABO_SANITIZE=address,undefined"
+TSAN_OPTIONS=halt_on_error=1 \
+  run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANTABO_BENCH=OFF -DCANTABO_SANITIZE=thread -- -R 'Thread'
+if [ -x scripts/fuzz.sh ]; then ./scripts/fuzz.sh; fi
+echo "All tests passed."

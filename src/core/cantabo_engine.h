@@ -1,0 +1,260 @@
+// The engine object: lifecycle, global settings, voices, mixer, voice attributes and 3D audio.
+// Each group of operations is implemented in its own file (cantabo_core_*.cpp).
+#pragma once
+
+#include "cantabo_types.h"
+#include "cantabo_fader.h"
+#include "cantabo_thread.h"
+#include "cantabo_3d.h"
+
+namespace Cantabo
+{
+class Cantabo
+{
+public:
+	typedef void (*backendShutdownFunc)(Cantabo *aEngine);
+	typedef result (*backendPauseFunc)(Cantabo *aEngine);
+
+	// ---- Fields, in their documented order ----
+	void *mBackendState = nullptr;
+	Thread::MutexHandle mAudioMutex = nullptr;
+	bool mInsideAudioThreadMutex = false;
+	backendShutdownFunc mBackendShutdown = nullptr;
+	backendPauseFunc mBackendPauseOutput = nullptr;
+	backendPauseFunc mBackendResumeOutput = nullptr;
+	unsigned int mMaxActiveVoices = DEFAULT_ACTIVE_VOICES;
+	unsigned int mSlotLimit = 0;
+	FloatBuffer mWorkBuffer;   // source scratch, then the clipped output block
+	unsigned int mWorkSize = 0; // size unit of the work buffers, in samples
+	FloatBuffer mMixBuffer;    // the voices are mixed into this
+	float **mResampleBuffers = nullptr;           // 2 x mMaxActiveVoices buffers of 4096 floats
+	FloatBuffer mResampleStorage;
+	AudioSourceInstance **mResampleOwner = nullptr; // which voice holds each buffer pair
+	AudioSourceInstance *mVoiceSlots[VOICE_COUNT] = {};
+	unsigned int mResampler = RESAMPLE_LINEAR;
+	unsigned int mSamplerate = 0;
+	unsigned int mChannels = 2;
+	unsigned int mBackendId = 0;
+	const char *mBackendName = nullptr;
+	unsigned int mBufferSize = 0;
+	unsigned int mFlags = 0;
+	float mGlobalVolume = 0;
+	float mPostClipScaler = 0;
+	unsigned int mPlaySerial = 0;
+	Fader mGlobalVolumeFade;
+	time mStreamTime = 0;
+	time mClockedReference = 0;
+	Filter *mFilter[FILTERS_PER_STREAM] = {};
+	FilterInstance *mFilterSlotInstance[FILTERS_PER_STREAM] = {};
+	float mChannelPeak[MAX_CHANNELS] = {};
+	float mVisualWave[VISUALIZATION_SAMPLES] = {};
+	float mSpectrum[VISUALIZATION_SAMPLES] = {};
+	float mWaveCopy[VISUALIZATION_SAMPLES] = {};
+	float mListenerPos[3] = {0, 0, 0};
+	float mListenerAt[3] = {0, 0, -1};
+	float mListenerUp[3] = {0, 1, 0};
+	float mListenerVel[3] = {0, 0, 0};
+	float mSoundSpeed = DEFAULT_SOUND_SPEED;
+	float mSpeakerPos[3 * MAX_CHANNELS] = {};
+	Voice3dData mVoice3d[VOICE_COUNT];
+	unsigned int **mGroups = nullptr;
+	unsigned int mGroupCount = 0;
+	unsigned int mActiveList[VOICE_COUNT] = {};
+	unsigned int mActiveCount = 0;
+	bool mActiveStale = true;
+	Cantabo *mNextLive_internal = nullptr; // live-engine list links
+	Cantabo *mPrevLive_internal = nullptr;
+	// Scratch lent to user seeks, so that they never write the block the clip stage is writing.
+	FloatBuffer mSeekScratch;
+
+	// ---- Lifecycle and global settings (cantabo_core.cpp) ----
+	Cantabo();
+	~Cantabo();
+	Cantabo(const Cantabo &) = delete;
+	Cantabo &operator=(const Cantabo &) = delete;
+
+	result init();
+	result initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
+		unsigned int aBufferSize, unsigned int aChannels);
+	void deinit();
+	// Called by a backend once its device is open, before mixing starts.
+	result backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aFlags,
+		unsigned int aChannels);
+	unsigned int getVersion() const;
+	unsigned int getBackendId() const;
+	const char *backendName() const;
+	unsigned int getBackendChannels() const;
+	unsigned int getBackendSamplerate() const;
+	unsigned int getBackendBufferSize() const;
+	static const char *resultMessage(result aErrorCode);
+	void setGlobalVolume(float aVolume);
+	float getGlobalVolume();
+	void setPostClipScaler(float aScaler);
+	float getPostClipScaler() const;
+	void setMainResampler(unsigned int aResampler);
+	unsigned int getMainResampler() const;
+	result setMaxActiveVoiceCount(unsigned int aVoiceCount);
+	unsigned int getMaxActiveVoiceCount() const;
+	result setSpeakerPosition(unsigned int aChannel, float aX, float aY, float aZ);
+	result getSpeakerPosition(unsigned int aChannel, float &aX, float &aY, float &aZ) const;
+	void setVisualizationEnable(bool aEnable);
+	result pauseOutput();
+	result resumeOutput();
+	void lockAudioMutex_internal();
+	void unlockAudioMutex_internal();
+	// Process-wide list of live engines, kept by the constructor and destructor, so that a filter
+	// or source going away can detach itself from every engine.
+	static void forEachLiveEngine_internal(void (*aFunc)(Cantabo *aEngine, void *aUser), void *aUser);
+
+	// ---- Voices, handles and groups (cantabo_core_voiceops.cpp, cantabo_core_voicegroup.cpp) ----
+	handle play(AudioSource &aSound, float aVolume = -1.0f, float aPan = 0.0f, bool aPaused = false,
+		handle aBus = 0);
+	handle playClocked(time aSoundTime, AudioSource &aSound, float aVolume = -1.0f, float aPan = 0.0f,
+		handle aBus = 0);
+	handle playBackground(AudioSource &aSound, float aVolume = -1.0f, bool aPaused = false, handle aBus = 0);
+	void stop(handle aVoiceHandle);
+	void stopAll();
+	void stopAudioSource(AudioSource &aSound);
+	int countAudioSource(AudioSource &aSound);
+	unsigned int getVoiceCount();
+	unsigned int getActiveVoiceCount();
+	bool isValidVoiceHandle(handle aVoiceHandle);
+	handle createVoiceGroup();
+	result destroyVoiceGroup(handle aVoiceGroupHandle);
+	result addVoiceToGroup(handle aVoiceGroupHandle, handle aVoiceHandle);
+	bool isVoiceGroup(handle aVoiceGroupHandle);
+	bool isVoiceGroupEmpty(handle aVoiceGroupHandle);
+
+	int claimVoiceSlot_internal();
+	int slotOfHandle_internal(handle aVoiceHandle);
+	handle handleOfSlot_internal(unsigned int aSlot);
+	void stopVoice_internal(unsigned int aSlot);
+	void rebuildActiveList_internal();
+	unsigned int *groupMembers_internal(handle aVoiceGroupHandle);
+	void pruneVoiceGroup_internal(handle aVoiceGroupHandle);
+	// Detaches every voice and global slot from aFilter before it is destroyed.
+	void forgetFilter_internal(Filter *aFilter);
+
+	// ---- Mixer (cantabo_core_mixer.cpp) ----
+	void mix(float *aBuffer, unsigned int aSamples);
+	void mixSigned16(short *aBuffer, unsigned int aSamples);
+	void mixBlock_internal(unsigned int aSamples, unsigned int aStride);
+	void mixBusBlock_internal(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize,
+		float *aScratch, handle aBus, float aSamplerate, unsigned int aChannels, unsigned int aResampler);
+	void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aSamplesToRead,
+		unsigned int aBufferSize, float *aScratch, unsigned int aChannels);
+	void clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
+		float aVolume1);
+	void mapResampleBuffers_internal();
+	float getApproximateVolume(unsigned int aChannel);
+	float *waveSnapshot();
+	float *computeSpectrum();
+
+	// ---- Voice attributes, faders and scheduling (cantabo_core_attributes.cpp, cantabo_core_getters.cpp,
+	//      cantabo_core_faders.cpp, cantabo_core_filterops.cpp) ----
+	void setVolume(handle aVoiceHandle, float aVolume);
+	void setPan(handle aVoiceHandle, float aPan);
+	void setPanAbsolute(handle aVoiceHandle, float aLVolume, float aRVolume);
+	void setChannelVolume(handle aVoiceHandle, unsigned int aChannel, float aVolume);
+	result setRelativePlaySpeed(handle aVoiceHandle, float aSpeed);
+	void setSamplerate(handle aVoiceHandle, float aSamplerate);
+	void setPause(handle aVoiceHandle, bool aPause);
+	void setPauseAll(bool aPause);
+	void setProtectVoice(handle aVoiceHandle, bool aProtect);
+	void setLooping(handle aVoiceHandle, bool aLooping);
+	void setAutoStop(handle aVoiceHandle, bool aAutoStop);
+	void setInaudibleBehavior(handle aVoiceHandle, bool aMustTick, bool aKill);
+	void setLoopPoint(handle aVoiceHandle, time aLoopPoint);
+	void setDelaySamples(handle aVoiceHandle, unsigned int aSamples);
+	result seek(handle aVoiceHandle, time aSeconds);
+	void fadeVolume(handle aVoiceHandle, float aTo, time aTime);
+	void fadePan(handle aVoiceHandle, float aTo, time aTime);
+	void fadeRelativePlaySpeed(handle aVoiceHandle, float aTo, time aTime);
+	void oscillateVolume(handle aVoiceHandle, float aFrom, float aTo, time aTime);
+	void oscillatePan(handle aVoiceHandle, float aFrom, float aTo, time aTime);
+	void oscillateRelativePlaySpeed(handle aVoiceHandle, float aFrom, float aTo, time aTime);
+	void schedulePause(handle aVoiceHandle, time aTime);
+	void scheduleStop(handle aVoiceHandle, time aTime);
+	void fadeGlobalVolume(float aTo, time aTime);
+	void oscillateGlobalVolume(float aFrom, float aTo, time aTime);
+
+	float getVolume(handle aVoiceHandle);
+	float getOverallVolume(handle aVoiceHandle);
+	float getPan(handle aVoiceHandle);
+	float getSamplerate(handle aVoiceHandle);
+	float getRelativePlaySpeed(handle aVoiceHandle);
+	bool getPause(handle aVoiceHandle);
+	bool getProtectVoice(handle aVoiceHandle);
+	bool getLooping(handle aVoiceHandle);
+	bool getAutoStop(handle aVoiceHandle);
+	time getLoopPoint(handle aVoiceHandle);
+	time getStreamTime(handle aVoiceHandle);
+	time getStreamPosition(handle aVoiceHandle);
+	unsigned int getLoopCount(handle aVoiceHandle);
+	float getInfo(handle aVoiceHandle, unsigned int aInfoKey);
+
+	void setGlobalFilter(unsigned int aFilterId, Filter *aFilter);
+	void setFilterParameter(handle aVoiceHandle, unsigned int aFilterId, unsigned int aAttributeId, float aValue);
+	float getFilterParameter(handle aVoiceHandle, unsigned int aFilterId, unsigned int aAttributeId);
+	void fadeFilterParameter(handle aVoiceHandle, unsigned int aFilterId, unsigned int aAttributeId, float aTo,
+		time aTime);
+	void oscillateFilterParameter(handle aVoiceHandle, unsigned int aFilterId, unsigned int aAttributeId,
+		float aFrom, float aTo, time aTime);
+
+	void setVoicePause_internal(unsigned int aVoice, bool aPause);
+	void setVoicePan_internal(unsigned int aVoice, float aPan);
+	void setVoiceVolume_internal(unsigned int aVoice, float aVolume);
+	void updateVoiceVolume_internal(unsigned int aVoice);
+	result setVoiceRelativePlaySpeed_internal(unsigned int aVoice, float aSpeed);
+	void updateVoiceRelativePlaySpeed_internal(unsigned int aVoice);
+
+	// ---- 3D audio (cantabo_core_3d.cpp) ----
+	handle play3d(AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX = 0.0f,
+		float aVelY = 0.0f, float aVelZ = 0.0f, float aVolume = 1.0f, bool aPaused = false, handle aBus = 0);
+	handle play3dClocked(time aSoundTime, AudioSource &aSound, float aPosX, float aPosY, float aPosZ,
+		float aVelX = 0.0f, float aVelY = 0.0f, float aVelZ = 0.0f, float aVolume = 1.0f, handle aBus = 0);
+	void update3dAudio();
+	result set3dSoundSpeed(float aSpeed);
+	float get3dSoundSpeed() const;
+	void set3dListenerParameters(float aPosX, float aPosY, float aPosZ, float aAtX, float aAtY, float aAtZ,
+		float aUpX, float aUpY, float aUpZ, float aVelocityX = 0.0f, float aVelocityY = 0.0f,
+		float aVelocityZ = 0.0f);
+	void set3dListenerPosition(float aPosX, float aPosY, float aPosZ);
+	void set3dListenerAt(float aAtX, float aAtY, float aAtZ);
+	void set3dListenerUp(float aUpX, float aUpY, float aUpZ);
+	void set3dListenerVelocity(float aVelocityX, float aVelocityY, float aVelocityZ);
+	void set3dSourceParameters(handle aVoiceHandle, float aPosX, float aPosY, float aPosZ,
+		float aVelocityX = 0.0f, float aVelocityY = 0.0f, float aVelocityZ = 0.0f);
+	void set3dSourcePosition(handle aVoiceHandle, float aPosX, float aPosY, float aPosZ);
+	void set3dSourceVelocity(handle aVoiceHandle, float aVelocityX, float aVelocityY, float aVelocityZ);
+	void set3dSourceMinMaxDistance(handle aVoiceHandle, float aMinDistance, float aMaxDistance);
+	void set3dSourceAttenuation(handle aVoiceHandle, unsigned int aAttenuationModel,
+		float aAttenuationRolloffFactor);
+	void set3dSourceDopplerFactor(handle aVoiceHandle, float aDopplerFactor);
+	void apply3dToVoices_internal(const unsigned int *aSlots, unsigned int aCount);
+
+	// Runs aOperation(slot) for every live voice a voice or group handle names, under the audio mutex.
+	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation)
+	{
+		lockAudioMutex_internal();
+		forEachVoiceLocked_internal(aVoiceHandle, aOperation);
+		unlockAudioMutex_internal();
+	}
+	// The same for a caller that already holds the mutex.
+	template <class Op> void forEachVoiceLocked_internal(handle aVoiceHandle, Op aOperation)
+	{
+		unsigned int single[2] = {aVoiceHandle, 0};
+		const unsigned int *members = groupMembers_internal(aVoiceHandle);
+		if (!members)
+			members = single;
+		for (; *members; ++members)
+		{
+			int slot = slotOfHandle_internal(*members);
+			if (slot >= 0)
+				aOperation((unsigned int)slot);
+		}
+	}
+	// The voice a handle names (a group handle reads its first member), or null; caller holds the mutex.
+	AudioSourceInstance *voiceOfHandle_internal(handle aVoiceHandle);
+};
+} // namespace Cantabo

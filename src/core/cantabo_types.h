@@ -1,0 +1,100 @@
+// Shared types, result codes and fixed capacities of the Cantabo engine.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+
+namespace Cantabo
+{
+class Cantabo;
+class AudioSource;
+class AudioSourceInstance;
+class Filter;
+class FilterInstance;
+class AudioCollider;
+class AudioAttenuator;
+
+typedef unsigned int result; // error code of every fallible operation
+typedef double time;         // seconds
+typedef unsigned int handle; // voice or voice-group handle; 0 is no voice
+
+enum RESULT : result
+{
+	NO_ERROR = 0,
+	INVALID_PARAMETER = 1,
+	FILE_NOT_FOUND = 2,
+	FILE_LOAD_FAILED = 3,
+	DLL_NOT_FOUND = 4,
+	OUT_OF_MEMORY = 5,
+	NOT_IMPLEMENTED = 6,
+	OTHER_ERROR = 7
+};
+
+// Initialisation flags (bits of aFlags).
+enum FLAGS : unsigned int
+{
+	FLAG_ROUNDOFF_CLIP = 0x1,  // soft cubic clipping instead of hard clipping
+	FLAG_VISUALIZATION = 0x2,  // record visualization data every block
+	FLAG_LEFT_HANDED_3D = 0x4  // left-handed 3D listener basis
+};
+
+enum BACKENDS : unsigned int
+{
+	BACKEND_AUTO = 0,
+	BACKEND_ALSA = 7,
+	BACKEND_MAX = 16 // ids above this are invalid
+};
+
+enum RESAMPLER : unsigned int
+{
+	RESAMPLE_NEAREST = 0,
+	RESAMPLE_LINEAR = 1,
+	RESAMPLE_CATMULL_ROM = 2
+};
+
+constexpr unsigned int VERSION = 202002;
+constexpr unsigned int VOICE_COUNT = 1024;         // voice slots
+constexpr unsigned int FILTERS_PER_STREAM = 8;     // filter slots of a source and global slots
+constexpr unsigned int MAX_CHANNELS = 8;           // channels of a voice, bus or output
+constexpr unsigned int VISUALIZATION_SAMPLES = 256; // visualization array length
+constexpr unsigned int MAX_VOICE_GROUPS = 4096;
+constexpr unsigned int MAX_ACTIVE_VOICES = 255;    // largest setMaxActiveVoiceCount
+constexpr unsigned int DEFAULT_ACTIVE_VOICES = 16;
+constexpr unsigned int SAMPLE_GRANULARITY = 512;   // samples per channel fetched from a source at a time
+constexpr unsigned int RESAMPLE_BUFFER_FLOATS = SAMPLE_GRANULARITY * MAX_CHANNELS; // 4096
+constexpr unsigned int FIXPOINT_FRAC_BITS = 20;    // fraction bits of a source position
+constexpr unsigned int FIXPOINT_FRAC_MUL = 1u << FIXPOINT_FRAC_BITS;
+constexpr unsigned int FIXPOINT_FRAC_MASK = FIXPOINT_FRAC_MUL - 1;
+constexpr float MAX_RESAMPLE_STEP = 4096.0f;       // largest voice/output rate ratio that is resampled
+constexpr unsigned int MIN_WORK_SIZE = 4096;       // smallest work buffer size unit, in samples
+constexpr unsigned int DEFAULT_SAMPLERATE = 44100;
+constexpr unsigned int DEFAULT_BUFFER_FRAMES = 2048;
+constexpr unsigned int MAX_BUFFER_FRAMES = 1u << 20; // largest buffer initEx accepts
+constexpr unsigned int PLAY_SERIAL_WRAP = 0xFFFFF; // play indexes run 0 .. PLAY_SERIAL_WRAP - 1
+constexpr unsigned int VOICE_GROUP_MASK = 0xFFFFF000; // bits that are all set in a group handle
+constexpr unsigned int MAX_CLOCKED_DELAY = 2048;   // largest delay of a clocked play, in samples
+
+// Message of a result code; codes above 6 are "Other error".
+const char *resultMessage(result aErrorCode);
+
+// An owned float array with its length.
+class FloatBuffer
+{
+public:
+	float *mData = nullptr;
+	unsigned int mFloats = 0;
+	FloatBuffer() = default;
+	FloatBuffer(const FloatBuffer &) = delete;
+	FloatBuffer &operator=(const FloatBuffer &) = delete;
+	~FloatBuffer();
+	// Frees the old array and allocates aFloats floats (contents undefined). OUT_OF_MEMORY on failure.
+	result init(unsigned int aFloats);
+	void clear();
+};
+
+// Violated internal invariants end the program with the condition's text on standard error.
+[[noreturn]] void invariantFailed(const char *aCondition, const char *aFile, int aLine);
+} // namespace Cantabo
+
+#define CANTABO_ASSERT(cond) \
+	do { if (!(cond)) ::Cantabo::invariantFailed(#cond, __FILE__, __LINE__); } while (0)

@@ -1,0 +1,150 @@
+// Base classes of every playable sound: the source the user owns and the instance the engine owns.
+#pragma once
+
+#include "cantabo_types.h"
+#include "cantabo_fader.h"
+
+namespace Cantabo
+{
+class AudioSourceInstance;
+
+class AudioSource
+{
+public:
+	enum FLAGS : unsigned int
+	{
+		SRC_LOOP = 0x1,             // new voices loop
+		SRC_SINGLE = 0x2,           // playing first stops every voice already playing the source
+		SRC_VISUALS = 0x4,          // a bus gathers visualization data
+		IS_3D = 0x8,                // new voices are processed by the 3D update
+		REL_LISTENER = 0x10,        // 3D positions are relative to the listener
+		SRC_TRAVEL_DELAY = 0x20,    // a 3D play is delayed by the sound's travel time
+		KILL_WHEN_INAUDIBLE = 0x40, // an inaudible voice is stopped
+		TICK_WHEN_INAUDIBLE = 0x80, // an inaudible voice keeps advancing
+		NO_AUTOSTOP = 0x100         // a finished voice is not stopped
+	};
+
+	unsigned int mFlags = 0;
+	float mNativeRate = 44100.0f;
+	float mVolume = 1.0f;
+	unsigned int mChannels = 1;
+	unsigned int mSourceId = 0; // given the first time the source is played; 0 = never played
+	float m3dMinDistance = 1.0f;
+	float m3dMaxDistance = 1000000.0f;
+	float m3dRolloff = 1.0f;
+	unsigned int m3dAttenuationModel = 0;
+	float m3dDopplerFactor = 1.0f;
+	Filter *mFilter[FILTERS_PER_STREAM] = {};
+	Cantabo *mEngine = nullptr; // the engine that last played the source
+	AudioCollider *m3dCollider = nullptr;
+	AudioAttenuator *m3dAttenuator = nullptr;
+	int m3dColliderValue = 0;
+	time mLoopPoint = 0;
+
+	AudioSource();
+	virtual void setFilter(unsigned int aFilterId, Filter *aFilter);
+	// Stops every voice of the source first, so that no voice outlives it.
+	virtual ~AudioSource();
+	// A new playing instance owned by the caller, or null when the source cannot play.
+	virtual AudioSourceInstance *makeInstance() = 0;
+
+	void setVolume(float aVolume);
+	void setLooping(bool aLoop);
+	void setSingleInstance(bool aSingleInstance);
+	void setAutoStop(bool aAutoStop);
+	void set3dMinMaxDistance(float aMinDistance, float aMaxDistance);
+	void set3dAttenuation(unsigned int aAttenuationModel, float aAttenuationRolloffFactor);
+	void set3dDopplerFactor(float aDopplerFactor);
+	void set3dListenerRelative(bool aListenerRelative);
+	void set3dDistanceDelay(bool aDistanceDelay);
+	void set3dCollider(AudioCollider *aCollider, int aUserData = 0);
+	void set3dAttenuator(AudioAttenuator *aAttenuator);
+	void setInaudibleBehavior(bool aMustTick, bool aKill);
+	void setLoopPoint(time aLoopPoint);
+	time getLoopPoint() const;
+	void setVisualizationEnable(bool aEnable);
+	// Stops every voice playing this source.
+	void stop();
+
+	// Process-wide bookkeeping that keeps typed-in destruction orders safe.
+	static unsigned int nextSourceId_internal();
+	// Clears mEngine of every live source that points at aEngine (the engine is going away).
+	static void detachEngine_internal(Cantabo *aEngine);
+	// Clears every source filter slot that holds aFilter (the filter is going away).
+	static void forgetFilter_internal(Filter *aFilter);
+
+	AudioSource(const AudioSource &) = delete;
+	AudioSource &operator=(const AudioSource &) = delete;
+
+private:
+	AudioSource *mNextLive_internal = nullptr;
+	AudioSource *mPrevLive_internal = nullptr;
+};
+
+class AudioSourceInstance
+{
+public:
+	enum FLAGS : unsigned int
+	{
+		LOOPING = 0x1,
+		PROTECTED = 0x2,
+		PAUSED = 0x4,
+		IS_3D = 0x8,
+		REL_LISTENER = 0x10,
+		INAUDIBLE = 0x20,
+		KILL_WHEN_INAUDIBLE = 0x40,
+		TICK_WHEN_INAUDIBLE = 0x80,
+		NO_AUTOSTOP = 0x100
+	};
+
+	unsigned int mPlaySerial = 0;
+	unsigned int mLoopCount = 0;
+	unsigned int mFlags = 0;
+	float mPan = 0;
+	float mChannelVolume[MAX_CHANNELS] = {1, 1, 1, 1, 1, 1, 1, 1};
+	float mUserVolume = 1.0f;
+	float mOverallVolume = 0;
+	float mNativeRate = 44100.0f;
+	float mSamplerate = 44100.0f;
+	unsigned int mChannels = 1;
+	float mUserSpeed = 1.0f;
+	float mEffectiveSpeed = 1.0f;
+	time mStreamTime = 0;
+	time mStreamPosition = 0;
+	Fader mPanFader;
+	Fader mVolumeFader;
+	Fader mSpeedFader;
+	Fader mPauseTimer;
+	Fader mStopTimer;
+	float mRampChannelVolume[MAX_CHANNELS] = {};
+	unsigned int mSourceId = 0;
+	handle mOwnerBus = 0xFFFFFFFF;
+	FilterInstance *mFilter[FILTERS_PER_STREAM] = {};
+	float *mResampleBuffers[2] = {nullptr, nullptr};
+	// Position in the current resample buffer with 20 fraction bits; 64 bits so that large steps
+	// cannot overflow.
+	uint64_t mReadPos = 0;
+	unsigned int mOwedSamples = 0;
+	unsigned int mDelaySamples = 0;
+	time mLoopPoint = 0;
+	// The filter each mFilter entry was made from, so that a filter going away can find its instances.
+	Filter *mFilterParent[FILTERS_PER_STREAM] = {};
+
+	AudioSourceInstance() = default;
+	virtual ~AudioSourceInstance();
+	// Writes up to aSamplesToRead samples per channel, channel c at aBuffer + c * aBufferSize; returns
+	// how many samples per channel it wrote.
+	virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
+	virtual bool hasFinished() = 0;
+	// Generic seek: restart when going backwards, then decode and discard up to the target.
+	virtual result seek(time aSeconds, float *aScratch, unsigned int aScratchSize);
+	virtual result restart();
+	virtual float getInfo(unsigned int aInfoKey);
+
+	// Called when the instance enters a voice slot.
+	void init(AudioSource &aSource, unsigned int aPlayIndex);
+
+	AudioSourceInstance(const AudioSourceInstance &) = delete;
+	AudioSourceInstance &operator=(const AudioSourceInstance &) = delete;
+};
+} // namespace Cantabo

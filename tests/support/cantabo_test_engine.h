@@ -1,0 +1,80 @@
+// Engines and sources for tests that mix by hand, without a sound device.
+#pragma once
+
+#include "cantabo_engine.h"
+#include "cantabo_audiosource.h"
+
+#include <functional>
+#include <vector>
+
+namespace CantaboTest
+{
+// Gives an engine its mutex and buffers as a backend would, but starts no audio thread:
+// the test drives the mixer itself with mix().
+inline void initOffline(Cantabo::Cantabo &aEngine, unsigned int aSamplerate = 44100, unsigned int aFrames = 2048,
+	unsigned int aChannels = 2, unsigned int aFlags = 0)
+{
+	aEngine.mAudioMutex = Cantabo::Thread::createMutex();
+	aEngine.backendReady_internal(aSamplerate, aFrames * aChannels, aFlags, aChannels);
+}
+
+// A source whose sample n of channel c is aGenerator(n, c); it ends after aLength samples
+// (never, when aLength is 0). Seeking backwards restarts it.
+class TestSource : public Cantabo::AudioSource
+{
+public:
+	typedef std::function<float(unsigned long long aSample, unsigned int aChannel)> Generator;
+	Generator mGenerator;
+	unsigned long long mLength;
+
+	explicit TestSource(Generator aGenerator, unsigned long long aLength = 0, unsigned int aChannels = 1,
+		float aRate = 44100.0f)
+		: mGenerator(aGenerator), mLength(aLength)
+	{
+		mChannels = aChannels;
+		mNativeRate = aRate;
+	}
+	~TestSource() override { stop(); }
+	Cantabo::AudioSourceInstance *makeInstance() override;
+};
+
+class TestSourceInstance : public Cantabo::AudioSourceInstance
+{
+public:
+	TestSource *mParent;
+	unsigned long long mPosition = 0;
+	explicit TestSourceInstance(TestSource *aParent) : mParent(aParent) {}
+	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override
+	{
+		unsigned int count = aSamplesToRead;
+		if (mParent->mLength)
+		{
+			unsigned long long left = mParent->mLength > mPosition ? mParent->mLength - mPosition : 0;
+			if (left < count)
+				count = (unsigned int)left;
+		}
+		for (unsigned int c = 0; c < mChannels; c++)
+			for (unsigned int i = 0; i < count; i++)
+				aBuffer[c * aBufferSize + i] = mParent->mGenerator(mPosition + i, c);
+		mPosition += count;
+		return count;
+	}
+	bool hasFinished() override { return mParent->mLength && mPosition >= mParent->mLength; }
+	Cantabo::result restart() override
+	{
+		mPosition = 0;
+		mStreamPosition = 0;
+		return Cantabo::NO_ERROR;
+	}
+};
+
+inline Cantabo::AudioSourceInstance *TestSource::makeInstance() { return new TestSourceInstance(this); }
+
+// Mixes aFrames interleaved frames from the engine.
+inline std::vector<float> mixFrames(Cantabo::Cantabo &aEngine, unsigned int aFrames)
+{
+	std::vector<float> out(aFrames * aEngine.mChannels);
+	aEngine.mix(out.data(), aFrames);
+	return out;
+}
+} // namespace CantaboTest
