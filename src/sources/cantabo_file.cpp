@@ -1,0 +1,263 @@
+#include "cantabo_file.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+
+namespace Cantabo
+{
+File::~File() {}
+
+FILE *File::getStdioStream() { return nullptr; }
+
+const unsigned char *File::getMemory() { return nullptr; }
+
+uint8_t File::readByte()
+{
+	unsigned char b = 0;
+	read(&b, 1);
+	return b;
+}
+
+uint16_t File::readU16()
+{
+	unsigned char b[2] = {0, 0};
+	read(b, 2);
+	return (uint16_t)(b[0] | (b[1] << 8));
+}
+
+uint32_t File::readU32()
+{
+	unsigned char b[4] = {0, 0, 0, 0};
+	read(b, 4);
+	return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24);
+}
+
+// ---- DiskFile ----
+
+result DiskFile::open(const char *aFilename)
+{
+	if (!aFilename)
+		return INVALID_PARAMETER;
+	if (mStream)
+	{
+		fclose(mStream);
+		mStream = nullptr;
+	}
+	// Checked before opening as well as after: opening a pipe for reading would block until
+	// someone writes to it.
+	struct stat info;
+	if (stat(aFilename, &info) != 0 || !S_ISREG(info.st_mode))
+		return FILE_NOT_FOUND;
+	FILE *stream = fopen(aFilename, "rb");
+	if (!stream)
+		return FILE_NOT_FOUND;
+	if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode))
+	{
+		fclose(stream);
+		return FILE_NOT_FOUND;
+	}
+	mStream = stream;
+	return NO_ERROR;
+}
+
+DiskFile::~DiskFile()
+{
+	if (mStream)
+		fclose(mStream);
+}
+
+int DiskFile::eof()
+{
+	if (!mStream)
+		return 1;
+	return feof(mStream);
+}
+
+unsigned int DiskFile::read(unsigned char *aDst, unsigned int aBytes)
+{
+	if (!mStream || !aDst)
+		return 0;
+	return (unsigned int)fread(aDst, 1, aBytes, mStream);
+}
+
+unsigned int DiskFile::length()
+{
+	if (!mStream)
+		return 0;
+	long pos = ftell(mStream);
+	if (fseek(mStream, 0, SEEK_END) != 0)
+		return 0;
+	long len = ftell(mStream);
+	fseek(mStream, pos < 0 ? 0 : pos, SEEK_SET);
+	if (len < 0)
+		return 0;
+	return (unsigned long)len > UINT_MAX ? UINT_MAX : (unsigned int)len;
+}
+
+void DiskFile::seek(int aOffset)
+{
+	if (mStream)
+		fseek(mStream, aOffset, SEEK_SET);
+}
+
+unsigned int DiskFile::position()
+{
+	if (!mStream)
+		return 0;
+	long pos = ftell(mStream);
+	return pos < 0 ? 0 : (unsigned int)pos;
+}
+
+FILE *DiskFile::getStdioStream() { return mStream; }
+
+// ---- MemoryFile ----
+
+void MemoryFile::release_internal()
+{
+	if (mOwnsBlock)
+		delete[] mBlock;
+	mBlock = nullptr;
+	mBlockSize = 0;
+	mOffset = 0;
+	mOwnsBlock = false;
+}
+
+result MemoryFile::useMemory(const unsigned char *aData, unsigned int aDataLength, bool aCopy, bool aTakeOwnership)
+{
+	if (!aData || aDataLength == 0)
+		return INVALID_PARAMETER;
+	release_internal();
+	if (aCopy)
+	{
+		unsigned char *copy = new (std::nothrow) unsigned char[aDataLength];
+		if (!copy)
+			return OUT_OF_MEMORY;
+		memcpy(copy, aData, aDataLength);
+		mBlock = copy;
+		mOwnsBlock = true;
+	}
+	else
+	{
+		mBlock = aData;
+		mOwnsBlock = aTakeOwnership;
+	}
+	mBlockSize = aDataLength;
+	return NO_ERROR;
+}
+
+result MemoryFile::readFileIntoMemory(const char *aFilename)
+{
+	if (!aFilename)
+		return INVALID_PARAMETER;
+	release_internal();
+	DiskFile file;
+	result res = file.open(aFilename);
+	if (res != NO_ERROR)
+		return res;
+	return readStreamIntoMemory(&file);
+}
+
+result MemoryFile::readStreamIntoMemory(File *aFile)
+{
+	if (!aFile)
+		return INVALID_PARAMETER;
+	release_internal();
+	unsigned int size = aFile->length();
+	if (size == 0)
+		return NO_ERROR;
+	unsigned char *block = new (std::nothrow) unsigned char[size];
+	if (!block)
+		return OUT_OF_MEMORY;
+	// The file may be shorter than it said (read from a later position, or shrinking under us):
+	// the block is as long as what arrived.
+	unsigned int got = aFile->read(block, size);
+	if (got == 0)
+	{
+		delete[] block;
+		return NO_ERROR;
+	}
+	mBlock = block;
+	mBlockSize = got;
+	mOwnsBlock = true;
+	return NO_ERROR;
+}
+
+MemoryFile::~MemoryFile() { release_internal(); }
+
+int MemoryFile::eof() { return mOffset >= mBlockSize ? 1 : 0; }
+
+unsigned int MemoryFile::read(unsigned char *aDst, unsigned int aBytes)
+{
+	if (!mBlock || !aDst || mOffset >= mBlockSize)
+		return 0;
+	unsigned int n = aBytes;
+	if (n > mBlockSize - mOffset)
+		n = mBlockSize - mOffset;
+	memcpy(aDst, mBlock + mOffset, n);
+	mOffset += n;
+	return n;
+}
+
+unsigned int MemoryFile::length() { return mBlockSize; }
+
+void MemoryFile::seek(int aOffset)
+{
+	if (mBlockSize == 0)
+	{
+		mOffset = 0;
+		return;
+	}
+	if (aOffset < 0)
+		mOffset = mBlockSize + (uint32_t)(int64_t)aOffset; // wraps to a huge value before the start
+	else
+		mOffset = (uint32_t)aOffset;
+	if (mOffset > mBlockSize - 1)
+		mOffset = mBlockSize - 1;
+}
+
+unsigned int MemoryFile::position() { return mOffset; }
+
+const unsigned char *MemoryFile::getMemory() { return mBlock; }
+
+// ---- Ogg Vorbis decoder adapters ----
+
+int fileGetByte(File *aFile)
+{
+	if (aFile->eof())
+		return -1;
+	unsigned char b = 0;
+	// A stdio stream only knows it is at its end after a read fails.
+	if (aFile->read(&b, 1) != 1)
+		return -1;
+	return b;
+}
+
+size_t fileReadItems(void *aBuffer, size_t aSize, size_t aCount, File *aFile)
+{
+	if (aSize == 0 || aCount == 0)
+		return 0;
+	if (aCount > UINT_MAX / aSize)
+		aCount = UINT_MAX / aSize;
+	unsigned int got = aFile->read((unsigned char *)aBuffer, (unsigned int)(aSize * aCount));
+	return got / aSize;
+}
+
+int fileSeek(File *aFile, long aOffset, int aOrigin)
+{
+	long long target = aOffset;
+	if (aOrigin == SEEK_CUR)
+		target += aFile->position();
+	else if (aOrigin == SEEK_END)
+		target += aFile->length();
+	if (target > INT_MAX)
+		target = INT_MAX;
+	if (target < INT_MIN)
+		target = INT_MIN;
+	aFile->seek((int)target);
+	return 0;
+}
+
+long fileTell(File *aFile) { return (long)aFile->position(); }
+} // namespace Cantabo

@@ -1,0 +1,104 @@
+// Byte streams every loader reads through: a file on disk or a block of memory.
+#pragma once
+
+#include "cantabo_types.h"
+
+#include <cstdio>
+
+namespace Cantabo
+{
+class File
+{
+public:
+	virtual ~File();
+	// Non-zero when the read position is at or past the end.
+	virtual int eof() = 0;
+	// Copies up to aBytes bytes from the read position to aDst, advances the position by the number
+	// copied and returns it.
+	virtual unsigned int read(unsigned char *aDst, unsigned int aBytes) = 0;
+	// Total size in bytes.
+	virtual unsigned int length() = 0;
+	// Moves the read position (see each kind of file for what the offset means).
+	virtual void seek(int aOffset) = 0;
+	virtual unsigned int position() = 0;
+	// The C stdio stream underneath, or null.
+	virtual FILE *getStdioStream();
+	// The memory block underneath, or null.
+	virtual const unsigned char *getMemory();
+
+	// Little-endian readers: bytes missing at the end of the data read as zero.
+	uint8_t readByte();
+	uint16_t readU16();
+	uint32_t readU32();
+};
+
+// A file on disk opened for reading. Owns its stdio stream.
+class DiskFile : public File
+{
+public:
+	FILE *mStream = nullptr;
+
+	DiskFile() = default;
+	// Opens aFilename for reading, closing any stream opened before. INVALID_PARAMETER for a null
+	// name; FILE_NOT_FOUND when the name is missing, cannot be opened, or is not a regular file
+	// (a directory, a device or a pipe).
+	result open(const char *aFilename);
+	~DiskFile() override;
+	int eof() override;
+	unsigned int read(unsigned char *aDst, unsigned int aBytes) override;
+	unsigned int length() override;
+	// Seeks to aOffset bytes from the start.
+	void seek(int aOffset) override;
+	unsigned int position() override;
+	FILE *getStdioStream() override;
+
+	DiskFile(const DiskFile &) = delete;
+	DiskFile &operator=(const DiskFile &) = delete;
+};
+
+// A block of memory read as a file; it owns the block when told to, and frees it with array delete.
+class MemoryFile : public File
+{
+public:
+	const unsigned char *mBlock = nullptr;
+	uint32_t mBlockSize = 0;
+	uint32_t mOffset = 0;
+	bool mOwnsBlock = false;
+
+	MemoryFile() = default;
+	// Reads aData: with aCopy the block is copied and the copy owned; otherwise aData itself is used
+	// and owned when aTakeOwnership is set. INVALID_PARAMETER (nothing changed) for null data or a
+	// zero length; OUT_OF_MEMORY (the file is then empty) when the copy cannot be allocated.
+	result useMemory(const unsigned char *aData, unsigned int aDataLength, bool aCopy = false,
+		bool aTakeOwnership = false);
+	// Replaces the block with the whole of the named file. The old block is released first, so a
+	// failure leaves the file empty.
+	result readFileIntoMemory(const char *aFilename);
+	// Replaces the block with the bytes of aFile from its current position to its end; aFile is
+	// neither closed nor rewound.
+	result readStreamIntoMemory(File *aFile);
+	~MemoryFile() override;
+	int eof() override;
+	unsigned int read(unsigned char *aDst, unsigned int aBytes) override;
+	unsigned int length() override;
+	// A negative offset counts from the end. The position never goes past the last byte.
+	void seek(int aOffset) override;
+	unsigned int position() override;
+	const unsigned char *getMemory() override;
+
+	MemoryFile(const MemoryFile &) = delete;
+	MemoryFile &operator=(const MemoryFile &) = delete;
+
+private:
+	void release_internal();
+};
+
+// The reading calls the Ogg Vorbis decoder makes in place of C stdio on a File.
+// -1 at the end, else the next byte.
+int fileGetByte(File *aFile);
+// Reads aSize * aCount bytes; returns the whole items read.
+size_t fileReadItems(void *aBuffer, size_t aSize, size_t aCount, File *aFile);
+// Origin 1 counts from the position, 2 from the end, anything else from the start. Returns 0.
+int fileSeek(File *aFile, long aOffset, int aOrigin);
+long fileTell(File *aFile);
+} // namespace Cantabo
