@@ -1,0 +1,281 @@
+// Tokens, variables, the global commands and the main loop of the console.
+#include "cantabo_console.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Cantabo
+{
+namespace Console
+{
+TokenMap<VariableValue> gVariables;
+std::vector<Token> gTokens;
+TokenMap<CommandHandler> gCommands;
+TokenMap<TokenMap<FunctionEntry>> gObjects;
+
+Token::Token(const std::string &aText) : text(aText), lower(aText)
+{
+	for (char &c : lower)
+		if (c >= 'A' && c <= 'Z')
+			c = (char)(c - 'A' + 'a');
+}
+
+double VariableValue::realValue() const
+{
+	double value;
+	std::memcpy(&value, &mBits, sizeof(value));
+	return value;
+}
+
+void VariableValue::setRealValue(double aValue) { std::memcpy(&mBits, &aValue, sizeof(mBits)); }
+
+void print(const char *aFormat, ...)
+{
+	va_list args;
+	va_start(args, aFormat);
+	std::vfprintf(stdout, aFormat, args);
+	va_end(args);
+}
+
+std::vector<Token> tokenize(const std::string &aLine)
+{
+	std::vector<Token> tokens;
+	const size_t end = aLine.size();
+	size_t p = 0;
+	while (p < end)
+	{
+		size_t e;
+		if (aLine[p] == '"')
+		{
+			++p;
+			e = aLine.find('"', p);
+		}
+		else
+			e = aLine.find(' ', p);
+		if (e == std::string::npos)
+			e = end;
+		if (e > p)
+			tokens.emplace_back(aLine.substr(p, e - p));
+		if (e >= end)
+			break;
+		p = e + 1;
+	}
+	return tokens;
+}
+
+int32_t readInteger(const Token &aToken)
+{
+	if (const VariableValue *variable = gVariables.find(aToken))
+		return variable->intValue();
+	// Read as a 32-bit long would be: out-of-range values saturate.
+	long long value = std::strtoll(aToken.text.c_str(), nullptr, 10);
+	if (value > INT32_MAX)
+		return INT32_MAX;
+	if (value < INT32_MIN)
+		return INT32_MIN;
+	return (int32_t)value;
+}
+
+double readReal(const Token &aToken)
+{
+	if (const VariableValue *variable = gVariables.find(aToken))
+		return variable->realValue();
+	return std::strtod(aToken.text.c_str(), nullptr);
+}
+
+void quit()
+{
+	print("%s", MSG_QUIT);
+	std::fflush(stdout);
+	std::exit(0);
+}
+
+namespace
+{
+void quitCommand() { quit(); }
+
+void listCommand()
+{
+	print("Current set of variables:\n");
+	int count = 0;
+	for (const auto &variable : gVariables)
+	{
+		print(" \"%s\" - 0x%08x\n", variable.first.text.c_str(), (unsigned int)variable.second.intValue());
+		++count;
+	}
+	print("%d variables found\n", count);
+}
+
+void setCommand()
+{
+	if (gTokens.size() != 3)
+	{
+		print("set: 2 parameters expected\n");
+		return;
+	}
+	int32_t value = readInteger(gTokens[2]);
+	gVariables.enter(gTokens[1]).setIntValue(value);
+}
+
+void unsetCommand()
+{
+	if (gTokens.size() != 2)
+	{
+		print("unset: 1 parameter expected\n");
+		return;
+	}
+	gVariables.erase(gTokens[1]);
+}
+
+void helpCommand();
+
+// The global commands in the order they are entered, with their help texts.
+struct GlobalCommand
+{
+	const char *mName;
+	CommandHandler mHandler;
+	const char *mHelp;
+};
+
+constexpr GlobalCommand GLOBAL_COMMANDS[] = {
+	{"quit", quitCommand, "Use quit to exit the Cantabo console."},
+	{"help", helpCommand, "Just use help without parameters for help on help."},
+	{"list", listCommand, "List currently existing variables."},
+	{"set", setCommand, "Set a variable to an integer value. Example:\n set answer 42"},
+	{"unset", unsetCommand, "Remove a variable. Example:\n unset begone"},
+};
+
+constexpr const char *HELP_GENERAL =
+	"Global commands: help, quit, list, set, unset (use \"help cmd\" for more info)\n"
+	"General command syntax:\n DEST OBJ FUNC PARAM PARAM PARAM..\nwhere:\n DEST is destination variable name\n"
+	" OBJ is a cantabo object type\n FUNC is function in the object\n PARAM is a parameter to the function\n"
+	"Objects (do \"help obj\" for more info on the object):\n ";
+
+void helpCommand()
+{
+	switch (gTokens.size())
+	{
+	case 1:
+		print("%s", HELP_GENERAL);
+		for (const auto &object : gObjects)
+			print("%s ", object.first.text.c_str());
+		print("\n");
+		return;
+	case 2:
+	{
+		const Token &topic = gTokens[1];
+		for (const GlobalCommand &command : GLOBAL_COMMANDS)
+			if (topic.lower == command.mName)
+			{
+				print("%s\n", command.mHelp);
+				return;
+			}
+		if (const TokenMap<FunctionEntry> *functions = gObjects.find(topic))
+		{
+			print("Object \"%s\" has the following functions:\n", topic.text.c_str());
+			for (const auto &function : *functions)
+				print("%s ", function.first.text.c_str());
+			print("\n");
+			return;
+		}
+		print("Unknown command or object \"%s\"\n", topic.text.c_str());
+		return;
+	}
+	case 3:
+	{
+		const TokenMap<FunctionEntry> *functions = gObjects.find(gTokens[1]);
+		if (!functions)
+		{
+			print(MSG_UNKNOWN_OBJECT, gTokens[1].text.c_str());
+			return;
+		}
+		const FunctionEntry *function = functions->find(gTokens[2]);
+		if (!function)
+		{
+			print(MSG_NO_FUNCTION, gTokens[1].text.c_str(), gTokens[2].text.c_str());
+			return;
+		}
+		print("Object \"%s\" function \"%s\" info:\n %s\n(See Cantabo documentation for details)\n",
+			gTokens[1].text.c_str(), gTokens[2].text.c_str(), function->info);
+		return;
+	}
+	default:
+		print("Unexpected number of parameters\n");
+	}
+}
+} // namespace
+
+void startUp()
+{
+	for (const GlobalCommand &command : GLOBAL_COMMANDS)
+		gCommands.enter(Token(command.mName)) = command.mHandler;
+	fillRegistry();
+	print("%s", BANNER);
+}
+
+void executeLine(const std::string &aLine)
+{
+	// A NUL typed in the input ends the line's text.
+	const std::string line(aLine.c_str());
+	gTokens = tokenize(line);
+	if (gTokens.empty())
+		return;
+	if (const CommandHandler *command = gCommands.find(gTokens[0]))
+	{
+		(*command)();
+		return;
+	}
+	if (gTokens.size() < 3)
+	{
+		print(MSG_UNKNOWN_COMMAND, line.c_str());
+		return;
+	}
+	const TokenMap<FunctionEntry> *functions = gObjects.find(gTokens[1]);
+	if (!functions)
+	{
+		print(MSG_UNKNOWN_OBJECT, gTokens[1].text.c_str());
+		return;
+	}
+	const FunctionEntry *function = functions->find(gTokens[2]);
+	if (!function)
+	{
+		print(MSG_NO_FUNCTION, gTokens[1].text.c_str(), gTokens[2].text.c_str());
+		return;
+	}
+	function->handler();
+}
+
+bool readLine(std::string &aLine)
+{
+	aLine.clear();
+	for (;;)
+	{
+		int c = std::getchar();
+		if (c == EOF)
+			return !aLine.empty();
+		if (c == '\n')
+			return true;
+		aLine.push_back((char)c);
+	}
+}
+
+void run()
+{
+	startUp();
+	std::string line;
+	for (;;)
+	{
+		print("%c> ", PROMPT_CHARACTER);
+		std::fflush(stdout);
+		// The end of input acts as quit; a last line without a newline still runs first.
+		if (!readLine(line))
+			quit();
+		executeLine(line);
+	}
+}
+} // namespace Console
+} // namespace Cantabo

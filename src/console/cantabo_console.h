@@ -1,0 +1,141 @@
+// The interactive console: tokens, variables, the global commands, the object registry and the loop
+// that reads one line at a time from standard input and runs it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Cantabo
+{
+namespace Console
+{
+// The console's string: the text as typed and its ASCII lower-case copy. Names compare by the copy,
+// so every console name matches case-insensitively; names are printed as typed.
+struct Token
+{
+	std::string text;
+	std::string lower;
+
+	Token() = default;
+	explicit Token(const std::string &aText);
+	explicit Token(const char *aText) : Token(std::string(aText)) {}
+	bool operator==(const Token &aOther) const { return lower == aOther.lower; }
+};
+
+// An 8-byte variable cell with two views: the low 32 bits as a signed integer, and all 64 bits as a
+// double. Writing the integer keeps the high 32 bits; writing the double replaces all of them.
+class VariableValue
+{
+public:
+	int32_t intValue() const { return (int32_t)(uint32_t)(mBits & LOW_BITS); }
+	void setIntValue(int32_t aValue) { mBits = (mBits & ~LOW_BITS) | (uint32_t)aValue; }
+	double realValue() const;
+	void setRealValue(double aValue);
+
+private:
+	static constexpr uint64_t LOW_BITS = 0xFFFFFFFFull;
+	uint64_t mBits = 0;
+};
+
+// A table keyed by Token. It iterates in the order the keys were first entered; a key keeps the text
+// it was first entered with.
+template <class V> class TokenMap
+{
+public:
+	typedef std::pair<Token, V> Entry;
+
+	V *find(const Token &aKey)
+	{
+		auto it = mIndex.find(aKey.lower);
+		return it == mIndex.end() ? nullptr : &mEntries[it->second].second;
+	}
+	const V *find(const Token &aKey) const
+	{
+		auto it = mIndex.find(aKey.lower);
+		return it == mIndex.end() ? nullptr : &mEntries[it->second].second;
+	}
+	// The value under aKey, entered value-initialised when missing.
+	V &enter(const Token &aKey)
+	{
+		auto it = mIndex.find(aKey.lower);
+		if (it != mIndex.end())
+			return mEntries[it->second].second;
+		mIndex.emplace(aKey.lower, mEntries.size());
+		mEntries.emplace_back(aKey, V());
+		return mEntries.back().second;
+	}
+	void erase(const Token &aKey)
+	{
+		auto it = mIndex.find(aKey.lower);
+		if (it == mIndex.end())
+			return;
+		size_t position = it->second;
+		mIndex.erase(it);
+		mEntries.erase(mEntries.begin() + position);
+		for (auto &index : mIndex)
+			if (index.second > position)
+				--index.second;
+	}
+	size_t size() const { return mEntries.size(); }
+	typename std::vector<Entry>::const_iterator begin() const { return mEntries.begin(); }
+	typename std::vector<Entry>::const_iterator end() const { return mEntries.end(); }
+
+private:
+	std::vector<Entry> mEntries;
+	std::unordered_map<std::string, size_t> mIndex;
+};
+
+typedef void (*CommandHandler)();
+
+struct FunctionEntry
+{
+	CommandHandler handler = nullptr;
+	const char *info = nullptr;
+};
+
+extern TokenMap<VariableValue> gVariables;
+extern std::vector<Token> gTokens; // the tokens of the line being executed
+extern TokenMap<CommandHandler> gCommands;
+extern TokenMap<TokenMap<FunctionEntry>> gObjects;
+
+// Messages of the console.
+constexpr const char *BANNER = "Cantabo console CANTABO_VERSION\nType \"help\" for help, \"quit\" to quit\n";
+constexpr char PROMPT_CHARACTER = 14; // the prompt is this byte followed by "> "
+constexpr const char *MSG_UNKNOWN_COMMAND = "Unknown command \"%s\" (try help)\n";
+constexpr const char *MSG_UNKNOWN_OBJECT = "Unknown object \"%s\"\n";
+constexpr const char *MSG_NO_FUNCTION = "Object \"%s\" doesn't have function \"%s\"\n";
+constexpr const char *MSG_QUIT = "Quiting..\n";
+
+// Splits a line at spaces; a token that starts with a double quote runs to the next double quote.
+std::vector<Token> tokenize(const std::string &aLine);
+// The intValue of the variable aToken names, else the token read as a decimal integer (saturated to
+// 32 bits; no digits give 0).
+int32_t readInteger(const Token &aToken);
+// The realValue of the variable aToken names, else the token read as a real number (none gives 0).
+double readReal(const Token &aToken);
+
+// printf to standard output.
+void print(const char *aFormat, ...)
+#if defined(__GNUC__)
+	__attribute__((format(printf, 1, 2)))
+#endif
+	;
+
+// Enters the global commands and every object function, then prints the banner.
+void startUp();
+// Fills gObjects from the flat table (cantabo_console_registry.cpp).
+void fillRegistry();
+// Runs one line as read (its text ends at the first NUL byte).
+void executeLine(const std::string &aLine);
+// Reads one line from standard input without its newline; a last line without a newline counts.
+// Returns false at the end of input when nothing was read.
+bool readLine(std::string &aLine);
+// Prints the quit message and ends the process with status 0.
+[[noreturn]] void quit();
+// The console's main loop; never returns.
+[[noreturn]] void run();
+} // namespace Console
+} // namespace Cantabo

@@ -1,0 +1,29 @@
+// Which console objects are built into this program: 1 when the class and its flat functions exist.
+// An object whose flag is 0 is still listed by help; calling it says that it is not available yet.
+// See the top of cantabo_flat_table.h for what else an object needs before its flag is set.
+#pragma once
+
+#define CANTABO_FLAT_AVAILABLE_Cantabo 0
+#define CANTABO_FLAT_AVAILABLE_Ay 0
+#define CANTABO_FLAT_AVAILABLE_BassboostFilter 0
+#define CANTABO_FLAT_AVAILABLE_BiquadResonantFilter 0
+#define CANTABO_FLAT_AVAILABLE_Bus 0
+#define CANTABO_FLAT_AVAILABLE_DCRemovalFilter 0
+#define CANTABO_FLAT_AVAILABLE_EchoFilter 0
+#define CANTABO_FLAT_AVAILABLE_FFTFilter 0
+#define CANTABO_FLAT_AVAILABLE_FlangerFilter 0
+#define CANTABO_FLAT_AVAILABLE_FreeverbFilter 0
+#define CANTABO_FLAT_AVAILABLE_LofiFilter 0
+#define CANTABO_FLAT_AVAILABLE_Monotone 0
+#define CANTABO_FLAT_AVAILABLE_Noise 0
+#define CANTABO_FLAT_AVAILABLE_Openmpt 0
+#define CANTABO_FLAT_AVAILABLE_Queue 0
+#define CANTABO_FLAT_AVAILABLE_RobotizeFilter 0
+#define CANTABO_FLAT_AVAILABLE_Sfxr 0
+#define CANTABO_FLAT_AVAILABLE_Speech 0
+#define CANTABO_FLAT_AVAILABLE_TedSid 0
+#define CANTABO_FLAT_AVAILABLE_Vic 0
+#define CANTABO_FLAT_AVAILABLE_Vizsn 0
+#define CANTABO_FLAT_AVAILABLE_Wav 0
+#define CANTABO_FLAT_AVAILABLE_WaveShaperFilter 0
+#define CANTABO_FLAT_AVAILABLE_WavStream 0
