@@ -11,10 +11,12 @@ struct ThreadData;
 typedef MutexData *MutexHandle;
 typedef ThreadData *ThreadHandle;
 
-MutexHandle createMutex();          // non-recursive, default attributes
+MutexHandle createMutex();          // non-recursive, error-checking; null if it cannot be made
 void destroyMutex(MutexHandle aMutex); // null is ignored
-void lockMutex(MutexHandle aMutex);    // null is ignored
-void unlockMutex(MutexHandle aMutex);  // null is ignored
+// Both report false, changing nothing, when the calling thread already holds the mutex (lock) or
+// does not hold it (unlock): the engine turns that into an invariant failure instead of a deadlock.
+bool lockMutex(MutexHandle aMutex);    // null is ignored (true)
+bool unlockMutex(MutexHandle aMutex);  // null is ignored (true)
 
 // Starts a thread that calls aFunc(aParam) once; null if it cannot be started.
 ThreadHandle createThread(threadFunction aFunc, void *aParam);

@@ -1,0 +1,153 @@
+#include "cantabo_backend_alsa.h"
+
+#include "cantabo_engine.h"
+#include "cantabo_thread.h"
+
+#include <alsa/asoundlib.h>
+#include <cerrno>
+#include <cmath>
+#include <new>
+
+namespace Cantabo
+{
+void alsaConvertSamples(const float *aSource, short *aDestination, unsigned int aCount)
+{
+	for (unsigned int i = 0; i < aCount; i++)
+	{
+		// The product is formed in double so that the floor sees its exact value.
+		double v = std::floor((double)aSource[i] * ALSA_SAMPLE_SCALE);
+		v = v == v ? v : 0.0; // NaN
+		v = v < -32768.0 ? -32768.0 : v;
+		v = v > 32767.0 ? 32767.0 : v;
+		aDestination[i] = (short)(int)v;
+	}
+}
+
+namespace
+{
+// Writes one buffer. An underrun re-prepares the device; any other error, or a device that cannot
+// be prepared, also rests a moment, so a device that keeps failing cannot make the thread spin. Audio lost to an
+// error is not replayed: the next buffer follows.
+void writeBuffer(AlsaState *aState)
+{
+	const short *data = aState->sampleBuffer;
+	snd_pcm_uframes_t left = (snd_pcm_uframes_t)aState->bufferFrames;
+	while (left > 0 && !aState->quit.load(std::memory_order_acquire))
+	{
+		snd_pcm_sframes_t written = snd_pcm_writei(aState->pcm, data, left);
+		if (written > 0)
+		{
+			left -= (snd_pcm_uframes_t)written;
+			data += written * aState->channels;
+			continue;
+		}
+		if (written == -EINTR)
+			continue;
+		// A device that has gone away reports an underrun on every write and cannot be prepared
+		// again: that, too, is a failure that would recur at once.
+		int prepared = snd_pcm_prepare(aState->pcm);
+		if (written != -EPIPE || prepared < 0)
+			Thread::sleep(ALSA_ERROR_PAUSE_MS);
+		return;
+	}
+}
+
+void alsaThread(void *aParam)
+{
+	AlsaState *state = static_cast<AlsaState *>(aParam);
+	unsigned int samples = (unsigned int)(state->bufferFrames * state->channels);
+	while (!state->quit.load(std::memory_order_acquire))
+	{
+		state->engine->mix(state->mixBuffer, (unsigned int)state->bufferFrames);
+		alsaConvertSamples(state->mixBuffer, state->sampleBuffer, samples);
+		writeBuffer(state);
+	}
+}
+
+void alsaCleanup(Cantabo *aEngine)
+{
+	AlsaState *state = static_cast<AlsaState *>(aEngine->mBackendState);
+	if (!state)
+		return;
+	state->quit.store(true, std::memory_order_release);
+	if (state->thread)
+	{
+		Thread::wait(state->thread);
+		Thread::release(state->thread);
+		state->thread = nullptr;
+	}
+	if (state->pcm)
+	{
+		snd_pcm_drain(state->pcm);
+		snd_pcm_close(state->pcm);
+		state->pcm = nullptr;
+	}
+	delete[] state->sampleBuffer;
+	delete[] state->mixBuffer;
+	delete state;
+	aEngine->mBackendState = nullptr;
+}
+
+// Applies the hardware parameters; false when the device refuses the rate or the set-up, or does
+// not play the backend's channel count. aRate receives the rate the device accepted.
+bool configureDevice(AlsaState *aState, unsigned int &aRate)
+{
+	snd_pcm_hw_params_t *params = nullptr;
+	if (snd_pcm_hw_params_malloc(&params) < 0)
+		return false;
+	bool ok = false;
+	snd_pcm_hw_params_any(aState->pcm, params);
+	// What the device cannot do exactly it adjusts; the rate and the final set-up decide.
+	snd_pcm_hw_params_set_access(aState->pcm, params, SND_PCM_ACCESS_RW_INTERLEAVED);
+	snd_pcm_hw_params_set_format(aState->pcm, params, SND_PCM_FORMAT_S16_LE);
+	snd_pcm_hw_params_set_channels(aState->pcm, params, ALSA_CHANNELS);
+	snd_pcm_hw_params_set_buffer_size(aState->pcm, params, (snd_pcm_uframes_t)aState->bufferFrames);
+	int dir = 0;
+	unsigned int channels = 0;
+	if (snd_pcm_hw_params_set_rate_near(aState->pcm, params, &aRate, &dir) >= 0 &&
+		snd_pcm_hw_params(aState->pcm, params) >= 0 && snd_pcm_hw_params_get_rate(params, &aRate, &dir) >= 0 &&
+		snd_pcm_hw_params_get_channels(params, &channels) >= 0)
+	{
+		aState->channels = (int)channels;
+		ok = channels == ALSA_CHANNELS;
+	}
+	snd_pcm_hw_params_free(params);
+	return ok;
+}
+} // namespace
+
+result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize)
+{
+	AlsaState *state = new (std::nothrow) AlsaState;
+	if (!state)
+		return OTHER_ERROR;
+	aEngine->mBackendState = state;
+	aEngine->mBackendShutdown = alsaCleanup;
+	state->bufferFrames = (int)aBufferSize;
+	state->engine = aEngine;
+
+	if (snd_pcm_open(&state->pcm, ALSA_DEVICE_NAME, SND_PCM_STREAM_PLAYBACK, 0) < 0)
+	{
+		state->pcm = nullptr;
+		return OTHER_ERROR;
+	}
+	unsigned int rate = aSamplerate;
+	if (!configureDevice(state, rate))
+		return OTHER_ERROR;
+
+	unsigned int samples = aBufferSize * (unsigned int)state->channels;
+	state->mixBuffer = new (std::nothrow) float[samples];
+	state->sampleBuffer = new (std::nothrow) short[samples];
+	if (!state->mixBuffer || !state->sampleBuffer)
+		return OTHER_ERROR;
+	// Without its buffers the engine cannot mix, so no thread is started.
+	if (aEngine->backendReady_internal(rate, samples, aFlags, ALSA_CHANNELS) != NO_ERROR)
+		return OTHER_ERROR;
+
+	state->thread = Thread::createThread(alsaThread, state);
+	if (!state->thread)
+		return OTHER_ERROR;
+	aEngine->mBackendName = ALSA_BACKEND_NAME;
+	return NO_ERROR;
+}
+} // namespace Cantabo

@@ -1,0 +1,43 @@
+// The ALSA output backend: plays the engine's mix on the device "default" from its own thread.
+#pragma once
+
+#include "cantabo_types.h"
+
+#include <atomic>
+
+typedef struct _snd_pcm snd_pcm_t;
+
+namespace Cantabo
+{
+namespace Thread
+{
+struct ThreadData;
+}
+
+constexpr const char *ALSA_DEVICE_NAME = "default";
+constexpr const char *ALSA_BACKEND_NAME = "ALSA";
+constexpr unsigned int ALSA_CHANNELS = 2;        // the only channel count the backend plays
+constexpr int ALSA_ERROR_PAUSE_MS = 10;          // rest after a failed write that would fail again at once
+constexpr float ALSA_SAMPLE_SCALE = 32767.0f;    // float full scale to 16-bit
+
+// Backend state, owned through the engine's mBackendState while the backend is open.
+struct AlsaState
+{
+	float *mixBuffer = nullptr;      // bufferFrames x channels interleaved floats
+	short *sampleBuffer = nullptr;   // the same, converted for the device
+	snd_pcm_t *pcm = nullptr;        // null until the device is open
+	Cantabo *engine = nullptr;
+	int bufferFrames = 0;
+	int channels = ALSA_CHANNELS;
+	std::atomic<bool> quit{false};   // set by the cleanup to end the audio thread
+	Thread::ThreadData *thread = nullptr;
+};
+
+// Opens "default" at about aSamplerate Hz with aBufferSize-frame buffers, sizes the engine through
+// backendReady_internal and starts the audio thread. Installs the cleanup in the engine before
+// anything can fail, so deinit always releases what was built. OTHER_ERROR on any failure.
+result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize);
+
+// Converts floats to 16-bit samples as floor(x * 32767), saturated to -32768..32767 (NaN gives 0).
+void alsaConvertSamples(const float *aSource, short *aDestination, unsigned int aCount);
+} // namespace Cantabo

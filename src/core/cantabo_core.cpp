@@ -1,0 +1,354 @@
+// Engine construction, initialisation and shutdown, global settings and the audio mutex.
+#include "cantabo_engine.h"
+
+#include "cantabo_audiosource.h"
+#include "cantabo_backend_alsa.h"
+#include "cantabo_filter.h"
+
+#include <mutex>
+#include <new>
+
+namespace Cantabo
+{
+namespace
+{
+// Default speaker positions (x, y, z per channel) for each output layout that has them.
+struct SpeakerLayout
+{
+	unsigned int mChannels;
+	float mPos[3 * MAX_CHANNELS];
+};
+constexpr SpeakerLayout SPEAKER_LAYOUTS[] = {
+	{1, {0, 0, 1}},
+	{2, {2, 0, 1, -2, 0, 1}},
+	{4, {2, 0, 1, -2, 0, 1, 2, 0, -1, -2, 0, -1}},
+	{6, {2, 0, 1, -2, 0, 1, 0, 0, 1, 0, 0, 0, 2, 0, -1, -2, 0, -1}},
+	{8, {2, 0, 1, -2, 0, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, -2, 0, 0, 2, 0, -1, -2, 0, -1}},
+};
+
+constexpr unsigned int WORK_SIZE_ALIGN = 16;      // work buffer size unit is a multiple of this
+constexpr unsigned int SEEK_SCRATCH_CHANNELS = MAX_CHANNELS; // seek scratch: mWorkSize samples per channel
+constexpr float DEFAULT_POST_CLIP_SCALER = 0.95f;
+constexpr float DEFAULT_GLOBAL_VOLUME = 1.0f;
+
+// Channel counts that initEx accepts (an output layout of this many channels exists, or 0).
+bool isAcceptedChannelCount(unsigned int aChannels)
+{
+	return aChannels == 0 || aChannels == 1 || aChannels == 2 || aChannels == 4 || aChannels == 6 ||
+		aChannels == 8;
+}
+
+// The live-engine list: engines link themselves in on construction and out on destruction.
+std::mutex gLiveEnginesLock;
+Cantabo *gLiveEngines = nullptr;
+
+// A pool of resample buffers for aCount active voices: 2 buffers of 4096 floats per voice, owners
+// all empty. Everything or nothing is allocated.
+struct ResamplePool
+{
+	float **mBuffers = nullptr;
+	AudioSourceInstance **mOwner = nullptr;
+	float *mStorage = nullptr;
+	unsigned int mStorageFloats = 0;
+
+	bool allocate(unsigned int aCount)
+	{
+		mStorageFloats = aCount * 2 * RESAMPLE_BUFFER_FLOATS;
+		mBuffers = new (std::nothrow) float *[2 * aCount];
+		mOwner = new (std::nothrow) AudioSourceInstance *[aCount];
+		mStorage = new (std::nothrow) float[mStorageFloats];
+		if (!mBuffers || !mOwner || !mStorage)
+		{
+			release();
+			return false;
+		}
+		for (unsigned int i = 0; i < 2 * aCount; i++)
+			mBuffers[i] = mStorage + i * RESAMPLE_BUFFER_FLOATS;
+		for (unsigned int i = 0; i < aCount; i++)
+			mOwner[i] = nullptr;
+		return true;
+	}
+	void release()
+	{
+		delete[] mBuffers;
+		delete[] mOwner;
+		delete[] mStorage;
+		mBuffers = nullptr;
+		mOwner = nullptr;
+		mStorage = nullptr;
+		mStorageFloats = 0;
+	}
+};
+
+// Swaps aPool with the engine's pool (the caller holds the audio mutex).
+void swapResamplePool(Cantabo &aEngine, ResamplePool &aPool)
+{
+	float **buffers = aEngine.mResampleBuffers;
+	AudioSourceInstance **owner = aEngine.mResampleOwner;
+	float *storage = aEngine.mResampleStorage.mData;
+	unsigned int floats = aEngine.mResampleStorage.mFloats;
+	aEngine.mResampleBuffers = aPool.mBuffers;
+	aEngine.mResampleOwner = aPool.mOwner;
+	aEngine.mResampleStorage.mData = aPool.mStorage;
+	aEngine.mResampleStorage.mFloats = aPool.mStorageFloats;
+	aPool.mBuffers = buffers;
+	aPool.mOwner = owner;
+	aPool.mStorage = storage;
+	aPool.mStorageFloats = floats;
+}
+} // namespace
+
+Cantabo::Cantabo()
+{
+	std::lock_guard<std::mutex> guard(gLiveEnginesLock);
+	mNextLive_internal = gLiveEngines;
+	if (gLiveEngines)
+		gLiveEngines->mPrevLive_internal = this;
+	gLiveEngines = this;
+}
+
+Cantabo::~Cantabo()
+{
+	{
+		std::lock_guard<std::mutex> guard(gLiveEnginesLock);
+		if (mPrevLive_internal)
+			mPrevLive_internal->mNextLive_internal = mNextLive_internal;
+		else
+			gLiveEngines = mNextLive_internal;
+		if (mNextLive_internal)
+			mNextLive_internal->mPrevLive_internal = mPrevLive_internal;
+		mNextLive_internal = mPrevLive_internal = nullptr;
+	}
+	stopAll();
+	deinit();
+	// Sources the user still holds must not reach this engine once it is gone.
+	AudioSource::detachEngine_internal(this);
+	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+	{
+		delete mFilterSlotInstance[i];
+		mFilterSlotInstance[i] = nullptr;
+		mFilter[i] = nullptr;
+	}
+	for (unsigned int i = 0; i < mGroupCount; i++)
+		delete[] mGroups[i];
+	delete[] mGroups;
+	mGroups = nullptr;
+	mGroupCount = 0;
+	ResamplePool none;
+	swapResamplePool(*this, none);
+	none.release();
+	mMixBuffer.clear();
+	mWorkBuffer.clear();
+	mSeekScratch.clear();
+}
+
+void Cantabo::forEachLiveEngine_internal(void (*aFunc)(Cantabo *aEngine, void *aUser), void *aUser)
+{
+	std::lock_guard<std::mutex> guard(gLiveEnginesLock);
+	for (Cantabo *e = gLiveEngines; e; e = e->mNextLive_internal)
+		aFunc(e, aUser);
+}
+
+result Cantabo::init() { return initEx(FLAG_ROUNDOFF_CLIP, BACKEND_AUTO, 0, 0, 2); }
+
+result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
+	unsigned int aBufferSize, unsigned int aChannels)
+{
+	// Refused before anything changes: a running backend keeps playing. A buffer beyond the
+	// limit (a negative int among them) could not be sized safely.
+	if (aBackend > BACKEND_MAX || !isAcceptedChannelCount(aChannels) || aBufferSize > MAX_BUFFER_FRAMES)
+		return INVALID_PARAMETER;
+
+	deinit();
+	mAudioMutex = Thread::createMutex();
+	if (!mAudioMutex)
+		return OUT_OF_MEMORY;
+	unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
+	unsigned int bufferSize = aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES;
+	mBackendId = 0;
+	mBackendName = nullptr;
+
+	if (aBackend == BACKEND_AUTO || aBackend == BACKEND_ALSA)
+	{
+		result r = alsa_init(this, aFlags, samplerate, bufferSize);
+		if (r == NO_ERROR)
+		{
+			mBackendId = BACKEND_ALSA;
+			return NO_ERROR;
+		}
+		return aBackend == BACKEND_ALSA ? r : OTHER_ERROR;
+	}
+	return NOT_IMPLEMENTED;
+}
+
+void Cantabo::deinit()
+{
+	// Waits until the audio thread is outside its locked section.
+	lockAudioMutex_internal();
+	unlockAudioMutex_internal();
+	stopAll();
+	if (mBackendShutdown)
+		mBackendShutdown(this);
+	mBackendShutdown = nullptr;
+	Thread::destroyMutex(mAudioMutex);
+	mAudioMutex = nullptr;
+}
+
+result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aFlags,
+	unsigned int aChannels)
+{
+	mBufferSize = aBufferSize;
+	mChannels = aChannels;
+	mSamplerate = aSamplerate;
+	mGlobalVolume = DEFAULT_GLOBAL_VOLUME;
+	mFlags = aFlags;
+	mPostClipScaler = DEFAULT_POST_CLIP_SCALER;
+	for (const SpeakerLayout &layout : SPEAKER_LAYOUTS)
+		if (layout.mChannels == aChannels)
+			for (unsigned int i = 0; i < 3 * MAX_CHANNELS; i++)
+				mSpeakerPos[i] = layout.mPos[i];
+
+	unsigned int workSize = (aBufferSize + WORK_SIZE_ALIGN - 1) / WORK_SIZE_ALIGN * WORK_SIZE_ALIGN;
+	mWorkSize = workSize < MIN_WORK_SIZE ? MIN_WORK_SIZE : workSize;
+	// The seek scratch is sized here with the work buffers; seeks by the user (not the mixer's
+	// loop seeks, which use mWorkBuffer) decode into it, so they never overwrite the block the clip
+	// stage is writing.
+	ResamplePool pool;
+	bool ok = mWorkBuffer.init(mWorkSize * MAX_CHANNELS) == NO_ERROR &&
+		mMixBuffer.init(mWorkSize * MAX_CHANNELS) == NO_ERROR &&
+		mSeekScratch.init(mWorkSize * SEEK_SCRATCH_CHANNELS) == NO_ERROR && pool.allocate(mMaxActiveVoices);
+	// Voices of an earlier pool hold pointers into it; none may use them once it is gone.
+	for (unsigned int i = 0; i < VOICE_COUNT; i++)
+		if (mVoiceSlots[i])
+			mVoiceSlots[i]->mResampleBuffers[0] = mVoiceSlots[i]->mResampleBuffers[1] = nullptr;
+	swapResamplePool(*this, pool);
+	pool.release();
+	mActiveStale = true;
+	if (ok)
+		return NO_ERROR;
+	// An engine without its buffers is one that was never sized: nothing mixes.
+	mWorkBuffer.clear();
+	mMixBuffer.clear();
+	mSeekScratch.clear();
+	ResamplePool none;
+	swapResamplePool(*this, none);
+	none.release();
+	mWorkSize = 0;
+	return OUT_OF_MEMORY;
+}
+
+unsigned int Cantabo::getVersion() const { return VERSION; }
+unsigned int Cantabo::getBackendId() const { return mBackendId; }
+const char *Cantabo::backendName() const { return mBackendName; }
+unsigned int Cantabo::getBackendChannels() const { return mChannels; }
+unsigned int Cantabo::getBackendSamplerate() const { return mSamplerate; }
+unsigned int Cantabo::getBackendBufferSize() const { return mBufferSize; }
+const char *Cantabo::resultMessage(result aErrorCode) { return ::Cantabo::resultMessage(aErrorCode); }
+
+// The global volume and its fader are shared with the mixer, which evaluates the fader and writes
+// mGlobalVolume under the audio mutex once per block; both sides take it (fadeGlobalVolume and
+// oscillateGlobalVolume too).
+void Cantabo::setGlobalVolume(float aVolume)
+{
+	lockAudioMutex_internal();
+	mGlobalVolumeFade.mActive = Fader::IDLE;
+	mGlobalVolume = aVolume;
+	unlockAudioMutex_internal();
+}
+
+float Cantabo::getGlobalVolume()
+{
+	lockAudioMutex_internal();
+	float v = mGlobalVolume;
+	unlockAudioMutex_internal();
+	return v;
+}
+
+void Cantabo::setPostClipScaler(float aScaler) { mPostClipScaler = aScaler; }
+float Cantabo::getPostClipScaler() const { return mPostClipScaler; }
+
+void Cantabo::setMainResampler(unsigned int aResampler)
+{
+	if (aResampler <= RESAMPLE_CATMULL_ROM)
+		mResampler = aResampler;
+}
+
+unsigned int Cantabo::getMainResampler() const { return mResampler; }
+
+result Cantabo::setMaxActiveVoiceCount(unsigned int aVoiceCount)
+{
+	if (aVoiceCount == 0 || aVoiceCount > MAX_ACTIVE_VOICES)
+		return INVALID_PARAMETER;
+	// An engine that was never sized gets its pool from backendReady_internal; one that was gets a
+	// new pool, allocated outside the lock so the audio thread does not wait for it.
+	// Only this thread replaces the pool, so it may look at it without the lock.
+	ResamplePool pool;
+	bool sized = mResampleOwner != nullptr;
+	if (sized && !pool.allocate(aVoiceCount))
+		return OUT_OF_MEMORY;
+	lockAudioMutex_internal();
+	mMaxActiveVoices = aVoiceCount;
+	if (sized)
+	{
+		// No voice may keep pointers into the old pool; the next rebuild maps the new one.
+		for (unsigned int i = 0; i < VOICE_COUNT; i++)
+			if (mVoiceSlots[i])
+				mVoiceSlots[i]->mResampleBuffers[0] = mVoiceSlots[i]->mResampleBuffers[1] = nullptr;
+		swapResamplePool(*this, pool);
+	}
+	mActiveStale = true;
+	unlockAudioMutex_internal();
+	pool.release();
+	return NO_ERROR;
+}
+
+unsigned int Cantabo::getMaxActiveVoiceCount() const { return mMaxActiveVoices; }
+
+result Cantabo::setSpeakerPosition(unsigned int aChannel, float aX, float aY, float aZ)
+{
+	if (aChannel >= mChannels || aChannel >= MAX_CHANNELS)
+		return INVALID_PARAMETER;
+	mSpeakerPos[3 * aChannel] = aX;
+	mSpeakerPos[3 * aChannel + 1] = aY;
+	mSpeakerPos[3 * aChannel + 2] = aZ;
+	return NO_ERROR;
+}
+
+result Cantabo::getSpeakerPosition(unsigned int aChannel, float &aX, float &aY, float &aZ) const
+{
+	if (aChannel >= mChannels || aChannel >= MAX_CHANNELS)
+		return INVALID_PARAMETER;
+	aX = mSpeakerPos[3 * aChannel];
+	aY = mSpeakerPos[3 * aChannel + 1];
+	aZ = mSpeakerPos[3 * aChannel + 2];
+	return NO_ERROR;
+}
+
+void Cantabo::setVisualizationEnable(bool aEnable)
+{
+	if (aEnable)
+		mFlags |= FLAG_VISUALIZATION;
+	else
+		mFlags &= ~FLAG_VISUALIZATION;
+}
+
+result Cantabo::pauseOutput() { return mBackendPauseOutput ? mBackendPauseOutput(this) : NOT_IMPLEMENTED; }
+result Cantabo::resumeOutput() { return mBackendResumeOutput ? mBackendResumeOutput(this) : NOT_IMPLEMENTED; }
+
+void Cantabo::lockAudioMutex_internal()
+{
+	// A thread taking the mutex it already holds would deadlock; it is the same violation.
+	if (!Thread::lockMutex(mAudioMutex))
+		invariantFailed("!mInsideAudioThreadMutex", __FILE__, __LINE__);
+	CANTABO_ASSERT(!mInsideAudioThreadMutex);
+	mInsideAudioThreadMutex = true;
+}
+
+void Cantabo::unlockAudioMutex_internal()
+{
+	CANTABO_ASSERT(mInsideAudioThreadMutex);
+	mInsideAudioThreadMutex = false;
+	if (!Thread::unlockMutex(mAudioMutex))
+		invariantFailed("mInsideAudioThreadMutex", __FILE__, __LINE__);
+}
+} // namespace Cantabo

@@ -1,0 +1,55 @@
+#include "cantabo_types.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace Cantabo
+{
+namespace
+{
+// Messages of the result codes, indexed by code; every code past the table is "Other error".
+constexpr const char *RESULT_MESSAGES[] = {
+	"No error",
+	"Some parameter is invalid",
+	"File not found",
+	"File found, but could not be loaded",
+	"DLL not found, or wrong DLL",
+	"Out of memory",
+	"Feature not implemented",
+	"Other error",
+};
+constexpr result RESULT_MESSAGE_COUNT = sizeof(RESULT_MESSAGES) / sizeof(RESULT_MESSAGES[0]);
+} // namespace
+
+const char *resultMessage(result aErrorCode)
+{
+	return RESULT_MESSAGES[aErrorCode < RESULT_MESSAGE_COUNT ? aErrorCode : OTHER_ERROR];
+}
+
+FloatBuffer::~FloatBuffer() { clear(); }
+
+result FloatBuffer::init(unsigned int aFloats)
+{
+	clear();
+	mData = new (std::nothrow) float[aFloats];
+	if (!mData)
+		return OUT_OF_MEMORY;
+	mFloats = aFloats;
+	return NO_ERROR;
+}
+
+void FloatBuffer::clear()
+{
+	delete[] mData;
+	mData = nullptr;
+	mFloats = 0;
+}
+
+void invariantFailed(const char *aCondition, const char *aFile, int aLine)
+{
+	fprintf(stderr, "%s:%d: invariant failed: %s\n", aFile, aLine, aCondition);
+	fflush(stderr);
+	abort();
+}
+} // namespace Cantabo

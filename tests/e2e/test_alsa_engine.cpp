@@ -1,0 +1,262 @@
+// The engine on real ALSA: the device "default" routed to a private PulseAudio (paced) or to a WAV
+// file (unpaced), and a default device that cannot be opened.
+#include "cantabo_audio_capture.h"
+#include "cantabo_engine.h"
+#include "cantabo_test_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+using namespace Cantabo;
+using CantaboTest::CapturedAudio;
+using CantaboTest::FileCapture;
+using CantaboTest::PulseCapture;
+using CantaboTest::TestSource;
+
+namespace
+{
+constexpr int WAIT_LIMIT_MS = 10000; // longest wait for a capture file to grow
+
+off_t sizeOf(const std::string &aPath)
+{
+	struct stat st;
+	return stat(aPath.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Waits until aPath has grown beyond aBytes; false if it does not within the limit.
+bool waitForGrowth(const std::string &aPath, off_t aBytes)
+{
+	for (int waited = 0; waited < WAIT_LIMIT_MS; waited += 5)
+	{
+		if (sizeOf(aPath) > aBytes)
+			return true;
+		usleep(5000);
+	}
+	return false;
+}
+
+// A full-scale square wave, 100 samples per period.
+TestSource::Generator square()
+{
+	return [](unsigned long long aSample, unsigned int) { return (aSample / 50) % 2 ? -1.0f : 1.0f; };
+}
+
+// Left +1, right -1.
+TestSource::Generator opposite()
+{
+	return [](unsigned long long, unsigned int aChannel) { return aChannel ? -1.0f : 1.0f; };
+}
+
+// Frames from the first non-silent one on, skipping aSkip frames (the gain ramp of the first block).
+std::vector<int16_t> afterStart(const CapturedAudio &aAudio, size_t aSkip)
+{
+	size_t first = aAudio.firstFrameAbove(0) + aSkip;
+	if (first >= aAudio.frames())
+		return {};
+	return std::vector<int16_t>(aAudio.mSamples.begin() + first * aAudio.mChannels, aAudio.mSamples.end());
+}
+} // namespace
+
+TEST(AlsaEngine, InitOnTheDefaultDeviceReportsItAndPlaysSilence)
+{
+	PulseCapture pulse;
+	ASSERT_TRUE(pulse.start()) << pulse.error();
+	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
+	Cantabo::Cantabo e;
+	ASSERT_EQ(NO_ERROR, e.init());
+	EXPECT_EQ(44100u, e.getBackendSamplerate());
+	EXPECT_EQ(2u, e.getBackendChannels());
+	EXPECT_EQ(4096u, e.getBackendBufferSize());
+	EXPECT_EQ((unsigned)BACKEND_ALSA, e.getBackendId());
+	EXPECT_STREQ("ALSA", e.backendName());
+	EXPECT_EQ(202002u, e.getVersion());
+	EXPECT_EQ(1.0f, e.getGlobalVolume());
+	EXPECT_EQ(0.95f, e.getPostClipScaler());
+	EXPECT_EQ((unsigned)FLAG_ROUNDOFF_CLIP, e.mFlags);
+	std::string streams = pulse.sinkInputs();
+	EXPECT_NE(std::string::npos, streams.find("s16le 2ch 44100Hz")) << streams;
+	usleep(300000);
+	CapturedAudio got = pulse.stopRecording();
+	ASSERT_TRUE(got.mValid) << got.mError;
+	EXPECT_EQ(2u, got.mChannels);
+	EXPECT_EQ(44100u, got.mSamplerate);
+	EXPECT_GT(got.frames(), 4096u);
+	EXPECT_EQ(0, got.peak());
+	e.deinit();
+	EXPECT_EQ(nullptr, e.mBackendState);
+	EXPECT_EQ(std::string::npos, pulse.sinkInputs().find("s16le")) << "the device was not closed";
+	e.deinit();
+	EXPECT_EQ((unsigned)BACKEND_ALSA, e.getBackendId()) << "deinit keeps what the backend reported";
+	EXPECT_EQ(4096u, e.getBackendBufferSize());
+}
+
+// With hard clipping, a square wave driven past full scale leaves the device as
+// floor(+-0.95 * 32767): 31128 and -31129.
+TEST(AlsaEngine, ClippedSquareWaveReachesTheDeviceAtTheScaledLevel)
+{
+	PulseCapture pulse;
+	ASSERT_TRUE(pulse.start()) << pulse.error();
+	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
+	Cantabo::Cantabo e;
+	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_AUTO, 0, 0, 2));
+	TestSource wave(square());
+	ASSERT_NE(0u, e.play(wave, 2.0f));
+	usleep(400000);
+	CapturedAudio got = pulse.stopRecording();
+	e.deinit();
+	ASSERT_TRUE(got.mValid) << got.mError;
+	std::vector<int16_t> steady = afterStart(got, 2048);
+	ASSERT_GT(steady.size(), 2 * 4410u) << "less than 0.1 s of the wave arrived";
+	size_t high = 0, low = 0, other = 0;
+	for (int16_t s : steady)
+		(s == 31128 ? high : s == -31129 ? low : other)++;
+	EXPECT_EQ(0u, other);
+	EXPECT_NEAR((double)high, (double)low, steady.size() * 0.02 + 200);
+}
+
+// Holding the audio mutex starves the device; the thread recovers from the underrun and plays on.
+TEST(AlsaEngine, AudioThreadPlaysOnAfterAnUnderrun)
+{
+	PulseCapture pulse;
+	ASSERT_TRUE(pulse.start()) << pulse.error();
+	Cantabo::Cantabo e;
+	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_AUTO, 0, 1024, 2));
+	e.lockAudioMutex_internal();
+	usleep(300000);
+	e.unlockAudioMutex_internal();
+	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
+	TestSource wave(square());
+	e.play(wave, 2.0f);
+	usleep(300000);
+	CapturedAudio got = pulse.stopRecording();
+	e.deinit();
+	ASSERT_TRUE(got.mValid) << got.mError;
+	EXPECT_EQ(31129, got.peak()) << "the wave did not arrive after the underrun";
+}
+
+// Losing the sound server makes every write fail; shutting down still ends the thread and closes
+// the device.
+TEST(AlsaEngine, ShutdownWorksAfterTheDeviceHasGone)
+{
+	PulseCapture pulse;
+	ASSERT_TRUE(pulse.start()) << pulse.error();
+	Cantabo::Cantabo e;
+	ASSERT_EQ(NO_ERROR, e.init());
+	TestSource wave(square());
+	e.play(wave);
+	usleep(100000);
+	pulse.stop();
+	usleep(100000);
+	e.deinit();
+	EXPECT_EQ(nullptr, e.mBackendState);
+}
+
+TEST(AlsaEngine, BufferSizeRequestsAreHonouredOrRefused)
+{
+	FileCapture file;
+	ASSERT_TRUE(file.valid());
+	struct
+	{
+		unsigned int frames;
+		unsigned int reported;
+	} accepted[] = {{0, 4096}, {256, 512}, {4096, 8192}, {1, 2}};
+	Cantabo::Cantabo e;
+	for (const auto &c : accepted)
+	{
+		ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 0, c.frames, 2)) << c.frames;
+		EXPECT_EQ(c.reported, e.getBackendBufferSize()) << c.frames;
+	}
+	void *running = e.mBackendState;
+	for (unsigned int frames : {(1u << 20) + 1, 0x80000000u, 0xFFFFFFFFu})
+	{
+		EXPECT_EQ(INVALID_PARAMETER, e.initEx(0, BACKEND_ALSA, 0, frames, 2)) << frames;
+		EXPECT_EQ(running, e.mBackendState);
+		EXPECT_EQ(2u, e.getBackendBufferSize());
+	}
+	e.deinit();
+}
+
+TEST(AlsaEngine, RefusedRequestsLeaveTheRunningBackendAlone)
+{
+	FileCapture file;
+	ASSERT_TRUE(file.valid());
+	Cantabo::Cantabo e;
+	ASSERT_EQ(NO_ERROR, e.init());
+	void *running = e.mBackendState;
+	struct
+	{
+		unsigned int backend, channels;
+	} refused[] = {{BACKEND_AUTO, 3}, {BACKEND_ALSA, 7}, {17, 2}, {1000, 2}};
+	for (const auto &c : refused)
+	{
+		EXPECT_EQ(INVALID_PARAMETER, e.initEx(0, c.backend, 0, 0, c.channels));
+		EXPECT_EQ(running, e.mBackendState);
+		EXPECT_EQ((unsigned)BACKEND_ALSA, e.getBackendId());
+	}
+	off_t size = sizeOf(file.path());
+	EXPECT_TRUE(waitForGrowth(file.path(), size)) << "the device no longer receives audio";
+	e.deinit();
+}
+
+TEST(AlsaEngine, AbsentBackendShutsTheRunningOneDown)
+{
+	FileCapture file;
+	ASSERT_TRUE(file.valid());
+	Cantabo::Cantabo e;
+	ASSERT_EQ(NO_ERROR, e.init());
+	TestSource wave(square());
+	e.play(wave);
+	EXPECT_EQ(NOT_IMPLEMENTED, e.initEx(0, 5, 0, 0, 2));
+	EXPECT_EQ(0u, e.getVoiceCount());
+	EXPECT_EQ(nullptr, e.mBackendState);
+	EXPECT_EQ(0u, e.getBackendId());
+	CapturedAudio got = file.read(); // the device is closed: the file is complete
+	ASSERT_TRUE(got.mValid) << got.mError;
+	EXPECT_EQ(2u, got.mChannels);
+	e.deinit();
+}
+
+TEST(AlsaEngine, RequestedRateReachesTheDevice)
+{
+	FileCapture file;
+	ASSERT_TRUE(file.valid());
+	Cantabo::Cantabo e;
+	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 48000, 512, 6));
+	EXPECT_EQ(48000u, e.getBackendSamplerate());
+	EXPECT_EQ(2u, e.getBackendChannels()) << "the device always plays two channels";
+	ASSERT_TRUE(waitForGrowth(file.path(), 44 + 4 * 512));
+	e.deinit();
+	CapturedAudio got = file.read();
+	ASSERT_TRUE(got.mValid) << got.mError;
+	EXPECT_EQ(48000u, got.mSamplerate);
+	EXPECT_EQ(2u, got.mChannels);
+	EXPECT_EQ(0u, got.frames() % 512) << "whole buffers are written";
+}
+
+// With a post-clip scaler above 1 the samples saturate at the ends of the 16-bit range instead of
+// wrapping around into loud noise of the opposite sign.
+TEST(AlsaEngine, LoudOutputSaturates)
+{
+	FileCapture file;
+	ASSERT_TRUE(file.valid());
+	Cantabo::Cantabo e;
+	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 0, 512, 2));
+	e.setPostClipScaler(2.0f);
+	TestSource both(opposite(), 0, 2);
+	ASSERT_NE(0u, e.play(both, 2.0f));
+	off_t start = sizeOf(file.path());
+	ASSERT_TRUE(waitForGrowth(file.path(), start + 8 * 4 * 512));
+	e.deinit();
+	CapturedAudio got = file.read();
+	ASSERT_TRUE(got.mValid) << got.mError;
+	ASSERT_GT(got.frames(), 4 * 512u);
+	for (size_t i = got.frames() - 2 * 512; i < got.frames(); i++)
+	{
+		ASSERT_EQ(32767, got.at(i, 0)) << "frame " << i;
+		ASSERT_EQ(-32768, got.at(i, 1)) << "frame " << i;
+	}
+}
