@@ -1,0 +1,438 @@
+#include "cantabo_wavstream.h"
+#include "cantabo_sndfile_io.h"
+#include "cantabo_stb_vorbis.h"
+#include "cantabo_wav.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace Cantabo
+{
+namespace
+{
+// The libsndfile kind that decodes each stream type; the Ogg entry is unused.
+constexpr unsigned int SOUND_FILE_KIND_OF_TYPE[4] = {SOUND_FILE_WAV, SOUND_FILE_WAV, SOUND_FILE_FLAC, SOUND_FILE_MP3};
+
+unsigned int typeOfTag(uint32_t aTag)
+{
+	if (aTag == WAV_TAG_OGG)
+		return STREAM_OGG;
+	if (aTag == WAV_TAG_RIFF)
+		return STREAM_WAV;
+	if (aTag == WAV_TAG_FLAC)
+		return STREAM_FLAC;
+	return STREAM_MP3;
+}
+
+char *copyText(const char *aText)
+{
+	size_t len = strlen(aText);
+	char *copy = new (std::nothrow) char[len + 1];
+	if (copy)
+		memcpy(copy, aText, len + 1);
+	return copy;
+}
+} // namespace
+
+// ---- WavStreamInstance ----
+
+WavStreamInstance::WavStreamInstance(WavStream *aParent)
+	: mParent(aParent), mType(aParent->mType), mSampleCount(aParent->mSampleCount)
+{
+	// An Ogg stream whose length cannot be found (a cut file has no last page) plays until the
+	// decoder has nothing more.
+	if (mType == STREAM_OGG && mSampleCount == 0)
+		mSampleCount = UINT32_MAX;
+	if (aParent->mMemoryData && aParent->mMemoryData->getMemory())
+	{
+		MemoryFile *view = new MemoryFile;
+		view->useMemory(aParent->mMemoryData->getMemory(), aParent->mMemoryData->length(), false, false);
+		mFile = view;
+	}
+	else if (aParent->mFilename)
+	{
+		DiskFile *disk = new DiskFile;
+		// The file may have gone since the stream was loaded; the voice then stays silent.
+		if (disk->open(aParent->mFilename) == NO_ERROR)
+			mFile = disk;
+		else
+			delete disk;
+	}
+	else if (aParent->mUserFile)
+	{
+		mFile = aParent->mUserFile;
+		mFile->seek(0);
+	}
+
+	if (mFile)
+	{
+		if (mType == STREAM_OGG)
+		{
+			mFile->seek(0);
+			mOggDecoder = vorbisOpenFile(mFile);
+		}
+		else if (mType <= STREAM_MP3)
+		{
+			SoundFileReader *reader = new SoundFileReader;
+			mWork = new float[SOUND_FILE_WORK_FLOATS];
+			if (reader->open(mFile, SOUND_FILE_KIND_OF_TYPE[mType]) == NO_ERROR)
+				mSoundFile = reader;
+			else
+				delete reader;
+		}
+	}
+	if (!hasDecoder_internal())
+	{
+		delete[] mWork;
+		mWork = nullptr;
+		if (mFile != aParent->mUserFile)
+			delete mFile;
+		mFile = nullptr;
+		mEndOfData = true;
+	}
+}
+
+WavStreamInstance::~WavStreamInstance()
+{
+	vorbisClose(mOggDecoder);
+	delete mSoundFile;
+	delete[] mWork;
+	if (mFile != mParent->mUserFile)
+		delete mFile;
+}
+
+void WavStreamInstance::dropOggFrame_internal()
+{
+	mOggBlockSize = 0;
+	mOggBlockPos = 0;
+	mOggChannelData = nullptr;
+}
+
+void WavStreamInstance::exhaust_internal()
+{
+	dropOggFrame_internal();
+	mEndOfData = true;
+	if (mOffset < mSampleCount)
+		mOffset = mSampleCount;
+}
+
+unsigned int WavStreamInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)
+{
+	if (!mFile || mEndOfData)
+		return 0;
+	if (mOggDecoder)
+		return getOggAudio_internal(aBuffer, aSamplesToRead, aBufferSize);
+	if (mSoundFile)
+		return getSoundFileAudio_internal(aBuffer, aSamplesToRead, aBufferSize);
+	return 0;
+}
+
+unsigned int WavStreamInstance::getSoundFileAudio_internal(float *aBuffer, unsigned int aSamplesToRead,
+	unsigned int aBufferSize)
+{
+	unsigned int fileChannels = mSoundFile->mChannels;
+	// The file is read with its own channel count; the voice takes the channels it has room for.
+	unsigned int channels = mChannels < fileChannels ? mChannels : fileChannels;
+	unsigned int perRead = mSoundFile->framesPerRead();
+	unsigned int total = 0;
+	while (total < aSamplesToRead)
+	{
+		unsigned int want = aSamplesToRead - total < perRead ? aSamplesToRead - total : perRead;
+		unsigned int got = mSoundFile->readFrames(mWork, want);
+		for (unsigned int k = 0; k < channels; k++)
+		{
+			float *dst = aBuffer + (size_t)k * aBufferSize + total;
+			for (unsigned int j = 0; j < got; j++)
+				dst[j] = mWork[j * fileChannels + k];
+		}
+		total += got;
+		if (got < want)
+		{
+			mEndOfData = true;
+			break;
+		}
+	}
+	for (unsigned int k = channels; k < mChannels; k++)
+		memset(aBuffer + (size_t)k * aBufferSize, 0, total * sizeof(float));
+	mOffset += total;
+	return total;
+}
+
+unsigned int WavStreamInstance::getOggAudio_internal(float *aBuffer, unsigned int aSamplesToRead,
+	unsigned int aBufferSize)
+{
+	unsigned int fileChannels = vorbisInfo(mOggDecoder).mChannels;
+	unsigned int channels = mChannels < fileChannels ? mChannels : fileChannels;
+	unsigned int written = 0;
+	if (mOggBlockPos < mOggBlockSize && mOggChannelData)
+	{
+		unsigned int n = (unsigned int)(mOggBlockSize - mOggBlockPos);
+		if (n > aSamplesToRead)
+			n = aSamplesToRead;
+		for (unsigned int c = 0; c < channels; c++)
+			memcpy(aBuffer + (size_t)c * aBufferSize, mOggChannelData[c] + mOggBlockPos, n * sizeof(float));
+		mOffset += n;
+		mOggBlockPos += (int)n;
+		written = n;
+	}
+	while (written < aSamplesToRead && mOffset < mSampleCount)
+	{
+		float **frame = nullptr;
+		int size = vorbisDecodeFrame(mOggDecoder, frame);
+		if (size <= 0)
+		{
+			dropOggFrame_internal();
+			mEndOfData = true;
+			break;
+		}
+		mOggChannelData = frame;
+		mOggBlockSize = size;
+		mOggBlockPos = 0;
+		unsigned int n = (unsigned int)size;
+		if (n > aSamplesToRead - written)
+			n = aSamplesToRead - written;
+		for (unsigned int c = 0; c < channels; c++)
+			memcpy(aBuffer + (size_t)c * aBufferSize + written, frame[c], n * sizeof(float));
+		mOggBlockPos = (int)n;
+		mOffset += n;
+		written += n;
+	}
+	for (unsigned int c = channels; c < mChannels; c++)
+		memset(aBuffer + (size_t)c * aBufferSize, 0, written * sizeof(float));
+	return written;
+}
+
+bool WavStreamInstance::hasFinished() { return mEndOfData || mOffset >= mSampleCount; }
+
+result WavStreamInstance::restart()
+{
+	// Whatever was left of a decoded frame belongs to the old position.
+	dropOggFrame_internal();
+	mOffset = 0;
+	mStreamPosition = 0;
+	mEndOfData = !hasDecoder_internal();
+	if (mOggDecoder && !vorbisRestart(mOggDecoder))
+		mEndOfData = true;
+	if (mSoundFile && !mSoundFile->seekFrame(0))
+		mEndOfData = true;
+	return NO_ERROR;
+}
+
+result WavStreamInstance::seek(time aSeconds, float *aScratch, unsigned int aScratchSize)
+{
+	if (!std::isfinite(aSeconds))
+		return INVALID_PARAMETER;
+	if (!hasDecoder_internal())
+		return AudioSourceInstance::seek(aSeconds, aScratch, aScratchSize);
+	if (aSeconds < 0)
+		aSeconds = 0;
+	double target = std::floor((double)mNativeRate * aSeconds);
+	if (!(target >= 0))
+		target = 0;
+	if (target >= (double)mSampleCount)
+	{
+		exhaust_internal();
+		mStreamPosition = aSeconds;
+		return NO_ERROR;
+	}
+	unsigned int sample = (unsigned int)target;
+	if (mOggDecoder)
+	{
+		float **rest = nullptr;
+		int buffered = 0;
+		if (!vorbisSeek(mOggDecoder, sample, rest, buffered))
+		{
+			exhaust_internal();
+			mStreamPosition = aSeconds;
+			return NO_ERROR;
+		}
+		mOggChannelData = rest;
+		mOggBlockSize = buffered;
+		mOggBlockPos = 0;
+	}
+	else if (mType == STREAM_MP3 || !mSoundFile->seekFrame(sample))
+	{
+		// MP3 frames only approximately mark where their samples lie, so a jump lands near the
+		// target, not on it: decode up to the target instead, as for a decoder that cannot jump.
+		unsigned int chunk = aScratch && mChannels ? aScratchSize / mChannels : 0;
+		if (chunk > SAMPLE_GRANULARITY)
+			chunk = SAMPLE_GRANULARITY;
+		if (chunk == 0)
+			return INVALID_PARAMETER;
+		if (sample < mOffset || mEndOfData)
+			restart();
+		while (mOffset < sample && !mEndOfData)
+		{
+			unsigned int n = sample - mOffset < chunk ? sample - mOffset : chunk;
+			getAudio(aScratch, n, n);
+		}
+		mStreamPosition = (double)((float)mOffset / mNativeRate);
+		return NO_ERROR;
+	}
+	mEndOfData = false;
+	mOffset = sample;
+	mStreamPosition = (double)((float)mOffset / mNativeRate);
+	return NO_ERROR;
+}
+
+// ---- WavStream ----
+
+WavStream::WavStream() {}
+
+WavStream::~WavStream()
+{
+	stop();
+	forget_internal();
+}
+
+AudioSourceInstance *WavStream::makeInstance() { return new WavStreamInstance(this); }
+
+double WavStream::getLength()
+{
+	if (mNativeRate == 0)
+		return 0;
+	return (double)((float)mSampleCount / mNativeRate);
+}
+
+void WavStream::forget_internal()
+{
+	delete[] mFilename;
+	mFilename = nullptr;
+	delete mMemoryData;
+	mMemoryData = nullptr;
+	mUserFile = nullptr;
+	mSampleCount = 0;
+}
+
+result WavStream::probe_internal(File *aFile)
+{
+	aFile->seek(0);
+	unsigned int type = typeOfTag(aFile->readU32());
+	aFile->seek(0);
+	unsigned int channels = 0, rate = 0;
+	uint32_t samples = 0;
+	if (type == STREAM_OGG)
+	{
+		stb_vorbis *decoder = vorbisOpenFile(aFile);
+		if (!decoder)
+			return FILE_LOAD_FAILED;
+		VorbisInfo info = vorbisInfo(decoder);
+		channels = info.mChannels;
+		rate = info.mSamplerate;
+		samples = vorbisLength(decoder);
+		vorbisClose(decoder);
+	}
+	else
+	{
+		SoundFileReader reader;
+		if (reader.open(aFile, SOUND_FILE_KIND_OF_TYPE[type]) != NO_ERROR)
+			return FILE_LOAD_FAILED;
+		channels = reader.mChannels;
+		rate = reader.mSamplerate;
+		samples = (uint32_t)reader.mFrames; // frame counts beyond 32 bits keep their low 32 bits
+	}
+	if (channels == 0 || rate == 0)
+		return FILE_LOAD_FAILED;
+	mType = type;
+	mChannels = channels < MAX_CHANNELS ? channels : MAX_CHANNELS;
+	mNativeRate = (float)rate;
+	mSampleCount = samples;
+	return NO_ERROR;
+}
+
+result WavStream::load(const char *aFilename)
+{
+	stop();
+	forget_internal();
+	if (!aFilename)
+		return INVALID_PARAMETER;
+	DiskFile file;
+	result res = file.open(aFilename);
+	if (res != NO_ERROR)
+		return res;
+	mFilename = copyText(aFilename);
+	if (!mFilename)
+		return OUT_OF_MEMORY;
+	res = probe_internal(&file);
+	if (res != NO_ERROR)
+	{
+		delete[] mFilename;
+		mFilename = nullptr;
+		mSampleCount = 0;
+	}
+	return res;
+}
+
+result WavStream::loadMem(const unsigned char *aData, unsigned int aDataLen, bool aCopy, bool aTakeOwnership)
+{
+	stop();
+	forget_internal();
+	if (!aData || aDataLen == 0)
+	{
+		// Ownership passes with the call, so a block that was handed over is freed even here.
+		if (aData && aTakeOwnership && !aCopy)
+			delete[] aData;
+		return INVALID_PARAMETER;
+	}
+	MemoryFile *mem = new MemoryFile;
+	result res = mem->useMemory(aData, aDataLen, aCopy, aTakeOwnership);
+	if (res == NO_ERROR)
+		res = probe_internal(mem);
+	if (res != NO_ERROR)
+	{
+		delete mem;
+		mSampleCount = 0;
+		return res;
+	}
+	mMemoryData = mem;
+	return NO_ERROR;
+}
+
+result WavStream::loadToMem(const char *aFilename)
+{
+	DiskFile file;
+	result res = file.open(aFilename);
+	if (res != NO_ERROR)
+		return res;
+	return loadFileToMem(&file);
+}
+
+result WavStream::loadFile(File *aFile)
+{
+	stop();
+	forget_internal();
+	if (!aFile)
+		return INVALID_PARAMETER;
+	result res = probe_internal(aFile);
+	if (res != NO_ERROR)
+	{
+		mSampleCount = 0;
+		return res;
+	}
+	mUserFile = aFile;
+	return NO_ERROR;
+}
+
+result WavStream::loadFileToMem(File *aFile)
+{
+	stop();
+	forget_internal();
+	if (!aFile)
+		return INVALID_PARAMETER;
+	MemoryFile *mem = new MemoryFile;
+	result res = mem->readStreamIntoMemory(aFile);
+	if (res == NO_ERROR && mem->length() == 0)
+		res = FILE_LOAD_FAILED;
+	if (res == NO_ERROR)
+		res = probe_internal(mem);
+	if (res != NO_ERROR)
+	{
+		delete mem;
+		mSampleCount = 0;
+		return res;
+	}
+	mMemoryData = mem;
+	return NO_ERROR;
+}
+} // namespace Cantabo
