@@ -1,0 +1,323 @@
+// The bus: a voice whose sound is the sub-mix of the voices playing into it.
+#include "cantabo_bus.h"
+#include "cantabo_engine.h"
+#include "cantabo_filter.h"
+#include "cantabo_fft.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Cantabo
+{
+namespace
+{
+// The channel counts a bus can mix into.
+constexpr unsigned int BUS_CHANNEL_COUNTS[] = {1, 2, 4, 6, 8};
+
+void zeroBlock(float *aBuffer, unsigned int aChannels, unsigned int aStride)
+{
+	memset(aBuffer, 0, sizeof(float) * aChannels * aStride);
+}
+
+// Peak per channel and mono sum of a block, as the engine records its output; blocks shorter than
+// the wave are repeated to fill it.
+void recordVisualization(const float *aBuffer, unsigned int aSamples, unsigned int aStride, unsigned int aChannels,
+                         float *aPeak, float *aWave)
+{
+	if (aSamples == 0)
+		return;
+	for (unsigned int c = 0; c < MAX_CHANNELS; c++)
+		aPeak[c] = 0;
+	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
+	{
+		const unsigned int m = aSamples >= VISUALIZATION_SAMPLES ? i : i % aSamples;
+		float sum = 0;
+		for (unsigned int c = 0; c < aChannels; c++)
+		{
+			const float s = aBuffer[c * aStride + m];
+			sum += s;
+			const float magnitude = fabsf(s);
+			if (magnitude > aPeak[c])
+				aPeak[c] = magnitude;
+		}
+		aWave[i] = sum;
+	}
+}
+
+// True when aVoice is the voice of aBus or of a bus that aBus plays into, directly or further up.
+// The caller holds the audio mutex.
+bool enclosesBus(Cantabo &aEngine, handle aBus, handle aVoice)
+{
+	handle current = aBus;
+	// A chain of buses is at most as long as there are voices.
+	for (unsigned int depth = 0; depth < VOICE_COUNT && current != 0; depth++)
+	{
+		if (current == aVoice)
+			return true;
+		const AudioSourceInstance *voice = aEngine.voiceOfHandle_internal(current);
+		if (!voice)
+			return false;
+		current = voice->mOwnerBus;
+	}
+	return false;
+}
+} // namespace
+
+BusInstance::BusInstance(Bus *aParent) : mParent(aParent)
+{
+	mFlags |= PROTECTED | TICK_WHEN_INAUDIBLE;
+	if (mWorkBuffer.init(BUS_SCRATCH_FLOATS) == NO_ERROR)
+		memset(mWorkBuffer.mData, 0, sizeof(float) * BUS_SCRATCH_FLOATS);
+}
+
+BusInstance::~BusInstance()
+{
+	Cantabo *engine = mParent->mEngine;
+	if (engine)
+	{
+		// The engine has already emptied this voice's slot. Every voice that plays into a bus that
+		// is no longer a live bus voice can never be mixed again: that is every voice of this bus,
+		// including those played into it before its handle was ever looked up. Voices of the main
+		// mix (bus 0) are never touched.
+		for (unsigned int i = 0; i < engine->mSlotLimit; i++)
+		{
+			const AudioSourceInstance *voice = engine->mVoiceSlots[i];
+			if (!voice || voice->mOwnerBus == 0)
+				continue;
+			const AudioSourceInstance *owner = engine->voiceOfHandle_internal(voice->mOwnerBus);
+			if (!owner || !owner->isBus_internal())
+				engine->stopVoice_internal(i);
+		}
+	}
+	if (mParent->mLiveInstance == this)
+	{
+		mParent->mLiveInstance = nullptr;
+		mParent->mBusVoice = 0;
+	}
+}
+
+unsigned int BusInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)
+{
+	const unsigned int channels = mChannels < MAX_CHANNELS ? mChannels : MAX_CHANNELS;
+	// Runs under the audio mutex, inside the mixer. The bus learns its own handle here too, so that
+	// voices played into it straight through the engine are heard from its first block.
+	const handle bus = mParent->mLiveInstance == this && mParent->mEngine ? mParent->busHandle_internal() : 0;
+	// The voices are resampled into the scratch with the caller's stride; a stride beyond the
+	// scratch's 512 samples per channel would overrun it, so such a request is answered with silence.
+	if (bus == 0 || !mWorkBuffer.mData || aBufferSize > mWorkSize)
+	{
+		zeroBlock(aBuffer, channels, aBufferSize);
+		return aSamplesToRead;
+	}
+	mParent->mEngine->mixBusBlock_internal(aBuffer, aSamplesToRead, aBufferSize, mWorkBuffer.mData, bus, mSamplerate,
+	                                       channels, mParent->mResampler);
+	if (mParent->mFlags & AudioSource::SRC_VISUALS)
+		recordVisualization(aBuffer, aSamplesToRead, aBufferSize, channels, mChannelPeak, mVisualWave);
+	return aSamplesToRead;
+}
+
+bool BusInstance::hasFinished()
+{
+	return false;
+}
+
+bool BusInstance::isBus_internal() const
+{
+	return true;
+}
+
+Bus::Bus()
+{
+	mChannels = 2;
+}
+
+Bus::~Bus()
+{
+	stop();
+}
+
+AudioSourceInstance *Bus::makeInstance()
+{
+	// Even a voice whose handle was never looked up is ended, with everything playing into it.
+	if (mLiveInstance)
+		stop();
+	BusInstance *instance = new BusInstance(this);
+	if (!instance->mWorkBuffer.mData)
+	{
+		delete instance;
+		instance = nullptr;
+	}
+	if (mEngine)
+		mEngine->lockAudioMutex_internal();
+	// A previous instance that the stop did not reach (it was not a voice of this engine) keeps
+	// playing on its own, but no longer counts as the bus's voice.
+	mLiveInstance = instance;
+	mBusVoice = 0;
+	if (mEngine)
+		mEngine->unlockAudioMutex_internal();
+	return instance;
+}
+
+void Bus::setFilter(unsigned int aFilterId, Filter *aFilter)
+{
+	if (aFilterId >= FILTERS_PER_STREAM)
+		return;
+	AudioSource::setFilter(aFilterId, aFilter);
+	if (!mEngine)
+		return;
+	mEngine->lockAudioMutex_internal();
+	if (mLiveInstance)
+	{
+		delete mLiveInstance->mFilter[aFilterId];
+		mLiveInstance->mFilter[aFilterId] = aFilter ? aFilter->makeInstance() : nullptr;
+		mLiveInstance->mFilterParent[aFilterId] = mLiveInstance->mFilter[aFilterId] ? aFilter : nullptr;
+	}
+	mEngine->unlockAudioMutex_internal();
+}
+
+handle Bus::busHandle_internal()
+{
+	if (mBusVoice == 0 && mLiveInstance && mEngine)
+		for (unsigned int i = 0; i < mEngine->mSlotLimit; i++)
+			if (mEngine->mVoiceSlots[i] == mLiveInstance)
+			{
+				mBusVoice = mEngine->handleOfSlot_internal(i);
+				break;
+			}
+	return mBusVoice;
+}
+
+handle Bus::lockedBusHandle()
+{
+	if (!mEngine)
+		return 0;
+	mEngine->lockAudioMutex_internal();
+	const handle bus = busHandle_internal();
+	mEngine->unlockAudioMutex_internal();
+	return bus;
+}
+
+handle Bus::play(AudioSource &aSound, float aVolume, float aPan, bool aPaused)
+{
+	const handle bus = lockedBusHandle();
+	return bus ? mEngine->play(aSound, aVolume, aPan, aPaused, bus) : 0;
+}
+
+handle Bus::playClocked(time aSoundTime, AudioSource &aSound, float aVolume, float aPan)
+{
+	const handle bus = lockedBusHandle();
+	return bus ? mEngine->playClocked(aSoundTime, aSound, aVolume, aPan, bus) : 0;
+}
+
+handle Bus::play3d(AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX, float aVelY, float aVelZ,
+                   float aVolume, bool aPaused)
+{
+	const handle bus = lockedBusHandle();
+	return bus ? mEngine->play3d(aSound, aPosX, aPosY, aPosZ, aVelX, aVelY, aVelZ, aVolume, aPaused, bus) : 0;
+}
+
+handle Bus::play3dClocked(time aSoundTime, AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX,
+                          float aVelY, float aVelZ, float aVolume)
+{
+	const handle bus = lockedBusHandle();
+	return bus ? mEngine->play3dClocked(aSoundTime, aSound, aPosX, aPosY, aPosZ, aVelX, aVelY, aVelZ, aVolume, bus) : 0;
+}
+
+void Bus::annexSound(handle aVoiceHandle)
+{
+	if (!mEngine)
+		return;
+	Cantabo &engine = *mEngine;
+	engine.lockAudioMutex_internal();
+	const handle bus = busHandle_internal();
+	if (bus)
+		engine.forEachVoiceLocked_internal(aVoiceHandle,
+		                                   [&engine, bus](unsigned int aSlot)
+		                                   {
+			                                   // Moving the bus into itself or into a bus it feeds would make a loop
+			                                   // nothing mixes.
+			                                   if (!enclosesBus(engine, bus, engine.handleOfSlot_internal(aSlot)))
+				                                   engine.mVoiceSlots[aSlot]->mOwnerBus = bus;
+		                                   });
+	engine.unlockAudioMutex_internal();
+}
+
+result Bus::setChannels(unsigned int aChannels)
+{
+	for (unsigned int count : BUS_CHANNEL_COUNTS)
+		if (aChannels == count)
+		{
+			mChannels = aChannels;
+			return NO_ERROR;
+		}
+	return INVALID_PARAMETER;
+}
+
+unsigned int Bus::getResampler() const
+{
+	return mResampler;
+}
+
+void Bus::setResampler(unsigned int aResampler)
+{
+	if (aResampler <= RESAMPLE_CATMULL_ROM)
+		mResampler = aResampler;
+}
+
+unsigned int Bus::getActiveVoiceCount()
+{
+	if (!mEngine)
+		return 0;
+	unsigned int count = 0;
+	mEngine->lockAudioMutex_internal();
+	const handle bus = busHandle_internal();
+	if (bus)
+		for (unsigned int i = 0; i < VOICE_COUNT; i++)
+			if (mEngine->mVoiceSlots[i] && mEngine->mVoiceSlots[i]->mOwnerBus == bus)
+				count++;
+	mEngine->unlockAudioMutex_internal();
+	return count;
+}
+
+float Bus::getApproximateVolume(unsigned int aChannel)
+{
+	if (aChannel >= mChannels || aChannel >= MAX_CHANNELS || !mEngine)
+		return 0;
+	float peak = 0;
+	mEngine->lockAudioMutex_internal();
+	if (mLiveInstance)
+		peak = mLiveInstance->mChannelPeak[aChannel];
+	mEngine->unlockAudioMutex_internal();
+	return peak;
+}
+
+float *Bus::waveSnapshot()
+{
+	if (!mEngine)
+		return mWaveCopy;
+	mEngine->lockAudioMutex_internal();
+	if (mLiveInstance)
+		memcpy(mWaveCopy, mLiveInstance->mVisualWave, sizeof(mWaveCopy));
+	mEngine->unlockAudioMutex_internal();
+	return mWaveCopy;
+}
+
+float *Bus::computeSpectrum()
+{
+	if (!mEngine)
+		return mSpectrum;
+	float buffer[FFT::SPECTRUM_FFT_FLOATS] = {};
+	mEngine->lockAudioMutex_internal();
+	const bool playing = mLiveInstance != nullptr;
+	if (playing)
+		for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
+			buffer[2 * i] = mLiveInstance->mVisualWave[i];
+	mEngine->unlockAudioMutex_internal();
+	if (!playing)
+		return mSpectrum;
+	FFT::fft1024(buffer);
+	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
+		mSpectrum[i] = sqrtf(buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1]);
+	return mSpectrum;
+}
+} // namespace Cantabo

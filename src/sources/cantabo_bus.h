@@ -1,0 +1,81 @@
+// A sub-mix: a source whose sound is the mix of the voices that play into it.
+#pragma once
+
+#include "cantabo_audiosource.h"
+
+namespace Cantabo
+{
+class Bus;
+
+constexpr unsigned int BUS_WORK_SIZE = SAMPLE_GRANULARITY;          // samples per channel a bus mixes at a time
+constexpr unsigned int BUS_SCRATCH_FLOATS = RESAMPLE_BUFFER_FLOATS; // resampling scratch: 512 samples x 8 channels
+
+// The playing sub-mix. It is protected and ticks while inaudible, so it is never stolen, is mixed
+// before the voices that play into it, and keeps pulling them while silent.
+class BusInstance : public AudioSourceInstance
+{
+public:
+	Bus *mParent;
+	unsigned int mWorkSize = BUS_WORK_SIZE;
+	FloatBuffer mWorkBuffer;                       // resampling scratch for the voices on the bus
+	float mChannelPeak[MAX_CHANNELS] = {};         // per-channel peak of the last block
+	float mVisualWave[VISUALIZATION_SAMPLES] = {}; // mono sum of the last block
+
+	explicit BusInstance(Bus *aParent);
+	// Runs under the audio mutex (inside the engine's voice stop): stops every voice playing into
+	// the bus and forgets the bus's reference to this instance.
+	~BusInstance() override;
+	// Mixes the voices playing into the bus; always delivers aSamplesToRead samples.
+	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
+	// A bus plays until it is stopped.
+	bool hasFinished() override;
+	bool isBus_internal() const override;
+};
+
+class Bus : public AudioSource
+{
+public:
+	BusInstance *mLiveInstance = nullptr;      // the instance of the bus's voice (the engine owns it)
+	handle mBusVoice = 0;                      // handle of the bus's voice; 0 until looked up
+	unsigned int mResampler = RESAMPLE_LINEAR; // resampler for the voices playing into the bus
+	float mSpectrum[VISUALIZATION_SAMPLES] = {};
+	float mWaveCopy[VISUALIZATION_SAMPLES] = {};
+
+	Bus();
+	// Stops the bus voice and, with it, every voice playing into the bus.
+	~Bus() override;
+	// Ends the bus's previous voice (and everything playing into it) first: a bus has one voice.
+	AudioSourceInstance *makeInstance() override;
+	// Like every source, and the playing bus voice picks the change up at once.
+	void setFilter(unsigned int aFilterId, Filter *aFilter) override;
+
+	// Plays aSound into the bus; 0 when the bus is not playing.
+	handle play(AudioSource &aSound, float aVolume = 1.0f, float aPan = 0.0f, bool aPaused = false);
+	handle playClocked(time aSoundTime, AudioSource &aSound, float aVolume = 1.0f, float aPan = 0.0f);
+	handle play3d(AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX = 0.0f, float aVelY = 0.0f,
+	              float aVelZ = 0.0f, float aVolume = 1.0f, bool aPaused = false);
+	handle play3dClocked(time aSoundTime, AudioSource &aSound, float aPosX, float aPosY, float aPosZ,
+	                     float aVelX = 0.0f, float aVelY = 0.0f, float aVelZ = 0.0f, float aVolume = 1.0f);
+	// Moves the voices aVoiceHandle names onto the bus; the bus's own voice and the voices of buses
+	// it plays into are left where they are.
+	void annexSound(handle aVoiceHandle);
+	// 1, 2, 4, 6 or 8 channels for the next voice of the bus; anything else is INVALID_PARAMETER.
+	result setChannels(unsigned int aChannels);
+	unsigned int getResampler() const;
+	void setResampler(unsigned int aResampler);
+	// Voices playing into the bus, paused and inactive ones included.
+	unsigned int getActiveVoiceCount();
+	// Peak of channel aChannel in the bus's last block (needs visualization enabled).
+	float getApproximateVolume(unsigned int aChannel);
+	// The bus's last block as a 256-sample mono wave, and its magnitude spectrum; the arrays
+	// belong to the bus and keep their old values while the bus is not playing.
+	float *waveSnapshot();
+	float *computeSpectrum();
+
+	// Handle of the bus voice, looked up if it is not known yet; the caller holds the audio mutex.
+	handle busHandle_internal();
+
+private:
+	handle lockedBusHandle();
+};
+} // namespace Cantabo

@@ -1,0 +1,242 @@
+// The queue: sources played back to back as one voice.
+#include "cantabo_queue.h"
+#include "cantabo_engine.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Cantabo
+{
+namespace
+{
+inline unsigned int nextRingIndex(unsigned int aIndex)
+{
+	return (aIndex + 1) % QUEUE_CAPACITY;
+}
+
+// Locks the engine's audio mutex for a scope; no engine, no lock.
+class EngineLock
+{
+public:
+	explicit EngineLock(Cantabo *aEngine) : mEngine(aEngine)
+	{
+		if (mEngine)
+			mEngine->lockAudioMutex_internal();
+	}
+	~EngineLock()
+	{
+		if (mEngine)
+			mEngine->unlockAudioMutex_internal();
+	}
+	EngineLock(const EngineLock &) = delete;
+	EngineLock &operator=(const EngineLock &) = delete;
+
+private:
+	Cantabo *mEngine;
+};
+} // namespace
+
+QueueInstance::QueueInstance(Queue *aParent) : mParent(aParent)
+{
+	mFlags |= PROTECTED;
+}
+
+QueueInstance::~QueueInstance()
+{
+	// Runs under the audio mutex wherever the engine ends a voice.
+	if (mParent->mLiveInstance == this)
+	{
+		mParent->clearRing_internal();
+		mParent->mLiveInstance = nullptr;
+		mParent->mQueueVoice = 0;
+	}
+}
+
+unsigned int QueueInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)
+{
+	Queue &queue = *mParent;
+	// An instance the queue has replaced plays nothing of the ring it no longer owns.
+	if (queue.mLiveInstance != this)
+		return 0;
+	unsigned int written = 0;
+	while (aSamplesToRead > 0 && queue.mCount > 0)
+	{
+		AudioSourceInstance *source = queue.mSource[queue.mReadIndex];
+		unsigned int n = source->getAudio(aBuffer + written, aSamplesToRead, aBufferSize);
+		if (n > aSamplesToRead)
+			n = aSamplesToRead;
+		// Channels the queued source does not have are silent rather than left-overs of old blocks.
+		for (unsigned int c = source->mChannels; c < mChannels && c < MAX_CHANNELS; c++)
+			memset(aBuffer + c * aBufferSize + written, 0, sizeof(float) * n);
+		const bool finished = source->hasFinished();
+		written += n;
+		aSamplesToRead -= n;
+		if (finished)
+		{
+			queue.dropHead_internal();
+			mLoopCount++;
+		}
+		else if (n == 0)
+		{
+			break; // it has nothing for now; asking again within this block would never end
+		}
+	}
+	return written;
+}
+
+bool QueueInstance::hasFinished()
+{
+	if (mParent->mLiveInstance != this)
+		return true;
+	return mLoopCount != 0 && mParent->mCount == 0;
+}
+
+Queue::~Queue()
+{
+	stop();
+	// The queue's voice has released the ring when it ended; this is for a ring left without a voice.
+	EngineLock lock(mEngine);
+	clearRing_internal();
+	mLiveInstance = nullptr;
+}
+
+AudioSourceInstance *Queue::makeInstance()
+{
+	if (mLiveInstance)
+		stop();
+	QueueInstance *instance = new QueueInstance(this);
+	EngineLock lock(mEngine);
+	// A previous instance that the stop did not reach no longer owns the ring.
+	mLiveInstance = instance;
+	mQueueVoice = 0;
+	return instance;
+}
+
+void Queue::clearRing_internal()
+{
+	for (unsigned int i = 0; i < QUEUE_CAPACITY; i++)
+	{
+		delete mSource[i];
+		mSource[i] = nullptr;
+	}
+	mReadIndex = mWriteIndex = mCount = 0;
+}
+
+void Queue::dropHead_internal()
+{
+	delete mSource[mReadIndex];
+	mSource[mReadIndex] = nullptr;
+	mReadIndex = nextRingIndex(mReadIndex);
+	mCount--;
+}
+
+void Queue::sourceStopped_internal(unsigned int aSourceId)
+{
+	if (!mEngine || aSourceId == 0)
+		return;
+	EngineLock lock(mEngine);
+	// Keep the others in their order, packed from the read position on.
+	unsigned int kept = 0;
+	unsigned int from = mReadIndex;
+	for (unsigned int k = 0; k < mCount; k++, from = nextRingIndex(from))
+	{
+		AudioSourceInstance *source = mSource[from];
+		mSource[from] = nullptr;
+		if (source->mSourceId == aSourceId)
+		{
+			delete source;
+			continue;
+		}
+		mSource[(mReadIndex + kept) % QUEUE_CAPACITY] = source;
+		kept++;
+	}
+	mCount = kept;
+	mWriteIndex = (mReadIndex + kept) % QUEUE_CAPACITY;
+}
+
+handle Queue::queueVoice_internal()
+{
+	if (mQueueVoice == 0 && mLiveInstance)
+		for (unsigned int i = 0; i < mEngine->mSlotLimit && mQueueVoice == 0; i++)
+			if (mEngine->mVoiceSlots[i] == mLiveInstance)
+				mQueueVoice = mEngine->handleOfSlot_internal(i);
+	return mQueueVoice;
+}
+
+result Queue::play(AudioSource &aSound)
+{
+	// Playing the queue inside itself would recurse without end.
+	if (&aSound == this || !mEngine)
+		return INVALID_PARAMETER;
+	Cantabo &engine = *mEngine;
+	{
+		EngineLock lock(&engine);
+		if (queueVoice_internal() == 0)
+			return INVALID_PARAMETER;
+		if (mCount >= QUEUE_CAPACITY)
+			return OUT_OF_MEMORY;
+	}
+
+	// Like a play: the source now belongs to this engine, whose stops reach the queued instance too.
+	if (aSound.mEngine && aSound.mEngine != &engine)
+		aSound.mEngine->stopAudioSource(aSound);
+	aSound.mEngine = &engine;
+	if (aSound.mSourceId == 0)
+		aSound.mSourceId = AudioSource::nextSourceId_internal();
+	// Outside the mutex: a bus or queue stops its previous voice while it makes the new instance.
+	AudioSourceInstance *instance = aSound.makeInstance();
+	if (!instance)
+		return OUT_OF_MEMORY;
+	instance->init(aSound, 0);
+	instance->mSourceId = aSound.mSourceId;
+
+	EngineLock lock(&engine);
+	// The queue's voice may have ended, or the ring filled up, while the instance was made.
+	result outcome = NO_ERROR;
+	if (!mLiveInstance || engine.voiceOfHandle_internal(mQueueVoice) != mLiveInstance)
+		outcome = INVALID_PARAMETER;
+	else if (mCount >= QUEUE_CAPACITY)
+		outcome = OUT_OF_MEMORY;
+	if (outcome != NO_ERROR)
+	{
+		delete instance; // under the mutex, where instances die
+		return outcome;
+	}
+	mSource[mWriteIndex] = instance;
+	mWriteIndex = nextRingIndex(mWriteIndex);
+	mCount++;
+	return NO_ERROR;
+}
+
+unsigned int Queue::getQueueCount()
+{
+	if (!mEngine)
+		return 0;
+	EngineLock lock(mEngine);
+	return mCount;
+}
+
+bool Queue::isCurrentlyPlaying(AudioSource &aSound)
+{
+	if (!mEngine || aSound.mSourceId == 0)
+		return false;
+	EngineLock lock(mEngine);
+	return mCount > 0 && mSource[mReadIndex]->mSourceId == aSound.mSourceId;
+}
+
+result Queue::setParamsFromAudioSource(AudioSource &aSound)
+{
+	mChannels = aSound.mChannels;
+	mNativeRate = aSound.mNativeRate;
+	return NO_ERROR;
+}
+
+result Queue::setParams(float aSamplerate, unsigned int aChannels)
+{
+	if (aChannels < 1 || aChannels > MAX_CHANNELS || !std::isfinite(aSamplerate) || aSamplerate < 0)
+		return INVALID_PARAMETER;
+	mChannels = aChannels;
+	mNativeRate = aSamplerate;
+	return NO_ERROR;
+}
+} // namespace Cantabo

@@ -1,0 +1,65 @@
+// A queue: one voice that plays other sources back to back, without gaps.
+#pragma once
+
+#include "cantabo_audiosource.h"
+
+namespace Cantabo
+{
+class Queue;
+
+constexpr unsigned int QUEUE_CAPACITY = 32; // sources a queue holds at once
+
+// The queue's voice. Protected, so it is never stolen; mLoopCount counts the queued sources that
+// have finished.
+class QueueInstance : public AudioSourceInstance
+{
+public:
+	Queue *mParent;
+
+	explicit QueueInstance(Queue *aParent);
+	// Ending the queue's voice releases whatever is still queued and forgets the voice.
+	~QueueInstance() override;
+	// Plays the queued sources one after another inside the block. A queued source that delivers
+	// nothing without having finished ends the block early; it is asked again at the next one.
+	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
+	// True once a queued source has finished and nothing is left; an empty new queue waits.
+	bool hasFinished() override;
+};
+
+class Queue : public AudioSource
+{
+public:
+	unsigned int mReadIndex = 0;                       // ring position of the source now playing
+	unsigned int mWriteIndex = 0;                      // ring position where the next source goes
+	unsigned int mCount = 0;                           // queued sources
+	AudioSourceInstance *mSource[QUEUE_CAPACITY] = {}; // the ring; the queue owns these instances
+	QueueInstance *mLiveInstance = nullptr;            // the queue's voice (the engine owns it)
+	handle mQueueVoice = 0;                            // handle of the queue's voice, looked up while 0
+
+	~Queue() override;
+	// Ends the queue's previous voice first: a queue has one voice.
+	AudioSourceInstance *makeInstance() override;
+	// Drops the queued instances made from the source aSourceId, which is stopping.
+	void sourceStopped_internal(unsigned int aSourceId) override;
+
+	// Appends aSound. INVALID_PARAMETER when the queue is not playing or aSound is the queue itself,
+	// OUT_OF_MEMORY when the ring is full or aSound cannot make an instance.
+	result play(AudioSource &aSound);
+	unsigned int getQueueCount();
+	// Whether the source now playing in the queue was made from aSound.
+	bool isCurrentlyPlaying(AudioSource &aSound);
+	// The queue's rate and channel count become aSound's (for the next voice of the queue).
+	result setParamsFromAudioSource(AudioSource &aSound);
+	// aChannels 1 to 8 and a finite, non-negative rate; otherwise INVALID_PARAMETER and no change.
+	result setParams(float aSamplerate, unsigned int aChannels = 2);
+
+	// Destroys every queued instance; the caller holds the audio mutex (or there is no engine).
+	void clearRing_internal();
+	// Removes the head of the ring after it has finished; the caller holds the audio mutex.
+	void dropHead_internal();
+
+private:
+	// Handle of the queue's voice, looked up if needed, or 0; the caller holds the audio mutex.
+	handle queueVoice_internal();
+};
+} // namespace Cantabo
