@@ -66,6 +66,9 @@ public:
 	Cantabo *mPrevLive_internal = nullptr;
 	// Scratch lent to user seeks, so that they never write the block the clip stage is writing.
 	FloatBuffer mSeekScratch;
+	// Set while a thread is inside mix or mixSigned16 (under the audio mutex), so that a second caller
+	// gets silence instead of sharing the mixer's buffers.
+	bool mMixerBusy_internal = false;
 
 	// ---- Lifecycle and global settings (cantabo_core.cpp) ----
 	Cantabo();
