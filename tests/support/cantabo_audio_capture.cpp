@@ -19,6 +19,18 @@
 #include <time.h>
 #include <unistd.h>
 
+// PulseAudio's client libraries are not built with ThreadSanitizer, which then misreads the
+// locking between their own threads; the engine's code is still checked in full.
+extern "C" const char *__tsan_default_suppressions()
+{
+	return "race:libpulsecommon\n"
+		   "race:libpulse.so\n"
+		   "race:libasound_module_pcm_pulse\n"
+		   "mutex:libpulsecommon\n"
+		   "called_from_lib:libpulsecommon\n"
+		   "called_from_lib:libpulse.so\n";
+}
+
 namespace CantaboTest
 {
 namespace

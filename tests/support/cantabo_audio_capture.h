@@ -9,7 +9,9 @@
 //    audio far faster than real time, so keep such runs short).
 //  - NoDevice: "default" names a device that cannot be opened.
 // Every process a set-up starts is stopped by its pid when the set-up stops or is destroyed, and
-// the folder is removed. Only one set-up should be alive at a time in a process.
+// the folder is removed; they are also told to end if the test process dies, so start a set-up
+// from the test's own thread (not from a thread that ends before the test). Only one set-up
+// should be alive at a time in a process.
 #pragma once
 
 #include <cstdint>
