@@ -79,6 +79,11 @@ public:
 			if (index.second > position)
 				--index.second;
 	}
+	void clear()
+	{
+		mEntries.clear();
+		mIndex.clear();
+	}
 	size_t size() const { return mEntries.size(); }
 	typename std::vector<Entry>::const_iterator begin() const { return mEntries.begin(); }
 	typename std::vector<Entry>::const_iterator end() const { return mEntries.end(); }

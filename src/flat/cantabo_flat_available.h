@@ -3,11 +3,11 @@
 // See the top of cantabo_flat_table.h for what else an object needs before its flag is set.
 #pragma once
 
-#define CANTABO_FLAT_AVAILABLE_Cantabo 0
+#define CANTABO_FLAT_AVAILABLE_Cantabo 1
 #define CANTABO_FLAT_AVAILABLE_Ay 0
 #define CANTABO_FLAT_AVAILABLE_BassboostFilter 0
 #define CANTABO_FLAT_AVAILABLE_BiquadResonantFilter 0
-#define CANTABO_FLAT_AVAILABLE_Bus 0
+#define CANTABO_FLAT_AVAILABLE_Bus 1
 #define CANTABO_FLAT_AVAILABLE_DCRemovalFilter 0
 #define CANTABO_FLAT_AVAILABLE_EchoFilter 0
 #define CANTABO_FLAT_AVAILABLE_FFTFilter 0
@@ -17,7 +17,7 @@
 #define CANTABO_FLAT_AVAILABLE_Monotone 0
 #define CANTABO_FLAT_AVAILABLE_Noise 0
 #define CANTABO_FLAT_AVAILABLE_Openmpt 0
-#define CANTABO_FLAT_AVAILABLE_Queue 0
+#define CANTABO_FLAT_AVAILABLE_Queue 1
 #define CANTABO_FLAT_AVAILABLE_RobotizeFilter 0
 #define CANTABO_FLAT_AVAILABLE_Sfxr 0
 #define CANTABO_FLAT_AVAILABLE_Speech 0
