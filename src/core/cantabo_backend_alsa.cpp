@@ -47,7 +47,10 @@ void writeBuffer(AlsaState *aState)
 		// again: that, too, is a failure that would recur at once.
 		int prepared = snd_pcm_prepare(aState->pcm);
 		if (written != -EPIPE || prepared < 0)
+		{
+			aState->failedWrites.fetch_add(1, std::memory_order_relaxed);
 			Thread::sleep(ALSA_ERROR_PAUSE_MS);
+		}
 		return;
 	}
 }

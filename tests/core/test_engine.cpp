@@ -374,6 +374,9 @@ TEST(Engine, EngineWithoutBuffersIsSafeToUse)
 		EXPECT_EQ(0u, e.getVoiceCount()) << "init stops the voices it finds";
 		h = e.play(tone);
 		EXPECT_EQ(1u, e.getActiveVoiceCount());
+		EXPECT_EQ(INVALID_PARAMETER, e.seek(h, 1.0)) << "a seek without scratch cannot discard";
+		EXPECT_EQ(NO_ERROR, e.setMaxActiveVoiceCount(4));
+		EXPECT_EQ(1u, e.getActiveVoiceCount());
 		e.stop(h);
 		e.play(tone);
 		e.deinit();

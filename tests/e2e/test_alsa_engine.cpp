@@ -1,6 +1,7 @@
 // The engine on real ALSA: the device "default" routed to a private PulseAudio (paced) or to a WAV
 // file (unpaced), and a default device that cannot be opened.
 #include "cantabo_audio_capture.h"
+#include "cantabo_backend_alsa.h"
 #include "cantabo_engine.h"
 #include "cantabo_test_engine.h"
 
@@ -138,9 +139,10 @@ TEST(AlsaEngine, AudioThreadPlaysOnAfterAnUnderrun)
 	EXPECT_EQ(31129, got.peak()) << "the wave did not arrive after the underrun";
 }
 
-// Losing the sound server makes every write fail; shutting down still ends the thread and closes
-// the device.
-TEST(AlsaEngine, ShutdownWorksAfterTheDeviceHasGone)
+// Losing the sound server makes every write fail (as an underrun that cannot be recovered from):
+// the thread takes each failure as one to rest after instead of mixing on unpaced, and shutting
+// down still ends the thread and closes the device.
+TEST(AlsaEngine, DeviceThatHasGoneIsWaitedForAndShutDown)
 {
 	PulseCapture pulse;
 	ASSERT_TRUE(pulse.start()) << pulse.error();
@@ -149,8 +151,16 @@ TEST(AlsaEngine, ShutdownWorksAfterTheDeviceHasGone)
 	TestSource wave(square());
 	e.play(wave);
 	usleep(100000);
+	const AlsaState *state = static_cast<const AlsaState *>(e.mBackendState);
+	EXPECT_EQ(0u, state->failedWrites.load()) << "writes failed while the server was there";
 	pulse.stop();
-	usleep(100000);
+	bool rested = false;
+	for (int waited = 0; waited < WAIT_LIMIT_MS && !rested; waited += 5)
+	{
+		rested = state->failedWrites.load() > 0;
+		usleep(5000);
+	}
+	EXPECT_TRUE(rested) << "the failed writes were not recognised as failures that recur";
 	e.deinit();
 	EXPECT_EQ(nullptr, e.mBackendState);
 }
@@ -170,13 +180,6 @@ TEST(AlsaEngine, BufferSizeRequestsAreHonouredOrRefused)
 		ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 0, c.frames, 2)) << c.frames;
 		EXPECT_EQ(c.reported, e.getBackendBufferSize()) << c.frames;
 	}
-	void *running = e.mBackendState;
-	for (unsigned int frames : {(1u << 20) + 1, 0x80000000u, 0xFFFFFFFFu})
-	{
-		EXPECT_EQ(INVALID_PARAMETER, e.initEx(0, BACKEND_ALSA, 0, frames, 2)) << frames;
-		EXPECT_EQ(running, e.mBackendState);
-		EXPECT_EQ(2u, e.getBackendBufferSize());
-	}
 	e.deinit();
 }
 
@@ -187,15 +190,19 @@ TEST(AlsaEngine, RefusedRequestsLeaveTheRunningBackendAlone)
 	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.init());
 	void *running = e.mBackendState;
+	// No such layout, no such backend, or a buffer too large to allocate (a negative int among them).
 	struct
 	{
-		unsigned int backend, channels;
-	} refused[] = {{BACKEND_AUTO, 3}, {BACKEND_ALSA, 7}, {17, 2}, {1000, 2}};
+		unsigned int backend, frames, channels;
+	} refused[] = {{BACKEND_AUTO, 0, 3}, {BACKEND_ALSA, 0, 7}, {17, 0, 2}, {1000, 0, 2},
+		{BACKEND_ALSA, (1u << 20) + 1, 2}, {BACKEND_ALSA, 0x80000000u, 2}, {BACKEND_AUTO, 0xFFFFFFFFu, 2}};
 	for (const auto &c : refused)
 	{
-		EXPECT_EQ(INVALID_PARAMETER, e.initEx(0, c.backend, 0, 0, c.channels));
+		EXPECT_EQ(INVALID_PARAMETER, e.initEx(0, c.backend, 0, c.frames, c.channels))
+			<< "backend " << c.backend << " frames " << c.frames << " channels " << c.channels;
 		EXPECT_EQ(running, e.mBackendState);
 		EXPECT_EQ((unsigned)BACKEND_ALSA, e.getBackendId());
+		EXPECT_EQ(4096u, e.getBackendBufferSize());
 	}
 	off_t size = sizeOf(file.path());
 	EXPECT_TRUE(waitForGrowth(file.path(), size)) << "the device no longer receives audio";
