@@ -47,6 +47,11 @@ public:
 	virtual ~AudioSource();
 	// A new playing instance owned by the caller, or null when the source cannot play.
 	virtual AudioSourceInstance *makeInstance() = 0;
+	// Called for every live source, with no audio mutex held, whenever the source with id aSourceId
+	// stops (its stop(), so also its destructor and its loaders). A source that keeps instances of
+	// other sources outside the voice table (a queue's ring) destroys the ones made from aSourceId
+	// here, under its own engine's audio mutex. The base does nothing.
+	virtual void sourceStopped_internal(unsigned int aSourceId);
 
 	void setVolume(float aVolume);
 	void setLooping(bool aLoop);
@@ -140,6 +145,8 @@ public:
 	virtual result seek(time aSeconds, float *aScratch, unsigned int aScratchSize);
 	virtual result restart();
 	virtual float getInfo(unsigned int aInfoKey);
+	// True for the instance of a bus voice: only such a voice may be named as the bus of a play.
+	virtual bool isBus_internal() const;
 
 	// Called when the instance enters a voice slot.
 	void init(AudioSource &aSource, unsigned int aPlayIndex);

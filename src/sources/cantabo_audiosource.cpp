@@ -1,0 +1,282 @@
+// Audio source and instance base classes, the process-wide source list and the generic seek.
+#include "cantabo_audiosource.h"
+#include "cantabo_engine.h"
+#include "cantabo_filter.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace Cantabo
+{
+namespace
+{
+// Guards the list of live sources. It is always the innermost lock: nothing that holds it takes
+// an audio mutex except the queue hooks, which are called with no audio mutex held. Recursive so
+// that a hook may itself stop a source.
+std::recursive_mutex &liveSourcesLock()
+{
+	static std::recursive_mutex lock;
+	return lock;
+}
+
+AudioSource *gFirstLiveSource = nullptr;
+
+// One counter for the whole process, so that an id never names sources on two engines.
+std::atomic<unsigned int> gNextSourceId{1};
+
+// A generic seek discards at most this many samples before it gives up: about 27 hours at
+// 44.1 kHz. Anything further is taken as a seek that would never end on an endless source.
+constexpr double MAX_SEEK_DISCARD = 4294967296.0;
+} // namespace
+
+AudioSource::AudioSource()
+{
+	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
+	mNextLive_internal = gFirstLiveSource;
+	if (gFirstLiveSource)
+		gFirstLiveSource->mPrevLive_internal = this;
+	gFirstLiveSource = this;
+}
+
+AudioSource::~AudioSource()
+{
+	stop();
+	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
+	if (mPrevLive_internal)
+		mPrevLive_internal->mNextLive_internal = mNextLive_internal;
+	else
+		gFirstLiveSource = mNextLive_internal;
+	if (mNextLive_internal)
+		mNextLive_internal->mPrevLive_internal = mPrevLive_internal;
+}
+
+void AudioSource::setFilter(unsigned int aFilterId, Filter *aFilter)
+{
+	if (aFilterId < FILTERS_PER_STREAM)
+		mFilter[aFilterId] = aFilter;
+}
+
+void AudioSource::sourceStopped_internal(unsigned int)
+{
+}
+
+// Values that are not finite would poison every voice started later, so the setters keep the
+// last good value.
+void AudioSource::setVolume(float aVolume)
+{
+	if (std::isfinite(aVolume))
+		mVolume = aVolume;
+}
+
+void AudioSource::setLooping(bool aLoop)
+{
+	if (aLoop)
+		mFlags |= SRC_LOOP;
+	else
+		mFlags &= ~SRC_LOOP;
+}
+
+void AudioSource::setSingleInstance(bool aSingleInstance)
+{
+	if (aSingleInstance)
+		mFlags |= SRC_SINGLE;
+	else
+		mFlags &= ~SRC_SINGLE;
+}
+
+void AudioSource::setAutoStop(bool aAutoStop)
+{
+	if (aAutoStop)
+		mFlags &= ~NO_AUTOSTOP;
+	else
+		mFlags |= NO_AUTOSTOP;
+}
+
+void AudioSource::set3dMinMaxDistance(float aMinDistance, float aMaxDistance)
+{
+	if (!std::isfinite(aMinDistance) || !std::isfinite(aMaxDistance))
+		return;
+	m3dMinDistance = aMinDistance;
+	m3dMaxDistance = aMaxDistance;
+}
+
+void AudioSource::set3dAttenuation(unsigned int aAttenuationModel, float aAttenuationRolloffFactor)
+{
+	if (!std::isfinite(aAttenuationRolloffFactor))
+		return;
+	m3dAttenuationModel = aAttenuationModel;
+	m3dRolloff = aAttenuationRolloffFactor;
+}
+
+void AudioSource::set3dDopplerFactor(float aDopplerFactor)
+{
+	if (std::isfinite(aDopplerFactor))
+		m3dDopplerFactor = aDopplerFactor;
+}
+
+void AudioSource::set3dListenerRelative(bool aListenerRelative)
+{
+	if (aListenerRelative)
+		mFlags |= REL_LISTENER;
+	else
+		mFlags &= ~REL_LISTENER;
+}
+
+void AudioSource::set3dDistanceDelay(bool aDistanceDelay)
+{
+	if (aDistanceDelay)
+		mFlags |= SRC_TRAVEL_DELAY;
+	else
+		mFlags &= ~SRC_TRAVEL_DELAY;
+}
+
+void AudioSource::set3dCollider(AudioCollider *aCollider, int aUserData)
+{
+	m3dCollider = aCollider;
+	m3dColliderValue = aUserData;
+}
+
+void AudioSource::set3dAttenuator(AudioAttenuator *aAttenuator)
+{
+	m3dAttenuator = aAttenuator;
+}
+
+void AudioSource::setInaudibleBehavior(bool aMustTick, bool aKill)
+{
+	mFlags &= ~(TICK_WHEN_INAUDIBLE | KILL_WHEN_INAUDIBLE);
+	if (aMustTick)
+		mFlags |= TICK_WHEN_INAUDIBLE;
+	if (aKill)
+		mFlags |= KILL_WHEN_INAUDIBLE;
+}
+
+void AudioSource::setLoopPoint(time aLoopPoint)
+{
+	if (std::isfinite(aLoopPoint))
+		mLoopPoint = aLoopPoint;
+}
+
+time AudioSource::getLoopPoint() const
+{
+	return mLoopPoint;
+}
+
+void AudioSource::setVisualizationEnable(bool aEnable)
+{
+	if (aEnable)
+		mFlags |= SRC_VISUALS;
+	else
+		mFlags &= ~SRC_VISUALS;
+}
+
+void AudioSource::stop()
+{
+	if (mEngine)
+		mEngine->stopAudioSource(*this);
+	if (mSourceId == 0)
+		return;
+	// Instances of this source may also wait in other sources (queues) that are not voices yet.
+	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
+	for (AudioSource *source = gFirstLiveSource; source; source = source->mNextLive_internal)
+		if (source != this)
+			source->sourceStopped_internal(mSourceId);
+}
+
+unsigned int AudioSource::nextSourceId_internal()
+{
+	unsigned int id = gNextSourceId.fetch_add(1);
+	while (id == 0) // after 2^32 ids the counter wraps; 0 means "never played"
+		id = gNextSourceId.fetch_add(1);
+	return id;
+}
+
+void AudioSource::detachEngine_internal(Cantabo *aEngine)
+{
+	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
+	for (AudioSource *source = gFirstLiveSource; source; source = source->mNextLive_internal)
+		if (source->mEngine == aEngine)
+			source->mEngine = nullptr;
+}
+
+void AudioSource::forgetFilter_internal(Filter *aFilter)
+{
+	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
+	for (AudioSource *source = gFirstLiveSource; source; source = source->mNextLive_internal)
+		for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+			if (source->mFilter[i] == aFilter)
+				source->mFilter[i] = nullptr;
+}
+
+AudioSourceInstance::~AudioSourceInstance()
+{
+	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+		delete mFilter[i];
+}
+
+result AudioSourceInstance::seek(time aSeconds, float *aScratch, unsigned int aScratchSize)
+{
+	if (!std::isfinite(aSeconds) || aSeconds < 0)
+		return INVALID_PARAMETER;
+	double offset = aSeconds - mStreamPosition;
+	const bool backwards = offset <= 0;
+	if (backwards)
+		offset = aSeconds;
+	// The discard is planned in full before anything moves, so a refused seek leaves the voice alone.
+	const double samples = std::floor((double)mSamplerate * offset);
+	if (!(samples < MAX_SEEK_DISCARD))
+		return INVALID_PARAMETER;
+	unsigned long long discard = samples > 0 ? (unsigned long long)samples : 0;
+	const unsigned int channels = mChannels ? mChannels : 1;
+	unsigned int chunk = aScratch ? aScratchSize / channels : 0;
+	if (chunk > SAMPLE_GRANULARITY)
+		chunk = SAMPLE_GRANULARITY;
+	if (discard > 0 && chunk == 0)
+		return INVALID_PARAMETER;
+
+	if (backwards && restart() != NO_ERROR)
+		return NOT_IMPLEMENTED;
+	while (discard > 0)
+	{
+		const unsigned int n = discard < chunk ? (unsigned int)discard : chunk;
+		// A short read means the data has run out: the seek went past the end.
+		if (getAudio(aScratch, n, n) < n)
+			break;
+		discard -= n;
+	}
+	mStreamPosition = aSeconds;
+	return NO_ERROR;
+}
+
+result AudioSourceInstance::restart()
+{
+	return NOT_IMPLEMENTED;
+}
+
+float AudioSourceInstance::getInfo(unsigned int)
+{
+	return 0;
+}
+
+bool AudioSourceInstance::isBus_internal() const
+{
+	return false;
+}
+
+void AudioSourceInstance::init(AudioSource &aSource, unsigned int aPlayIndex)
+{
+	mPlaySerial = aPlayIndex;
+	mNativeRate = aSource.mNativeRate;
+	mSamplerate = aSource.mNativeRate;
+	mChannels = aSource.mChannels;
+	mStreamTime = 0;
+	mStreamPosition = 0;
+	mLoopPoint = aSource.mLoopPoint;
+	// The source flags that voices inherit carry the same bit values as the voice flags.
+	constexpr unsigned int inherited = AudioSource::SRC_LOOP | AudioSource::IS_3D | AudioSource::REL_LISTENER |
+		AudioSource::KILL_WHEN_INAUDIBLE | AudioSource::TICK_WHEN_INAUDIBLE | AudioSource::NO_AUTOSTOP;
+	static_assert(inherited == (LOOPING | IS_3D | REL_LISTENER | KILL_WHEN_INAUDIBLE | TICK_WHEN_INAUDIBLE | NO_AUTOSTOP),
+		"source and voice flags share their bits");
+	mFlags |= aSource.mFlags & inherited;
+}
+} // namespace Cantabo
