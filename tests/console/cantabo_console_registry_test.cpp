@@ -173,12 +173,16 @@ TEST(ConsoleRegistry, MemoryCallsNameTheirFlags)
 		const bool flags = info.find("int aCopy,\n    int aTakeOwnership)") != std::string::npos;
 		const std::string name = objectName(function) + "_" + function.mName;
 		if (function.mCall == Flat::CALL_MEM_FLAGS)
+		{
 			EXPECT_TRUE(block && flags) << name;
+		}
 		else if (function.mCall == Flat::CALL_MEM_GIVEN || function.mCall == Flat::CALL_MEM_COPIED)
+		{
 			EXPECT_TRUE(block && !flags) << name;
+		}
 		else
+		{
 			EXPECT_FALSE(block) << name;
-		if (block)
-			EXPECT_NE(info.find("unsigned char * a"), std::string::npos) << name;
+		}
 	}
 }

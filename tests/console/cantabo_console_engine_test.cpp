@@ -1,0 +1,193 @@
+// The engine object driven from the console: results stored by type, object parameters checked,
+// and hostile lines that must end in a clean quit. The sound device is one that cannot be opened,
+// so init fails at once.
+#include "cantabo_audio_capture.h"
+#include "cantabo_console_runner.h"
+#include "cantabo_flat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Cantabo;
+using CantaboTest::consoleOutput;
+using CantaboTest::runConsole;
+
+namespace
+{
+bool available(Flat::Object aObject) { return Flat::OBJECTS[(unsigned int)aObject].mAvailable; }
+
+std::string list(const std::vector<std::string> &aEntries)
+{
+	std::string text = "Current set of variables:\n";
+	for (const std::string &entry : aEntries)
+		text += entry + "\n";
+	return text + std::to_string(aEntries.size()) + " variables found\n";
+}
+
+struct Line
+{
+	const char *mInput;
+	std::string mPrinted;
+};
+
+// Runs the lines in one console and compares the whole output.
+void expectSession(const std::vector<Line> &aLines)
+{
+	std::string input;
+	std::vector<std::string> printed;
+	for (const Line &line : aLines)
+	{
+		input += std::string(line.mInput) + "\n";
+		printed.push_back(line.mPrinted);
+	}
+	int status = -1;
+	EXPECT_EQ(runConsole(input, &status), consoleOutput(printed));
+	EXPECT_EQ(status, 0);
+}
+
+class ConsoleEngine : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!available(Flat::Object::Cantabo))
+			GTEST_SKIP() << "the engine object is not built yet";
+		ASSERT_TRUE(mNoDevice.valid());
+	}
+	CantaboTest::NoDevice mNoDevice;
+};
+} // namespace
+
+TEST_F(ConsoleEngine, ResultsAreStoredByType)
+{
+	expectSession({
+		{"e Cantabo create", ""},
+		{"e Cantabo create now", "Invalid number of parameters (0 expected)\n"},
+		{"v Cantabo getVersion e", ""},
+		{"r Cantabo init e", ""},
+		// A real result keeps its integer part as a double: 1.75 is stored as 1.0, whose low 32 bits are 0.
+		{"x Cantabo setGlobalVolume e 1.75", ""},
+		{"g Cantabo getGlobalVolume e", ""},
+		{"list", list({" \"e\" - 0x00000001", " \"v\" - 0x00031512", " \"r\" - 0x00000007", " \"g\" - 0x00000000"})},
+		// Read as a float, g passes 1.0, a speed the engine accepts; a variable made with set passes
+		// its double view, practically 0, which it refuses.
+		{"s Cantabo set3dSoundSpeed e g", ""},
+		{"set one 1", ""},
+		{"t Cantabo set3dSoundSpeed e one", ""},
+		{"u Cantabo set3dSoundSpeed e 1", ""},
+		{"list", list({" \"e\" - 0x00000001", " \"v\" - 0x00031512", " \"r\" - 0x00000007", " \"g\" - 0x00000000",
+					 " \"s\" - 0x00000000", " \"one\" - 0x00000001", " \"t\" - 0x00000001", " \"u\" - 0x00000000"})},
+		// The destination may be the object's own variable; it is written after the call.
+		{"e Cantabo getMaxActiveVoiceCount e", ""},
+		{"w Cantabo getVersion e", "Variable \"e\" does not hold a live Cantabo object\n"},
+		{"unset v", ""},
+		{"unset g", ""},
+		{"unset s", ""},
+		{"unset one", ""},
+		{"unset t", ""},
+		{"unset u", ""},
+		{"unset r", ""},
+		{"list", list({" \"e\" - 0x00000010"})},
+	});
+}
+
+TEST_F(ConsoleEngine, ObjectParametersAreRefusedWithOneLine)
+{
+	expectSession({
+		{"e Cantabo create", ""},
+		{"set zero 0", ""},
+		{"set number 77", ""},
+		{"h Cantabo play e nosuch", "Variable \"nosuch\" not found\n"},
+		{"h Cantabo play nosuch1 nosuch2", "Variable \"nosuch1\" not found\n"},
+		{"h Cantabo play e e", "Variable \"e\" does not hold a live AudioSource object\n"},
+		{"h Cantabo play e zero", "Variable \"zero\" does not hold a live AudioSource object\n"},
+		{"h Cantabo play number number", "Variable \"number\" does not hold a live Cantabo object\n"},
+		{"h Cantabo countAudioSource 1 e", "Variable \"1\" not found\n"},
+		{"h Cantabo mix e e 16", "Variable \"e\" cannot be passed as float *: the console has no such objects\n"},
+		{"h Cantabo mixSigned16 e zero 16",
+			"Variable \"zero\" cannot be passed as short *: the console has no such objects\n"},
+		{"h Cantabo setGlobalFilter e 0 e", "Variable \"e\" does not hold a live Filter object (or 0 for none)\n"},
+		{"h Cantabo setGlobalFilter e 0 zero", ""},
+		{"list", list({" \"e\" - 0x00000001", " \"zero\" - 0x00000000", " \"number\" - 0x0000004d"})},
+		{"h Cantabo destroy e", ""},
+		{"h Cantabo destroy e", "Variable \"e\" does not hold a live Cantabo object\n"},
+		{"h Cantabo getVersion e", "Variable \"e\" does not hold a live Cantabo object\n"},
+		{"list", list({" \"e\" - 0x00000001", " \"zero\" - 0x00000000", " \"number\" - 0x0000004d"})},
+	});
+}
+
+TEST_F(ConsoleEngine, SourcesAreAcceptedAsAudioSource)
+{
+	if (!available(Flat::Object::Bus))
+		GTEST_SKIP() << "no source class is built yet";
+	expectSession({
+		{"e Cantabo create", ""},
+		{"b Bus create", ""},
+		{"n Cantabo countAudioSource e b", ""},
+		{"x Cantabo stopAudioSource e b", ""},
+		{"h Cantabo countAudioSource b b", "Variable \"b\" does not hold a live Cantabo object\n"},
+		{"h Bus setFilter b 0 b", "Variable \"b\" does not hold a live Filter object (or 0 for none)\n"},
+		{"h Bus set3dCollider b b", "Variable \"b\" must hold 0 for AudioCollider *: the console has no such objects\n"},
+		{"set none 0", ""},
+		{"h Bus set3dAttenuator b none", ""},
+		{"x Bus destroy b", ""},
+		{"h Cantabo countAudioSource e b", "Variable \"b\" does not hold a live AudioSource object\n"},
+		{"list", list({" \"e\" - 0x00000001", " \"b\" - 0x00000002", " \"n\" - 0x00000000", " \"none\" - 0x00000000"})},
+	});
+}
+
+TEST_F(ConsoleEngine, HostileLinesEndInACleanQuit)
+{
+	std::string input;
+	const char *lines[] = {
+		"e Cantabo create",
+		"b Bus create",
+		"x Cantabo play",
+		"x Cantabo play e",
+		"x Cantabo play e b b b b b b b b b b b b b b b b",
+		"x Cantabo setVolume e 0 nan",
+		"x Cantabo setVolume e 0 inf",
+		"x Cantabo setVolume e -1 -inf",
+		"x Cantabo seek e 4294967295 1e308",
+		"x Cantabo initEx e 0 99 0 4294967295 3",
+		"x Cantabo setMaxActiveVoiceCount e 0",
+		"x Cantabo setMaxActiveVoiceCount e 100000",
+		"x Cantabo getInfo e 0 4294967295",
+		"x Cantabo getApproximateVolume e 4294967295",
+		"x Cantabo setSpeakerPosition e 99 1 1 1",
+		"x Cantabo destroyVoiceGroup e 4294967295",
+		"x Cantabo addVoiceToGroup e -1 -1",
+		"x Cantabo fadeFilterParameter e 0 99 99 nan 1e300",
+		"x Cantabo setGlobalFilter e 4294967295 e",
+		"\"\"\"\"\"\"",
+		"\"unterminated Cantabo create",
+		"x \"Cantabo\"\"create\"",
+		"\x01\x02\x03\x1b[2J\x7f\xff\xfe",
+		"x Cantabo \xff\xfe",
+		"x Cantabo destroy e",
+		"x Cantabo getVersion e",
+		"x Cantabo deinit e",
+		"x Bus play b b",
+		"x Bus destroy b",
+		"x Bus destroy b",
+		"help Cantabo mix",
+	};
+	for (const char *line : lines)
+		input += std::string(line) + "\n";
+	input += std::string(70000, 'x') + "\n";
+	input += std::string("x Cantabo \0 create\n", 19);
+	input += "quit\nthis line is never read\n";
+	int status = -1;
+	const std::string output = runConsole(input, &status);
+	EXPECT_EQ(status, 0);
+	const std::string end = "\x0E> Quiting..\n";
+	ASSERT_GE(output.size(), end.size());
+	EXPECT_EQ(output.substr(output.size() - end.size()), end);
+	// One prompt per line read, the quit line included.
+	size_t prompts = 0;
+	for (char c : output)
+		prompts += c == '\x0E';
+	EXPECT_EQ(prompts, sizeof(lines) / sizeof(lines[0]) + 3);
+}
