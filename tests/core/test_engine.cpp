@@ -541,3 +541,64 @@ TEST_F(EngineDeathTest, ReleasingAnAudioMutexNotHeldEndsTheProgram)
 		},
 		"failed: mInsideAudioThreadMutex");
 }
+
+TEST(ThreadUtilities, ThreadsRunTheirFunctionOnceAndAreJoined)
+{
+	std::atomic<int> calls{0};
+	std::vector<Thread::ThreadHandle> threads;
+	for (int i = 0; i < 4; i++)
+		threads.push_back(Thread::createThread([](void *aCalls) { ++*static_cast<std::atomic<int> *>(aCalls); }, &calls));
+	for (Thread::ThreadHandle t : threads)
+	{
+		ASSERT_NE(nullptr, t);
+		Thread::wait(t);
+		Thread::release(t);
+	}
+	EXPECT_EQ(4, calls.load());
+	Thread::sleep(0);
+	Thread::sleep(-5);
+}
+
+// (Not run under ThreadSanitizer, which reports the misuse itself before the mutex refuses it.)
+TEST(MutexUtilities, MisuseByTheCallerIsRefused)
+{
+	Thread::MutexHandle m = Thread::createMutex();
+	ASSERT_NE(nullptr, m);
+	EXPECT_TRUE(Thread::lockMutex(m));
+	EXPECT_FALSE(Thread::lockMutex(m)) << "taking a held mutex again must not deadlock";
+	EXPECT_TRUE(Thread::unlockMutex(m));
+	EXPECT_FALSE(Thread::unlockMutex(m));
+	std::thread([m] { EXPECT_TRUE(Thread::lockMutex(m)); }).join();
+	EXPECT_FALSE(Thread::unlockMutex(m)) << "released a mutex that another holder took";
+	Thread::destroyMutex(m);
+	EXPECT_TRUE(Thread::lockMutex(nullptr));
+	EXPECT_TRUE(Thread::unlockMutex(nullptr));
+	Thread::destroyMutex(nullptr);
+}
+
+// Under ThreadSanitizer an exclusion that does not hold is reported; the count shows lost updates.
+TEST(ThreadUtilities, MutexExcludesOtherThreads)
+{
+	struct Shared
+	{
+		Thread::MutexHandle mutex = Thread::createMutex();
+		long counter = 0;
+	} shared;
+	auto work = [](void *aShared) {
+		Shared *s = static_cast<Shared *>(aShared);
+		for (int i = 0; i < 20000; i++)
+		{
+			Thread::lockMutex(s->mutex);
+			s->counter++;
+			Thread::unlockMutex(s->mutex);
+		}
+	};
+	Thread::ThreadHandle a = Thread::createThread(work, &shared);
+	Thread::ThreadHandle b = Thread::createThread(work, &shared);
+	Thread::wait(a);
+	Thread::wait(b);
+	Thread::release(a);
+	Thread::release(b);
+	EXPECT_EQ(40000, shared.counter);
+	Thread::destroyMutex(shared.mutex);
+}
