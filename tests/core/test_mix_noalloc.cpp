@@ -1,0 +1,151 @@
+// The audio path allocates nothing: global operator new is replaced in this test program so that
+// allocations can be counted while the mixer runs with many voices, filters, fades and loops.
+#include "test_mixer_support.h"
+#include "cantabo_bus.h"
+#include "cantabo_fftfilter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<bool> gCounting{false};
+std::atomic<unsigned long> gAllocations{0};
+
+void *allocate(std::size_t aSize)
+{
+	if (gCounting.load(std::memory_order_relaxed))
+		gAllocations.fetch_add(1, std::memory_order_relaxed);
+	return std::malloc(aSize ? aSize : 1);
+}
+} // namespace
+
+void *operator new(std::size_t aSize)
+{
+	void *p = allocate(aSize);
+	if (!p)
+		throw std::bad_alloc();
+	return p;
+}
+void *operator new[](std::size_t aSize)
+{
+	return operator new(aSize);
+}
+void *operator new(std::size_t aSize, const std::nothrow_t &) noexcept
+{
+	return allocate(aSize);
+}
+void *operator new[](std::size_t aSize, const std::nothrow_t &) noexcept
+{
+	return allocate(aSize);
+}
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete" // every form here allocates with malloc
+void operator delete(void *aPointer) noexcept
+{
+	std::free(aPointer);
+}
+void operator delete[](void *aPointer) noexcept
+{
+	std::free(aPointer);
+}
+void operator delete(void *aPointer, std::size_t) noexcept
+{
+	std::free(aPointer);
+}
+void operator delete[](void *aPointer, std::size_t) noexcept
+{
+	std::free(aPointer);
+}
+void operator delete(void *aPointer, const std::nothrow_t &) noexcept
+{
+	std::free(aPointer);
+}
+void operator delete[](void *aPointer, const std::nothrow_t &) noexcept
+{
+	std::free(aPointer);
+}
+
+namespace
+{
+using namespace MixerTest;
+using CantaboTest::TestSource;
+
+class MixNoAlloc : public OfflineEngine
+{
+};
+
+TEST_F(MixNoAlloc, CountingSeesAnAllocation)
+{
+	gAllocations = 0;
+	gCounting = true;
+	int *p = new int(3);
+	gCounting = false;
+	delete p;
+	EXPECT_EQ(gAllocations.load(), 1u);
+}
+
+TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
+{
+	start(2, Cantabo::FLAG_VISUALIZATION | Cantabo::FLAG_ROUNDOFF_CLIP, 44100, Cantabo::RESAMPLE_LINEAR);
+	ASSERT_EQ(engine().setMaxActiveVoiceCount(64), Cantabo::NO_ERROR);
+	Cantabo::FFTFilter spectral;
+	Scale half(0.5f);
+	TestSource mono(smooth, 0, 1, 48000.0f);
+	TestSource stereo(smooth, 0, 2, 22050.0f);
+	TestSource shortLoop(smooth, 700, 1, 44100.0f);
+	TestSource finite(smooth, 3000, 2, 32000.0f);
+	TestSource filtered(smooth, 0, 2, 44100.0f);
+	shortLoop.setLooping(true);
+	shortLoop.setLoopPoint(0.003);
+	filtered.setFilter(0, &spectral);
+	filtered.setFilter(3, &half);
+	Cantabo::Bus bus;
+	handle busVoice = engine().play(bus);
+	ASSERT_NE(busVoice, 0u);
+
+	std::vector<handle> voices;
+	for (int i = 0; i < 20; i++)
+	{
+		voices.push_back(engine().play(mono, 0.2f, -0.5f));
+		voices.push_back(engine().play(stereo, 0.2f, 0.3f));
+		voices.push_back(engine().play(shortLoop, 0.1f));
+		voices.push_back(engine().play(finite, 0.1f));
+	}
+	// Loud enough to stay among the mixed voices: a filter instance sizes its buffers on its first block.
+	for (int i = 0; i < 4; i++)
+		voices.push_back(engine().play(filtered, 0.9f));
+	for (int i = 0; i < 4; i++)
+		voices.push_back(bus.play(mono, 0.3f));
+	engine().setGlobalFilter(0, &spectral);
+	for (size_t i = 0; i < voices.size(); i += 3)
+	{
+		engine().fadeVolume(voices[i], 0.0f, 0.5);
+		engine().oscillatePan(voices[i + 1], -1.0f, 1.0f, 0.3);
+		engine().oscillateRelativePlaySpeed(voices[i + 2], 0.5f, 1.5f, 0.2);
+	}
+	engine().scheduleStop(voices[5], 0.1);
+	engine().schedulePause(voices[6], 0.1);
+	engine().fadeGlobalVolume(0.5f, 1.0);
+	engine().fadeFilterParameter(0, 0, 0, 0.2f, 1.0);
+
+	std::vector<float> out(2048 * 2);
+	std::vector<short> out16(2048 * 2);
+	engine().mix(out.data(), 2048); // filter instances size their buffers on their first block
+	gAllocations = 0;
+	gCounting = true;
+	for (int block = 0; block < 30; block++)
+	{
+		engine().setMainResampler(block % 3);
+		if (block % 2)
+			engine().mix(out.data(), 2048);
+		else
+			engine().mixSigned16(out16.data(), 1500);
+	}
+	gCounting = false;
+	EXPECT_EQ(gAllocations.load(), 0u);
+	EXPECT_FALSE(engine().isValidVoiceHandle(voices[5]));
+	EXPECT_GT(engine().getLoopCount(voices[2]), 0u);
+	EXPECT_EQ(engine().getActiveVoiceCount(), 64u);
+}
+} // namespace
