@@ -3,6 +3,8 @@
 // vectorise.
 #include "cantabo_pan.h"
 
+#include <cstring>
+
 namespace Cantabo
 {
 namespace Pan
@@ -85,20 +87,73 @@ int kindOf(const unsigned int *aKinds, unsigned int aCount, unsigned int aValue)
 	return -1;
 }
 
-inline float rampGain(Ramp aRamp, int aSample)
+// Four samples at a time through the compiler's generic vectors (SSE, NEON, or plain floats where the
+// target has neither); the last samples of a block go one at a time through the same code.
+typedef float Vec4 __attribute__((vector_size(4 * sizeof(float))));
+constexpr unsigned int LANES = 4;
+
+inline float load(const float *aPointer, float)
 {
-	return aRamp.mStart + (float)(aSample + 1) * aRamp.mStep;
+	return *aPointer;
+}
+inline Vec4 load(const float *aPointer, Vec4)
+{
+	Vec4 v;
+	memcpy(&v, aPointer, sizeof(v));
+	return v;
+}
+inline void store(float *aPointer, float aValue)
+{
+	*aPointer = aValue;
+}
+inline void store(float *aPointer, Vec4 aValue)
+{
+	memcpy(aPointer, &aValue, sizeof(aValue));
+}
+inline float splat(float aValue, float)
+{
+	return aValue;
+}
+inline Vec4 splat(float aValue, Vec4)
+{
+	return Vec4{aValue, aValue, aValue, aValue};
+}
+// 1-based position of each lane within its group of samples.
+inline float laneOffset(float)
+{
+	return 1.0f;
+}
+inline Vec4 laneOffset(Vec4)
+{
+	return Vec4{1.0f, 2.0f, 3.0f, 4.0f};
+}
+
+// Gain of sample aSample (and the lanes after it): start + (j + 1) * step, exactly as one at a time.
+template <bool RAMP, class T> inline T gainAt(Ramp aRamp, int aSample, T aTag)
+{
+	if (!RAMP)
+		return splat(aRamp.mStart, aTag);
+	return aRamp.mStart + ((float)aSample + laneOffset(aTag)) * aRamp.mStep;
+}
+
+// Runs aBody(tag, j) over groups of LANES samples, then over the rest one by one.
+template <class Body> inline void overBlock(int aSamples, Body aBody)
+{
+	int j = 0;
+	for (; j + (int)LANES <= aSamples; j += LANES)
+		aBody(Vec4{}, j);
+	for (; j < aSamples; j++)
+		aBody(0.0f, j);
 }
 
 // One source at unit coefficient: the common case of every mono and stereo voice.
 template <bool RAMP>
 void addOne(float *__restrict aOut, const float *__restrict aSource, Ramp aRamp, int aSamples)
 {
-	for (int j = 0; j < aSamples; j++)
-	{
-		float g = RAMP ? rampGain(aRamp, j) : aRamp.mStart;
-		aOut[j] += aSource[j] * g;
-	}
+	overBlock(aSamples, [&](auto aTag, int j) {
+		auto g = gainAt<RAMP>(aRamp, j, aTag);
+		store(aOut + j, load(aOut + j, aTag) + load(aSource + j, aTag) * g);
+	});
 }
 
 template <unsigned int N, bool RAMP>
@@ -109,31 +164,30 @@ void addSum(float *__restrict aOut, const float *const *aSources, float aCoef, R
 	const float *__restrict s2 = aSources[N > 2 ? 2 : 0];
 	const float *__restrict s3 = aSources[N > 3 ? 3 : 0];
 	const float *__restrict s4 = aSources[N > 4 ? 4 : 0];
-	for (int j = 0; j < aSamples; j++)
-	{
-		float sum = s0[j];
+	overBlock(aSamples, [&](auto aTag, int j) {
+		auto sum = load(s0 + j, aTag);
 		if (N > 1)
-			sum += s1[j];
+			sum += load(s1 + j, aTag);
 		if (N > 2)
-			sum += s2[j];
+			sum += load(s2 + j, aTag);
 		if (N > 3)
-			sum += s3[j];
+			sum += load(s3 + j, aTag);
 		if (N > 4)
-			sum += s4[j];
-		float g = RAMP ? rampGain(aRamp, j) : aRamp.mStart;
-		aOut[j] += aCoef * sum * g;
-	}
+			sum += load(s4 + j, aTag);
+		auto g = gainAt<RAMP>(aRamp, j, aTag);
+		store(aOut + j, load(aOut + j, aTag) + aCoef * sum * g);
+	});
 }
 
 template <bool RAMP>
 void addWithExtra(float *__restrict aOut, const float *__restrict aSource, const float *__restrict aExtra0,
 	const float *__restrict aExtra1, float aExtraCoef, Ramp aRamp, int aSamples)
 {
-	for (int j = 0; j < aSamples; j++)
-	{
-		float g = RAMP ? rampGain(aRamp, j) : aRamp.mStart;
-		aOut[j] += aExtraCoef * (aExtra0[j] + aExtra1[j]) + aSource[j] * g;
-	}
+	overBlock(aSamples, [&](auto aTag, int j) {
+		auto g = gainAt<RAMP>(aRamp, j, aTag);
+		auto extra = aExtraCoef * (load(aExtra0 + j, aTag) + load(aExtra1 + j, aTag));
+		store(aOut + j, load(aOut + j, aTag) + (extra + load(aSource + j, aTag) * g));
+	});
 }
 
 template <bool RAMP>
