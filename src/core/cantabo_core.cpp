@@ -5,6 +5,7 @@
 #include "cantabo_backend_alsa.h"
 #include "cantabo_filter.h"
 
+#include <cmath>
 #include <mutex>
 #include <new>
 
@@ -250,6 +251,9 @@ const char *Cantabo::resultMessage(result aErrorCode) { return ::Cantabo::result
 // oscillateGlobalVolume too).
 void Cantabo::setGlobalVolume(float aVolume)
 {
+	// No range check, but a volume that is not a number would silence or blast the whole output.
+	if (!std::isfinite(aVolume))
+		return;
 	lockAudioMutex_internal();
 	mGlobalVolumeFade.mActive = Fader::IDLE;
 	mGlobalVolume = aVolume;
@@ -264,7 +268,11 @@ float Cantabo::getGlobalVolume()
 	return v;
 }
 
-void Cantabo::setPostClipScaler(float aScaler) { mPostClipScaler = aScaler; }
+void Cantabo::setPostClipScaler(float aScaler)
+{
+	if (std::isfinite(aScaler))
+		mPostClipScaler = aScaler;
+}
 float Cantabo::getPostClipScaler() const { return mPostClipScaler; }
 
 void Cantabo::setMainResampler(unsigned int aResampler)
@@ -306,7 +314,8 @@ unsigned int Cantabo::getMaxActiveVoiceCount() const { return mMaxActiveVoices; 
 
 result Cantabo::setSpeakerPosition(unsigned int aChannel, float aX, float aY, float aZ)
 {
-	if (aChannel >= mChannels || aChannel >= MAX_CHANNELS)
+	if (aChannel >= mChannels || aChannel >= MAX_CHANNELS || !std::isfinite(aX) || !std::isfinite(aY) ||
+		!std::isfinite(aZ))
 		return INVALID_PARAMETER;
 	mSpeakerPos[3 * aChannel] = aX;
 	mSpeakerPos[3 * aChannel + 1] = aY;

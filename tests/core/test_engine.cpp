@@ -131,6 +131,33 @@ TEST(Engine, SettersKeepOnlyValidValues)
 	EXPECT_EQ(-3.0f, e.getGlobalVolume());
 }
 
+// Values that are not numbers never reach the output: void setters ignore them, the others refuse.
+TEST(Engine, GlobalSettersIgnoreValuesThatAreNotFinite)
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	Cantabo::Cantabo e;
+	initOffline(e);
+	e.setGlobalVolume(0.5f);
+	e.setPostClipScaler(0.75f);
+	e.setSpeakerPosition(0, 1, 2, 3);
+	for (float bad : {nan, inf, -inf})
+	{
+		e.setGlobalVolume(bad);
+		EXPECT_EQ(0.5f, e.getGlobalVolume());
+		e.setPostClipScaler(bad);
+		EXPECT_EQ(0.75f, e.getPostClipScaler());
+		EXPECT_EQ(INVALID_PARAMETER, e.setSpeakerPosition(0, bad, 0, 0));
+		EXPECT_EQ(INVALID_PARAMETER, e.setSpeakerPosition(0, 0, bad, 0));
+		EXPECT_EQ(INVALID_PARAMETER, e.setSpeakerPosition(0, 0, 0, bad));
+		float x, y, z;
+		e.getSpeakerPosition(0, x, y, z);
+		EXPECT_EQ(1.0f, x);
+		EXPECT_EQ(2.0f, y);
+		EXPECT_EQ(3.0f, z);
+	}
+}
+
 TEST(Engine, SpeakerPositionsAreCheckedAgainstTheChannelCount)
 {
 	Cantabo::Cantabo e; // 2 channels until initialised
