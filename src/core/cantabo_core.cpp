@@ -32,12 +32,17 @@ constexpr unsigned int SEEK_SCRATCH_CHANNELS = MAX_CHANNELS; // seek scratch: mW
 constexpr float DEFAULT_POST_CLIP_SCALER = 0.95f;
 constexpr float DEFAULT_GLOBAL_VOLUME = 1.0f;
 
-// Channel counts that initEx accepts (an output layout of this many channels exists, or 0).
-bool isAcceptedChannelCount(unsigned int aChannels)
+// The output layout of aChannels channels, or null when there is none.
+const SpeakerLayout *layoutOf(unsigned int aChannels)
 {
-	return aChannels == 0 || aChannels == 1 || aChannels == 2 || aChannels == 4 || aChannels == 6 ||
-		aChannels == 8;
+	for (const SpeakerLayout &layout : SPEAKER_LAYOUTS)
+		if (layout.mChannels == aChannels)
+			return &layout;
+	return nullptr;
 }
+
+// initEx accepts every channel count that has an output layout, and 0.
+bool isAcceptedChannelCount(unsigned int aChannels) { return aChannels == 0 || layoutOf(aChannels); }
 
 // The live-engine list: engines link themselves in on construction and out on destruction.
 std::mutex gLiveEnginesLock;
@@ -204,10 +209,10 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 	mGlobalVolume = DEFAULT_GLOBAL_VOLUME;
 	mFlags = aFlags;
 	mPostClipScaler = DEFAULT_POST_CLIP_SCALER;
-	for (const SpeakerLayout &layout : SPEAKER_LAYOUTS)
-		if (layout.mChannels == aChannels)
-			for (unsigned int i = 0; i < 3 * MAX_CHANNELS; i++)
-				mSpeakerPos[i] = layout.mPos[i];
+	// Layouts without default positions (3, 5, 7 channels) keep the previous ones.
+	if (const SpeakerLayout *layout = layoutOf(aChannels))
+		for (unsigned int i = 0; i < 3 * aChannels; i++)
+			mSpeakerPos[i] = layout->mPos[i];
 
 	unsigned int workSize = (aBufferSize + WORK_SIZE_ALIGN - 1) / WORK_SIZE_ALIGN * WORK_SIZE_ALIGN;
 	mWorkSize = workSize < MIN_WORK_SIZE ? MIN_WORK_SIZE : workSize;
