@@ -2,6 +2,10 @@
 // decoder's FILE is a Cantabo::File and every byte it reads comes through File.
 #include "cantabo_stb_vorbis.h"
 
+#include <cstddef>
+#include <new>
+#include <vector>
+
 // Everything the decoder includes comes first, so that the redirections below touch only its code.
 #include <cassert>
 #include <climits>
@@ -12,7 +16,216 @@
 #include <alloca.h>
 #include <malloc.h>
 
+
+namespace Cantabo
+{
+namespace
+{
+// The decoder frees nothing on some of its error paths (a damaged setup header leaks what was
+// allocated for it), so its heap calls come here: while a decoder is being opened, every block is
+// entered in a list, and a failed open frees what the decoder left behind. After a successful open
+// the decoder frees its blocks itself when closed.
+struct VorbisBlock
+{
+	VorbisBlock *mPrev;
+	VorbisBlock *mNext;
+	struct VorbisOpenHeap *mHeap; // null once the block belongs to an open decoder
+	size_t mSize;
+};
+
+struct VorbisOpenHeap
+{
+	VorbisBlock *mHead = nullptr;
+};
+
+// Room before each block for its record, keeping the block aligned for any type.
+constexpr size_t VORBIS_BLOCK_HEADER = (sizeof(VorbisBlock) + alignof(std::max_align_t) - 1) /
+	alignof(std::max_align_t) * alignof(std::max_align_t);
+// No header of a real stream needs a single block this large; damaged ones ask for anything.
+constexpr size_t VORBIS_LARGEST_BLOCK = 256u * 1024 * 1024;
+
+thread_local VorbisOpenHeap *tOpening = nullptr;
+
+void unlinkBlock(VorbisBlock *aBlock)
+{
+	VorbisOpenHeap *heap = aBlock->mHeap;
+	if (!heap)
+		return;
+	if (aBlock->mPrev)
+		aBlock->mPrev->mNext = aBlock->mNext;
+	else
+		heap->mHead = aBlock->mNext;
+	if (aBlock->mNext)
+		aBlock->mNext->mPrev = aBlock->mPrev;
+	aBlock->mHeap = nullptr;
+}
+
+void *vorbisMalloc(size_t aSize)
+{
+	if (aSize > VORBIS_LARGEST_BLOCK)
+		return nullptr;
+	// Zeroed: on some error paths the decoder frees entries of a table it never filled in.
+	VorbisBlock *block = (VorbisBlock *)std::calloc(1, VORBIS_BLOCK_HEADER + aSize);
+	if (!block)
+		return nullptr;
+	block->mPrev = nullptr;
+	block->mNext = nullptr;
+	block->mHeap = tOpening;
+	block->mSize = aSize;
+	if (tOpening)
+	{
+		block->mNext = tOpening->mHead;
+		if (block->mNext)
+			block->mNext->mPrev = block;
+		tOpening->mHead = block;
+	}
+	return (char *)block + VORBIS_BLOCK_HEADER;
+}
+
+void vorbisFree(void *aPointer)
+{
+	if (!aPointer)
+		return;
+	VorbisBlock *block = (VorbisBlock *)((char *)aPointer - VORBIS_BLOCK_HEADER);
+	unlinkBlock(block);
+	std::free(block);
+}
+
+void *vorbisRealloc(void *aPointer, size_t aSize)
+{
+	if (!aPointer)
+		return vorbisMalloc(aSize);
+	VorbisBlock *old = (VorbisBlock *)((char *)aPointer - VORBIS_BLOCK_HEADER);
+	size_t oldSize = old->mSize;
+	void *fresh = vorbisMalloc(aSize);
+	if (!fresh)
+		return nullptr;
+	memcpy(fresh, aPointer, oldSize < aSize ? oldSize : aSize);
+	vorbisFree(aPointer);
+	return fresh;
+}
+
+// The decoder trusts the counts in a stream's comment header: a count that the header cannot hold
+// makes it allocate a huge table, and when that fails it walks the missing table while cleaning up.
+// So the comment packet (the stream's second) is gathered from the Ogg pages and its counts checked
+// against its real size before the decoder sees the data. Data that ends before the packet does
+// cannot be decoded (the setup header follows it) and is refused here: the decoder would read the
+// missing bytes as zeros and trust the counts it made of them.
+constexpr unsigned int OGG_PAGE_HEADER = 27; // bytes before the segment table
+
+uint32_t readLe32(const unsigned char *aBytes)
+{
+	return (uint32_t)aBytes[0] | ((uint32_t)aBytes[1] << 8) | ((uint32_t)aBytes[2] << 16) | ((uint32_t)aBytes[3] << 24);
+}
+
+bool commentPacketSane(const std::vector<unsigned char> &aPacket)
+{
+	size_t size = aPacket.size();
+	const size_t vendorAt = 7; // packet type and "vorbis"
+	if (size < vendorAt + 4)
+		return true;
+	size_t at = vendorAt;
+	uint32_t vendor = readLe32(&aPacket[at]);
+	at += 4;
+	if (vendor > size - at)
+		return false;
+	at += vendor;
+	if (size - at < 4)
+		return false;
+	uint32_t count = readLe32(&aPacket[at]);
+	at += 4;
+	if (count > (size - at) / 4)
+		return false;
+	for (uint32_t i = 0; i < count; i++)
+	{
+		if (size - at < 4)
+			return false;
+		uint32_t len = readLe32(&aPacket[at]);
+		at += 4;
+		if (len > size - at)
+			return false;
+		at += len;
+	}
+	return true;
+}
+
+// Reads the pages of aFile from its current position; the position is restored afterwards.
+bool commentHeaderSane(File *aFile)
+{
+	unsigned int start = aFile->position();
+	std::vector<unsigned char> packet;
+	unsigned int packetIndex = 0;
+	bool done = false;
+	unsigned char header[OGG_PAGE_HEADER];
+	unsigned char lacing[255];
+	while (!done)
+	{
+		if (aFile->read(header, OGG_PAGE_HEADER) != OGG_PAGE_HEADER || memcmp(header, "OggS", 4) != 0)
+			break;
+		unsigned int segments = header[26];
+		if (aFile->read(lacing, segments) != segments)
+			break;
+		bool whole = true;
+		for (unsigned int k = 0; k < segments && !done; k++)
+		{
+			if (packetIndex == 1)
+			{
+				size_t old = packet.size();
+				packet.resize(old + lacing[k]);
+				if (aFile->read(packet.data() + old, lacing[k]) != lacing[k])
+				{
+					whole = false;
+					break;
+				}
+			}
+			else
+			{
+				// Skipped by reading, so a file that cannot seek past its end is never asked to.
+				unsigned char skip[255];
+				if (aFile->read(skip, lacing[k]) != lacing[k])
+				{
+					whole = false;
+					break;
+				}
+			}
+			if (lacing[k] < 255)
+			{
+				if (packetIndex == 1)
+					done = true;
+				packetIndex++;
+			}
+		}
+		if (!whole)
+			break;
+	}
+	aFile->seek((int)start);
+	return done && commentPacketSane(packet);
+}
+
+// Runs aOpen with the heap calls recorded; frees what a failed open left.
+template <class Open> stb_vorbis *openTracked(Open aOpen)
+{
+	VorbisOpenHeap heap;
+	VorbisOpenHeap *outer = tOpening;
+	tOpening = &heap;
+	stb_vorbis *decoder = aOpen();
+	tOpening = outer;
+	while (heap.mHead)
+	{
+		VorbisBlock *block = heap.mHead;
+		unlinkBlock(block);
+		if (!decoder)
+			std::free(block);
+	}
+	return decoder;
+}
+} // namespace
+} // namespace Cantabo
+
 #define FILE ::Cantabo::File
+#define malloc(aSize) ::Cantabo::vorbisMalloc(aSize)
+#define free(aPointer) ::Cantabo::vorbisFree(aPointer)
+#define realloc(aPointer, aSize) ::Cantabo::vorbisRealloc(aPointer, aSize)
 #define fgetc(aFile) ::Cantabo::fileGetByte(aFile)
 #define fread(aBuffer, aSize, aCount, aFile) ::Cantabo::fileReadItems(aBuffer, aSize, aCount, aFile)
 #define fseek(aFile, aOffset, aOrigin) ::Cantabo::fileSeek(aFile, aOffset, aOrigin)
@@ -39,7 +252,17 @@
 #pragma GCC diagnostic ignored "-Wunknown-warning-option"
 #endif
 #pragma GCC diagnostic ignored "-Wclass-memaccess"
+// On damaged headers the decoder's arithmetic leaves the language's rules in ways the hardware
+// defines and whose results it then refuses (it shifts the end-of-packet marker -1 left, converts
+// huge floats to int, lets counts wrap). Those checks are left out for its code alone, so that
+// fuzzing reports what matters: memory faults, leaks and hangs.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((no_sanitize("shift-base", "float-cast-overflow", "signed-integer-overflow"))), apply_to = function)
+#endif
 #include <stb/stb_vorbis.h>
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #pragma GCC diagnostic pop
 
 #undef FILE
@@ -49,23 +272,34 @@
 #undef ftell
 #undef fclose
 #undef fopen
+#undef malloc
+#undef free
+#undef realloc
 
 namespace Cantabo
 {
 stb_vorbis *vorbisOpenFile(File *aFile)
 {
-	if (!aFile)
+	if (!aFile || !commentHeaderSane(aFile))
 		return nullptr;
-	int error = 0;
-	return stb_vorbis_open_file(aFile, 0, &error, nullptr);
+	return openTracked([&]() {
+		int error = 0;
+		return stb_vorbis_open_file(aFile, 0, &error, nullptr);
+	});
 }
 
 stb_vorbis *vorbisOpenMemory(const unsigned char *aData, unsigned int aLength)
 {
 	if (!aData || aLength == 0 || aLength > INT_MAX)
 		return nullptr;
-	int error = 0;
-	return stb_vorbis_open_memory(aData, (int)aLength, &error, nullptr);
+	MemoryFile view;
+	view.useMemory(aData, aLength, false, false);
+	if (!commentHeaderSane(&view))
+		return nullptr;
+	return openTracked([&]() {
+		int error = 0;
+		return stb_vorbis_open_memory(aData, (int)aLength, &error, nullptr);
+	});
 }
 
 void vorbisClose(stb_vorbis *aDecoder)
