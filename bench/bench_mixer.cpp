@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,14 +105,18 @@ struct MixSetup
 	void block() { mEngine->mix(mOut.data(), BLOCK_FRAMES); }
 };
 
-void reportFrames(benchmark::State &aState, unsigned int aVoices)
+// Runs aBlock once per iteration and reports the cost per output frame (and per frame and voice)
+// and how many times faster than real time the blocks were made.
+template <class Block> void measureBlocks(benchmark::State &aState, unsigned int aVoices, Block aBlock)
 {
+	auto start = std::chrono::steady_clock::now();
+	for (auto _ : aState)
+		aBlock();
+	double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 	double frames = (double)aState.iterations() * BLOCK_FRAMES;
-	aState.counters["ns_per_frame"] = benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate |
-		benchmark::Counter::kInvert);
-	aState.counters["ns_per_frame_voice"] = benchmark::Counter(frames * (aVoices ? aVoices : 1) * 1e-9,
-		benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-	aState.counters["realtime_x"] = benchmark::Counter(frames / OUTPUT_RATE, benchmark::Counter::kIsRate);
+	aState.counters["ns_per_frame"] = ns / frames;
+	aState.counters["ns_per_frame_voice"] = ns / (frames * (aVoices ? aVoices : 1));
+	aState.counters["realtime_x"] = (frames / OUTPUT_RATE) / (ns * 1e-9);
 }
 
 // Arguments: voices, source channels, resampler, output channels.
@@ -120,12 +125,10 @@ void BM_Mix(benchmark::State &aState)
 	unsigned int voices = (unsigned int)aState.range(0);
 	MixSetup setup(voices, (unsigned int)aState.range(1), (unsigned int)aState.range(2),
 		(unsigned int)aState.range(3));
-	for (auto _ : aState)
-	{
+	measureBlocks(aState, voices, [&]() {
 		setup.block();
 		benchmark::DoNotOptimize(setup.mOut.data());
-	}
-	reportFrames(aState, voices);
+	});
 }
 BENCHMARK(BM_Mix)
 	->ArgNames({"voices", "src_ch", "resampler", "out_ch"})
@@ -178,12 +181,10 @@ void BM_PlainLoop(benchmark::State &aState)
 {
 	unsigned int voices = (unsigned int)aState.range(0);
 	PlainSetup setup(voices);
-	for (auto _ : aState)
-	{
+	measureBlocks(aState, voices, [&]() {
 		setup.block();
 		benchmark::DoNotOptimize(setup.mAccumulator.data());
-	}
-	reportFrames(aState, voices);
+	});
 }
 BENCHMARK(BM_PlainLoop)->ArgName("voices")->Arg(1)->Arg(16)->Arg(64)->Arg(255)->Unit(benchmark::kMicrosecond);
 

@@ -3,12 +3,20 @@
 // inside the current block.
 #include "cantabo_resample.h"
 
+#include <cstring>
+
 namespace Cantabo
 {
 namespace Resample
 {
 namespace
 {
+// The compiler's generic four-lane vectors (SSE, NEON, or plain scalars where the target has neither).
+typedef float VecF __attribute__((vector_size(16)));
+typedef uint32_t VecU __attribute__((vector_size(16)));
+typedef int32_t VecI __attribute__((vector_size(16)));
+constexpr unsigned int LANES = 4;
+
 // Number of outputs, starting at aPos, whose integer position is below aIndex (at most aCount).
 inline unsigned int outputsBelow(uint32_t aPos, uint32_t aStep, unsigned int aCount, uint32_t aIndex)
 {
@@ -33,7 +41,8 @@ inline float fraction(uint32_t aPos)
 	return (float)(int32_t)(aPos & FIXPOINT_FRAC_MASK);
 }
 
-inline float catmullRomAt(float aA, float aB, float aC, float aD, float aT)
+// For one float or a vector of four.
+template <class T> inline T catmullRomAt(T aA, T aB, T aC, T aD, T aT)
 {
 	return 0.5f * (2.0f * aB + (aC - aA) * aT + (2.0f * aA - 5.0f * aB + 4.0f * aC - aD) * (aT * aT) +
 					  (-aA + 3.0f * aB - 3.0f * aC + aD) * (aT * aT * aT));
@@ -60,7 +69,21 @@ void linear(const float *aSrc, const float *aPrev, float *aOut, uint32_t aPos, u
 		float f = fraction(aPos + m * aStep);
 		aOut[m] = a0 + (b0 - a0) * f * FRACTION_SCALE;
 	}
-	for (unsigned int m = head; m < aCount; m++)
+	unsigned int m = head;
+	// Four outputs at a time: positions, fractions and the interpolation run in vector lanes, only
+	// the sample reads are done lane by lane.
+	const VecU lanes = VecU{0, 1, 2, 3} * aStep;
+	for (; m + LANES <= aCount; m += LANES)
+	{
+		VecU p = (aPos + m * aStep) + lanes;
+		VecU i = p >> FIXPOINT_FRAC_BITS;
+		VecF f = __builtin_convertvector((VecI)(p & FIXPOINT_FRAC_MASK), VecF);
+		VecF a = {aSrc[i[0] - 1], aSrc[i[1] - 1], aSrc[i[2] - 1], aSrc[i[3] - 1]};
+		VecF b = {aSrc[i[0]], aSrc[i[1]], aSrc[i[2]], aSrc[i[3]]};
+		VecF out = a + (b - a) * f * FRACTION_SCALE;
+		memcpy(aOut + m, &out, sizeof(out));
+	}
+	for (; m < aCount; m++)
 	{
 		uint32_t p = aPos + m * aStep;
 		uint32_t i = p >> FIXPOINT_FRAC_BITS;
@@ -84,7 +107,21 @@ void catmullRom(const float *aSrc, const float *aPrev, float *aOut, uint32_t aPo
 		aOut[m] = catmullRomAt(sampleAt(aSrc, aPrev, i - 3), sampleAt(aSrc, aPrev, i - 2),
 			sampleAt(aSrc, aPrev, i - 1), sampleAt(aSrc, aPrev, i), t);
 	}
-	for (unsigned int m = head; m < aCount; m++)
+	unsigned int m = head;
+	const VecU lanes = VecU{0, 1, 2, 3} * aStep;
+	for (; m + LANES <= aCount; m += LANES)
+	{
+		VecU p = (aPos + m * aStep) + lanes;
+		VecU i = p >> FIXPOINT_FRAC_BITS;
+		VecF t = __builtin_convertvector((VecI)(p & FIXPOINT_FRAC_MASK), VecF) * FRACTION_SCALE;
+		VecF a = {aSrc[i[0] - 3], aSrc[i[1] - 3], aSrc[i[2] - 3], aSrc[i[3] - 3]};
+		VecF b = {aSrc[i[0] - 2], aSrc[i[1] - 2], aSrc[i[2] - 2], aSrc[i[3] - 2]};
+		VecF c = {aSrc[i[0] - 1], aSrc[i[1] - 1], aSrc[i[2] - 1], aSrc[i[3] - 1]};
+		VecF d = {aSrc[i[0]], aSrc[i[1]], aSrc[i[2]], aSrc[i[3]]};
+		VecF out = catmullRomAt(a, b, c, d, t);
+		memcpy(aOut + m, &out, sizeof(out));
+	}
+	for (; m < aCount; m++)
 	{
 		uint32_t p = aPos + m * aStep;
 		uint32_t i = p >> FIXPOINT_FRAC_BITS;
