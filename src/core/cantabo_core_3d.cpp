@@ -58,6 +58,12 @@ inline void store(float *aTarget, float aX, float aY, float aZ)
 	aTarget[1] = aY;
 	aTarget[2] = aZ;
 }
+// A vector that is not finite is ignored: the target keeps its last value.
+inline void storeFinite(float *aTarget, float aX, float aY, float aZ)
+{
+	if (finite3(aX, aY, aZ))
+		store(aTarget, aX, aY, aZ);
+}
 
 // Attenuation curves by model number, for a distance d already clamped to [min, max] and above min.
 typedef float (*AttenuationCurve)(float aDistance, float aMin, float aMax, float aRolloff);
@@ -402,29 +408,24 @@ void Cantabo::set3dListenerParameters(float aPosX, float aPosY, float aPosZ, flo
 	set3dListenerVelocity(aVelocityX, aVelocityY, aVelocityZ);
 }
 
-// Each listener vector that is not finite is ignored and keeps its last value.
 void Cantabo::set3dListenerPosition(float aPosX, float aPosY, float aPosZ)
 {
-	if (finite3(aPosX, aPosY, aPosZ))
-		store(mListenerPos, aPosX, aPosY, aPosZ);
+	storeFinite(mListenerPos, aPosX, aPosY, aPosZ);
 }
 
 void Cantabo::set3dListenerAt(float aAtX, float aAtY, float aAtZ)
 {
-	if (finite3(aAtX, aAtY, aAtZ))
-		store(mListenerAt, aAtX, aAtY, aAtZ);
+	storeFinite(mListenerAt, aAtX, aAtY, aAtZ);
 }
 
 void Cantabo::set3dListenerUp(float aUpX, float aUpY, float aUpZ)
 {
-	if (finite3(aUpX, aUpY, aUpZ))
-		store(mListenerUp, aUpX, aUpY, aUpZ);
+	storeFinite(mListenerUp, aUpX, aUpY, aUpZ);
 }
 
 void Cantabo::set3dListenerVelocity(float aVelocityX, float aVelocityY, float aVelocityZ)
 {
-	if (finite3(aVelocityX, aVelocityY, aVelocityZ))
-		store(mListenerVel, aVelocityX, aVelocityY, aVelocityZ);
+	storeFinite(mListenerVel, aVelocityX, aVelocityY, aVelocityZ);
 }
 
 // Runs aWrite on the 3D record of every voice aVoiceHandle names (a group names its members) that
