@@ -96,6 +96,21 @@ void quit()
 
 namespace
 {
+// The registry entry of (object, function), or null after saying which of the two is missing.
+const FunctionEntry *findFunction(const Token &aObject, const Token &aFunction)
+{
+	const TokenMap<FunctionEntry> *functions = gObjects.find(aObject);
+	if (!functions)
+	{
+		print(MSG_UNKNOWN_OBJECT, aObject.text.c_str());
+		return nullptr;
+	}
+	const FunctionEntry *function = functions->find(aFunction);
+	if (!function)
+		print(MSG_NO_FUNCTION, aObject.text.c_str(), aFunction.text.c_str());
+	return function;
+}
+
 void quitCommand() { quit(); }
 
 void listCommand()
@@ -187,18 +202,9 @@ void helpCommand()
 	}
 	case 3:
 	{
-		const TokenMap<FunctionEntry> *functions = gObjects.find(gTokens[1]);
-		if (!functions)
-		{
-			print(MSG_UNKNOWN_OBJECT, gTokens[1].text.c_str());
-			return;
-		}
-		const FunctionEntry *function = functions->find(gTokens[2]);
+		const FunctionEntry *function = findFunction(gTokens[1], gTokens[2]);
 		if (!function)
-		{
-			print(MSG_NO_FUNCTION, gTokens[1].text.c_str(), gTokens[2].text.c_str());
 			return;
-		}
 		print("Object \"%s\" function \"%s\" info:\n %s\n(See Cantabo documentation for details)\n",
 			gTokens[1].text.c_str(), gTokens[2].text.c_str(), function->info);
 		return;
@@ -234,19 +240,8 @@ void executeLine(const std::string &aLine)
 		print(MSG_UNKNOWN_COMMAND, line.c_str());
 		return;
 	}
-	const TokenMap<FunctionEntry> *functions = gObjects.find(gTokens[1]);
-	if (!functions)
-	{
-		print(MSG_UNKNOWN_OBJECT, gTokens[1].text.c_str());
-		return;
-	}
-	const FunctionEntry *function = functions->find(gTokens[2]);
-	if (!function)
-	{
-		print(MSG_NO_FUNCTION, gTokens[1].text.c_str(), gTokens[2].text.c_str());
-		return;
-	}
-	function->handler();
+	if (const FunctionEntry *function = findFunction(gTokens[1], gTokens[2]))
+		function->handler();
 }
 
 bool readLine(std::string &aLine)

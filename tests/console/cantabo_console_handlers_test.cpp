@@ -33,10 +33,17 @@ struct Seen
 
 double gRealResult = 0;
 
-int numbers(Wav *aWav, int aInt, unsigned int aUnsigned, unsigned char aByte, float aFloat, double aDouble)
+// Forgets the previous call and notes a new one.
+Seen &called()
 {
 	gSeen = Seen();
 	gSeen.mCalled = true;
+	return gSeen;
+}
+
+int numbers(Wav *aWav, int aInt, unsigned int aUnsigned, unsigned char aByte, float aFloat, double aDouble)
+{
+	called();
 	gSeen.mObject = aWav;
 	gSeen.mInt = aInt;
 	gSeen.mUnsigned = aUnsigned;
@@ -47,47 +54,40 @@ int numbers(Wav *aWav, int aInt, unsigned int aUnsigned, unsigned char aByte, fl
 }
 void text(Wav *aWav, const char *aText)
 {
-	gSeen = Seen();
-	gSeen.mCalled = true;
+	called();
 	gSeen.mObject = aWav;
 	gSeen.mText = aText;
 }
 void mutableText(Vizsn *, char *aText)
 {
-	gSeen = Seen();
-	gSeen.mCalled = true;
+	called();
 	aText[0] = 'X'; // the callee may write into its own copy of the text
 	gSeen.mText = aText;
 }
 void play(Cantabo::Cantabo *aEngine, AudioSource *aSound)
 {
-	gSeen = Seen();
-	gSeen.mCalled = true;
+	called();
 	gSeen.mObject = aEngine;
 	gSeen.mOther = aSound;
 }
 void setFilter(Wav *aWav, unsigned int, Filter *aFilter)
 {
-	gSeen = Seen();
-	gSeen.mCalled = true;
+	called();
 	gSeen.mObject = aWav;
 	gSeen.mOther = aFilter;
 }
 void collider(Wav *, AudioCollider *aCollider)
 {
-	gSeen = Seen();
-	gSeen.mCalled = true;
+	called();
 	gSeen.mOther = aCollider;
 }
 void mix(Cantabo::Cantabo *, float *, unsigned int)
 {
-	gSeen = Seen();
-	gSeen.mCalled = true;
+	called();
 }
 int loadFile(Wav *, File *)
 {
-	gSeen = Seen();
-	gSeen.mCalled = true;
+	called();
 	return 0;
 }
 double real(Wav *) { return gRealResult; }
@@ -96,8 +96,7 @@ unsigned int count(Queue *) { return 0xFFFFFFFFu; }
 
 void recordBlock(const unsigned char *aMem, unsigned int aLength)
 {
-	gSeen = Seen();
-	gSeen.mCalled = true;
+	called();
 	gSeen.mBlock = aMem;
 	gSeen.mLength = aLength;
 	if (aMem)
