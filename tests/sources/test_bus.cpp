@@ -448,3 +448,32 @@ TEST(Bus, SeekingTheBusVoiceAdvancesItsVoices)
 	EXPECT_FALSE(engine.mEngine.isValidVoiceHandle(child));
 	EXPECT_TRUE(engine.mEngine.isValidVoiceHandle(busVoice));
 }
+
+// The bus's own play variants start their voices on the bus: a 3D play gets its speaker gains, a
+// clocked one its delay.
+TEST(Bus, PlayVariantsPlayIntoTheBus)
+{
+	ExactEngine engine;
+	Bus bus;
+	handle busVoice = engine.playFlat(bus);
+	TestSource a(constantHalf), b(constantHalf), c(constantHalf), d(constantHalf);
+	handle positioned = bus.play3d(a, 1, 0, 0);
+	handle clocked = bus.playClocked(1.0, b);
+	handle later = bus.playClocked(1.01, c, 0.5f, 1.0f);
+	handle both = bus.play3dClocked(1.02, d, -1, 0, 0);
+	engine.mEngine.lockAudioMutex_internal();
+	for (handle h : {positioned, clocked, later, both})
+	{
+		ASSERT_NE(h, 0u);
+		EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(h)->mOwnerBus, busVoice) << std::hex << h;
+	}
+	AudioSourceInstance *v = engine.mEngine.voiceOfHandle_internal(positioned);
+	EXPECT_NEAR(v->mChannelVolume[0], 0.052786f, 1e-5f);
+	EXPECT_NEAR(v->mChannelVolume[1], 0.947214f, 1e-5f);
+	EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(clocked)->mDelaySamples, 0u);
+	EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(later)->mDelaySamples, 441u);
+	EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(both)->mDelaySamples, 882u);
+	EXPECT_NEAR(engine.mEngine.voiceOfHandle_internal(later)->mUserVolume, 0.5f, 1e-6f);
+	engine.mEngine.unlockAudioMutex_internal();
+	EXPECT_EQ(bus.getActiveVoiceCount(), 4u);
+}
