@@ -46,6 +46,8 @@ void writeBuffer(AlsaState *aState)
 		// A device that has gone away reports an underrun on every write and cannot be prepared
 		// again: that, too, is a failure that would recur at once.
 		int prepared = snd_pcm_prepare(aState->pcm);
+		if (written == -EPIPE)
+			aState->underruns.fetch_add(1, std::memory_order_relaxed);
 		if (written != -EPIPE || prepared < 0)
 		{
 			aState->failedWrites.fetch_add(1, std::memory_order_relaxed);

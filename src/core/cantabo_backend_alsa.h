@@ -31,6 +31,7 @@ struct AlsaState
 	int channels = ALSA_CHANNELS;
 	std::atomic<bool> quit{false};   // set by the cleanup to end the audio thread
 	Thread::ThreadData *thread = nullptr;
+	std::atomic<unsigned int> underruns{0};    // writes that found the device starved
 	std::atomic<unsigned int> failedWrites{0}; // writes that failed in a way that would recur at once
 };
 

@@ -126,9 +126,22 @@ TEST(AlsaEngine, AudioThreadPlaysOnAfterAnUnderrun)
 	ASSERT_TRUE(pulse.start()) << pulse.error();
 	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_AUTO, 0, 1024, 2));
+	const AlsaState *state = static_cast<const AlsaState *>(e.mBackendState);
+	// Playback has to be under way before it can be starved.
+	double mixed = 0;
+	for (int waited = 0; waited < WAIT_LIMIT_MS && mixed < 0.2; waited += 5)
+	{
+		usleep(5000);
+		e.lockAudioMutex_internal();
+		mixed = e.mStreamTime;
+		e.unlockAudioMutex_internal();
+	}
 	e.lockAudioMutex_internal();
 	usleep(300000);
 	e.unlockAudioMutex_internal();
+	for (int waited = 0; waited < WAIT_LIMIT_MS && state->underruns.load() == 0; waited += 5)
+		usleep(5000);
+	EXPECT_GT(state->underruns.load(), 0u) << "the device never reported the underrun";
 	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 	TestSource wave(square());
 	e.play(wave, 2.0f);

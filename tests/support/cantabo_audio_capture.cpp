@@ -385,7 +385,10 @@ bool PulseCapture::start()
 		if (!stillRunning(mServer, &status))
 		{
 			mServer = -1;
-			mError = "pulseaudio ended during start-up (status " + std::to_string(status) + ")\n" + logTail();
+			if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+				mError = "pulseaudio could not be run (is the pulseaudio package installed?)";
+			else
+				mError = "pulseaudio ended during start-up (status " + std::to_string(status) + ")\n" + logTail();
 			return false;
 		}
 		if (canConnect(socketPath))
