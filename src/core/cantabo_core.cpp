@@ -216,9 +216,9 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 
 	unsigned int workSize = (aBufferSize + WORK_SIZE_ALIGN - 1) / WORK_SIZE_ALIGN * WORK_SIZE_ALIGN;
 	mWorkSize = workSize < MIN_WORK_SIZE ? MIN_WORK_SIZE : workSize;
-	// The seek scratch is sized here with the work buffers; seeks by the user (not the mixer's
-	// loop seeks, which use mWorkBuffer) decode into it, so they never overwrite the block the clip
-	// stage is writing.
+	// The seek scratch is sized here with the work buffers. Seeks decode and discard into it (the
+	// user's seeks and the mixer's loop restarts, both under the audio mutex), so they never
+	// overwrite the block the clip stage is writing.
 	ResamplePool pool;
 	bool ok = mWorkBuffer.init(mWorkSize * MAX_CHANNELS) == NO_ERROR &&
 		mMixBuffer.init(mWorkSize * MAX_CHANNELS) == NO_ERROR &&
