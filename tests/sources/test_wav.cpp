@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 using namespace Cantabo;
@@ -354,6 +355,78 @@ TEST(Wav, TruncatedFilesKeepWhatTheyHold)
 				expectChannelMatches(fx, f, 1, wav.mData + wav.mSampleCount, 0, wav.mSampleCount - 100, "cut");
 			std::vector<float> played = playAll(wav, 512);
 			EXPECT_EQ(played.size(), (size_t)wav.mSampleCount * 2);
+		}
+	}
+}
+
+namespace
+{
+// Offset of the first occurrence of aNeedle in aBytes, or npos.
+size_t find(const std::vector<unsigned char> &aBytes, const std::string &aNeedle)
+{
+	auto at = std::search(aBytes.begin(), aBytes.end(), aNeedle.begin(), aNeedle.end());
+	return at == aBytes.end() ? std::string::npos : (size_t)(at - aBytes.begin());
+}
+
+void putLe32(std::vector<unsigned char> &aBytes, size_t aAt, uint32_t aValue)
+{
+	for (int k = 0; k < 4; k++)
+		aBytes[aAt + k] = (unsigned char)(aValue >> (8 * k));
+}
+} // namespace
+
+// Headers that claim far more than the data holds must neither crash the decoders nor make the
+// loaders allocate what is claimed.
+TEST(Wav, HeadersThatClaimTooMuchAreSurvived)
+{
+	TempDir dir;
+	Fixture ogg = makeFixture(dir.file("a.ogg"), FIX_OGG, 1, 22050, 4000);
+	Fixture flac = makeFixture(dir.file("a.flac"), FIX_FLAC16, 1, 22050, 4000);
+	Fixture wav = makeFixture(dir.file("a.wav"), FIX_WAV16, 1, 22050, 4000);
+	size_t comment = find(ogg.mBytes, "\x03vorbis");
+	ASSERT_NE(comment, std::string::npos);
+	uint32_t vendorLength = ogg.mBytes[comment + 7] | (ogg.mBytes[comment + 8] << 8);
+	size_t count = comment + 11 + vendorLength;
+
+	std::vector<unsigned char> hugeCount = ogg.mBytes;
+	putLe32(hugeCount, count, 0x7FFFFFFF);
+	std::vector<unsigned char> hugeVendor = ogg.mBytes;
+	putLe32(hugeVendor, comment + 7, 0xFFFFFFF0);
+	std::vector<unsigned char> hugeComment = ogg.mBytes;
+	putLe32(hugeComment, count, 1);
+	putLe32(hugeComment, count + 4, 0x40000000);
+	std::vector<unsigned char> endless = flac.mBytes; // STREAMINFO: 2^36 - 1 samples
+	endless[21] |= 0x0F;
+	for (int k = 22; k < 26; k++)
+		endless[k] = 0xFF;
+	std::vector<unsigned char> bigData = wav.mBytes; // data chunk of nearly 4 GB
+	size_t data = find(bigData, "data");
+	ASSERT_NE(data, std::string::npos);
+	putLe32(bigData, data + 4, 0xFFFFFFF0);
+
+	struct Case
+	{
+		const char *mWhat;
+		const std::vector<unsigned char> &mBytes;
+		bool mMayLoad;
+	};
+	const Case cases[] = {{"comment count", hugeCount, false}, {"vendor length", hugeVendor, false},
+		{"comment length", hugeComment, false}, {"FLAC length", endless, true}, {"WAV data size", bigData, true}};
+	for (const Case &c : cases)
+	{
+		Wav w;
+		result res = w.loadMem(c.mBytes.data(), (unsigned int)c.mBytes.size(), false, false);
+		if (!c.mMayLoad)
+		{
+			EXPECT_EQ(res, FILE_LOAD_FAILED) << c.mWhat;
+		}
+		if (res == NO_ERROR)
+		{
+			EXPECT_EQ(w.mSampleCount, 4000u) << c.mWhat; // what the data holds, not what was claimed
+		}
+		else
+		{
+			EXPECT_EQ(res, FILE_LOAD_FAILED) << c.mWhat;
 		}
 	}
 }
