@@ -3,6 +3,7 @@
 // so init fails at once.
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_runner.h"
+#include "cantabo_console_registry.h"
 #include "cantabo_flat.h"
 
 #include <gtest/gtest.h>
@@ -190,4 +191,54 @@ TEST_F(ConsoleEngine, HostileLinesEndInACleanQuit)
 	for (char c : output)
 		prompts += c == '\x0E';
 	EXPECT_EQ(prompts, sizeof(lines) / sizeof(lines[0]) + 3);
+}
+
+TEST_F(ConsoleEngine, RandomCallsOfEveryBuiltFunctionEndInACleanQuit)
+{
+	// Every function of every built object, called in a fixed pseudo-random order with arguments
+	// drawn from live, destroyed and foreign objects, odd numbers and text.
+	size_t count;
+	const Console::FlatFunction *functions = Console::flatFunctions(count);
+	std::vector<const Console::FlatFunction *> built;
+	for (size_t i = 0; i < count; ++i)
+		if (available(functions[i].mObject))
+			built.push_back(&functions[i]);
+	const char *arguments[] = {"a", "b", "c", "d", "0", "1", "-1", "7", "4294967295", "2147483648", "nan", "inf",
+		"-inf", "1e30", "0.5", "-0.25", "\"two words\"", "xyz", "zero"};
+	const char *destinations[] = {"a", "b", "c", "d", "r"};
+	uint32_t state = 12345;
+	auto next = [&state](uint32_t aRange) {
+		state = state * 1664525u + 1013904223u;
+		return (state >> 8) % aRange;
+	};
+	std::string input = "set zero 0\n";
+	unsigned int lines = 1;
+	for (unsigned int i = 0; i < 1500; ++i)
+	{
+		const Console::FlatFunction &function = *built[next((uint32_t)built.size())];
+		const std::string object = Flat::OBJECTS[(unsigned int)function.mObject].mName;
+		// Objects are made often, so that most calls reach a live one.
+		if (next(4) == 0)
+		{
+			input += std::string(destinations[next(4)]) + " " + object + " create\n";
+			++lines;
+		}
+		std::string line = std::string(destinations[next(5)]) + " " + object + " " + function.mName;
+		const size_t parameters = Console::parameterCount(function);
+		for (size_t p = 0; p < parameters; ++p)
+			line += std::string(" ") + arguments[next(sizeof(arguments) / sizeof(arguments[0]))];
+		input += line + "\n";
+		++lines;
+	}
+	input += "quit\n";
+	int status = -1;
+	const std::string output = runConsole(input, &status);
+	EXPECT_EQ(status, 0);
+	const std::string end = "\x0E> Quiting..\n";
+	ASSERT_GE(output.size(), end.size());
+	EXPECT_EQ(output.substr(output.size() - end.size()), end);
+	size_t prompts = 0;
+	for (char c : output)
+		prompts += c == '\x0E';
+	EXPECT_EQ(prompts, lines + 1);
 }
