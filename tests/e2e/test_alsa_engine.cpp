@@ -62,12 +62,18 @@ std::vector<int16_t> afterStart(const CapturedAudio &aAudio, size_t aSkip)
 }
 } // namespace
 
-TEST(AlsaEngine, InitOnTheDefaultDeviceReportsItAndPlaysSilence)
+// The device "default" plays into a private PulseAudio, paced in real time. The engine goes first.
+class AlsaEngineOnPulse : public ::testing::Test
 {
+protected:
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
-	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 	Cantabo::Cantabo e;
+	void SetUp() override { ASSERT_TRUE(pulse.start()) << pulse.error(); }
+};
+
+TEST_F(AlsaEngineOnPulse, InitOnTheDefaultDeviceReportsItAndPlaysSilence)
+{
+	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 	ASSERT_EQ(NO_ERROR, e.init());
 	EXPECT_EQ(44100u, e.getBackendSamplerate());
 	EXPECT_EQ(2u, e.getBackendChannels());
@@ -97,12 +103,9 @@ TEST(AlsaEngine, InitOnTheDefaultDeviceReportsItAndPlaysSilence)
 
 // With hard clipping, a square wave driven past full scale leaves the device as
 // floor(+-0.95 * 32767): 31128 and -31129.
-TEST(AlsaEngine, ClippedSquareWaveReachesTheDeviceAtTheScaledLevel)
+TEST_F(AlsaEngineOnPulse, ClippedSquareWaveReachesTheDeviceAtTheScaledLevel)
 {
-	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
 	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
-	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_AUTO, 0, 0, 2));
 	TestSource wave(square());
 	ASSERT_NE(0u, e.play(wave, 2.0f));
@@ -120,11 +123,8 @@ TEST(AlsaEngine, ClippedSquareWaveReachesTheDeviceAtTheScaledLevel)
 }
 
 // Holding the audio mutex starves the device; the thread recovers from the underrun and plays on.
-TEST(AlsaEngine, AudioThreadPlaysOnAfterAnUnderrun)
+TEST_F(AlsaEngineOnPulse, AudioThreadPlaysOnAfterAnUnderrun)
 {
-	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
-	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_AUTO, 0, 1024, 2));
 	const AlsaState *state = static_cast<const AlsaState *>(e.mBackendState);
 	// Playback has to be under way before it can be starved.
@@ -155,11 +155,8 @@ TEST(AlsaEngine, AudioThreadPlaysOnAfterAnUnderrun)
 // Losing the sound server makes every write fail (as an underrun that cannot be recovered from):
 // the thread takes each failure as one to rest after instead of mixing on unpaced, and shutting
 // down still ends the thread and closes the device.
-TEST(AlsaEngine, DeviceThatHasGoneIsWaitedForAndShutDown)
+TEST_F(AlsaEngineOnPulse, DeviceThatHasGoneIsWaitedForAndShutDown)
 {
-	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
-	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.init());
 	TestSource wave(square());
 	e.play(wave);
@@ -178,16 +175,23 @@ TEST(AlsaEngine, DeviceThatHasGoneIsWaitedForAndShutDown)
 	EXPECT_EQ(nullptr, e.mBackendState);
 }
 
-TEST(AlsaEngine, BufferSizeRequestsAreHonouredOrRefused)
+// The device "default" writes a WAV file, unpaced. The engine goes first, closing the device,
+// then the folder with the file.
+class AlsaEngineOnFile : public ::testing::Test
 {
+protected:
 	FileCapture file;
-	ASSERT_TRUE(file.valid());
+	Cantabo::Cantabo e;
+	void SetUp() override { ASSERT_TRUE(file.valid()); }
+};
+
+TEST_F(AlsaEngineOnFile, BufferSizeRequestsAreHonouredOrRefused)
+{
 	struct
 	{
 		unsigned int frames;
 		unsigned int reported;
 	} accepted[] = {{0, 4096}, {256, 512}, {4096, 8192}, {1, 2}};
-	Cantabo::Cantabo e;
 	for (const auto &c : accepted)
 	{
 		ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 0, c.frames, 2)) << c.frames;
@@ -196,11 +200,8 @@ TEST(AlsaEngine, BufferSizeRequestsAreHonouredOrRefused)
 	e.deinit();
 }
 
-TEST(AlsaEngine, RefusedRequestsLeaveTheRunningBackendAlone)
+TEST_F(AlsaEngineOnFile, RefusedRequestsLeaveTheRunningBackendAlone)
 {
-	FileCapture file;
-	ASSERT_TRUE(file.valid());
-	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.init());
 	void *running = e.mBackendState;
 	// No such layout, no such backend, or a buffer too large to allocate (a negative int among them).
@@ -222,11 +223,8 @@ TEST(AlsaEngine, RefusedRequestsLeaveTheRunningBackendAlone)
 	e.deinit();
 }
 
-TEST(AlsaEngine, AbsentBackendShutsTheRunningOneDown)
+TEST_F(AlsaEngineOnFile, AbsentBackendShutsTheRunningOneDown)
 {
-	FileCapture file;
-	ASSERT_TRUE(file.valid());
-	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.init());
 	TestSource wave(square());
 	e.play(wave);
@@ -240,11 +238,8 @@ TEST(AlsaEngine, AbsentBackendShutsTheRunningOneDown)
 	e.deinit();
 }
 
-TEST(AlsaEngine, RequestedRateReachesTheDevice)
+TEST_F(AlsaEngineOnFile, RequestedRateReachesTheDevice)
 {
-	FileCapture file;
-	ASSERT_TRUE(file.valid());
-	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 48000, 512, 6));
 	EXPECT_EQ(48000u, e.getBackendSamplerate());
 	EXPECT_EQ(2u, e.getBackendChannels()) << "the device always plays two channels";
@@ -259,11 +254,8 @@ TEST(AlsaEngine, RequestedRateReachesTheDevice)
 
 // With a post-clip scaler above 1 the samples saturate at the ends of the 16-bit range instead of
 // wrapping around into loud noise of the opposite sign.
-TEST(AlsaEngine, LoudOutputSaturates)
+TEST_F(AlsaEngineOnFile, LoudOutputSaturates)
 {
-	FileCapture file;
-	ASSERT_TRUE(file.valid());
-	Cantabo::Cantabo e;
 	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 0, 512, 2));
 	e.setPostClipScaler(2.0f);
 	TestSource both(opposite(), 0, 2);
