@@ -164,8 +164,11 @@ unsigned int takePositions(AudioSourceInstance *aVoice, uint64_t aStep, unsigned
 	return count;
 }
 
-// Resamples aSamples outputs of an audible voice into aScratch (channel k at aScratch + k * aStride).
-void resampleVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratch, unsigned int aSamples,
+// Moves a voice on by aSamples outputs. An audible voice has its blocks filtered and resampled into
+// aScratch (channel k at aScratch + k * aStride); an inaudible ticking one only keeps its source and
+// counters moving.
+template <bool AUDIBLE>
+void advanceVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratch, unsigned int aSamples,
 	unsigned int aStride, float aSamplerate, unsigned int aResampler)
 {
 	unsigned int channels = voiceChannels(aVoice);
@@ -174,11 +177,13 @@ void resampleVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratc
 	if (aVoice->mDelaySamples > 0)
 	{
 		outPos = consumeDelay(aVoice, aSamples);
-		zeroChannels(aScratch, channels, aStride, 0, outPos);
+		if (AUDIBLE)
+			zeroChannels(aScratch, channels, aStride, 0, outPos);
 	}
 	if (step == 0)
 	{
-		zeroChannels(aScratch, channels, aStride, outPos, aSamples);
+		if (AUDIBLE)
+			zeroChannels(aScratch, channels, aStride, outPos, aSamples);
 		return;
 	}
 	Resample::Kernel kernel = Resample::kernelFor(aResampler);
@@ -187,9 +192,9 @@ void resampleVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratc
 		if (aVoice->mOwedSamples != 0)
 			aVoice->mOwedSamples = 0;
 		else
-			fetchBlock(aEngine, aVoice, true);
+			fetchBlock(aEngine, aVoice, AUDIBLE);
 		unsigned int count = takePositions(aVoice, step, outPos, aSamples);
-		if (count > 0)
+		if (AUDIBLE && count > 0)
 		{
 			uint32_t pos = (uint32_t)aVoice->mReadPos;
 			uint32_t kernelStep = count > 1 ? (uint32_t)step : 0;
@@ -197,25 +202,6 @@ void resampleVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratc
 				kernel(aVoice->mResampleBuffers[0] + k * BLOCK, aVoice->mResampleBuffers[1] + k * BLOCK,
 					aScratch + k * aStride + outPos, pos, kernelStep, count);
 		}
-		outPos += count;
-		aVoice->mReadPos += count * step;
-	}
-}
-
-// Keeps an inaudible ticking voice's source and counters moving without producing output.
-void tickVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, unsigned int aSamples, float aSamplerate)
-{
-	uint64_t step = Resample::stepFixed(aVoice->mSamplerate, aSamplerate);
-	unsigned int outPos = consumeDelay(aVoice, aSamples);
-	if (step == 0)
-		return;
-	while (outPos < aSamples)
-	{
-		if (aVoice->mOwedSamples != 0)
-			aVoice->mOwedSamples = 0;
-		else
-			fetchBlock(aEngine, aVoice, false);
-		unsigned int count = takePositions(aVoice, step, outPos, aSamples);
 		outPos += count;
 		aVoice->mReadPos += count * step;
 	}
@@ -382,12 +368,12 @@ void Cantabo::mixBusBlock_internal(float *aBuffer, unsigned int aSamplesToRead, 
 		bool inaudible = hasFlag(v, AudioSourceInstance::INAUDIBLE);
 		if (!paused && !inaudible)
 		{
-			resampleVoice(*this, v, aScratch, aSamplesToRead, aBufferSize, aSamplerate, aResampler);
+			advanceVoice<true>(*this, v, aScratch, aSamplesToRead, aBufferSize, aSamplerate, aResampler);
 			panIntoChannels(v, aBuffer, aSamplesToRead, aBufferSize, aScratch, aChannels);
 		}
 		else if (inaudible && !paused && hasFlag(v, AudioSourceInstance::TICK_WHEN_INAUDIBLE))
 		{
-			tickVoice(*this, v, aSamplesToRead, aSamplerate);
+			advanceVoice<false>(*this, v, nullptr, aSamplesToRead, aBufferSize, aSamplerate, aResampler);
 		}
 		else
 		{

@@ -227,15 +227,22 @@ void FFTFilterInstance::fromMagnitudePhase(float *aFFTBuffer, unsigned int aCoun
 	}
 }
 
+float *FFTFilterInstance::phaseTable(float *aTable, unsigned int aChannel, unsigned int &aCount)
+{
+	if (!aTable || aChannel >= mRingChannels)
+		return nullptr;
+	if (aCount > FFT_PHASE_SLOTS)
+		aCount = FFT_PHASE_SLOTS;
+	return aTable + aChannel * FFT_PHASE_SLOTS;
+}
+
 void FFTFilterInstance::toMagnitudeFrequency(float *aFFTBuffer, unsigned int aCount, float aSamplerate,
 	unsigned int aChannel)
 {
-	if (!mPrevPhase || aChannel >= mRingChannels)
+	float *prevPhase = phaseTable(mPrevPhase, aChannel, aCount);
+	if (!prevPhase)
 		return;
-	float *prevPhase = mPrevPhase + aChannel * FFT_PHASE_SLOTS;
 	double freqPerBin = (double)aSamplerate / FFT_FRAME;
-	if (aCount > FFT_PHASE_SLOTS)
-		aCount = FFT_PHASE_SLOTS;
 	for (unsigned int i = 0; i < aCount; i++)
 	{
 		float phase = aFFTBuffer[2 * i + 1];
@@ -250,12 +257,10 @@ void FFTFilterInstance::toMagnitudeFrequency(float *aFFTBuffer, unsigned int aCo
 void FFTFilterInstance::fromMagnitudeFrequency(float *aFFTBuffer, unsigned int aCount, float aSamplerate,
 	unsigned int aChannel)
 {
-	if (!mPhaseAccum || aChannel >= mRingChannels)
+	float *phaseAccum = phaseTable(mPhaseAccum, aChannel, aCount);
+	if (!phaseAccum)
 		return;
-	float *phaseAccum = mPhaseAccum + aChannel * FFT_PHASE_SLOTS;
 	double freqPerBin = (double)aSamplerate / FFT_FRAME;
-	if (aCount > FFT_PHASE_SLOTS)
-		aCount = FFT_PHASE_SLOTS;
 	for (unsigned int i = 0; i < aCount; i++)
 	{
 		double deviation = (aFFTBuffer[2 * i + 1] - freqPerBin * i) / freqPerBin;

@@ -59,6 +59,8 @@ public:
 
 private:
 	bool allocateRings(unsigned int aChannels);
+	// The channel's part of a phase table, with aCount cut to its length; null before the first block.
+	float *phaseTable(float *aTable, unsigned int aChannel, unsigned int &aCount);
 	float mWet = 1.0f; // last usable wet value
 };
 

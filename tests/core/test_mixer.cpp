@@ -334,6 +334,29 @@ TEST_F(Mixer, PausedVoiceIsSilentAndKeepsItsPlace)
 	EXPECT_NEAR(engine().getStreamTime(h), 110.0 / 44100.0, 1e-6);
 }
 
+TEST_F(Mixer, InaudibleTickingVoiceAdvancesSilentlyAndOthersStandStill)
+{
+	start(1);
+	TestSource source(ramp);
+	handle ticking = engine().play(source);
+	handle resting = engine().play(source);
+	setGains(ticking, {1.0f});
+	setGains(resting, {0.0f});
+	mix(100);
+	voice(ticking)->mFlags |= Cantabo::AudioSourceInstance::INAUDIBLE | Cantabo::AudioSourceInstance::TICK_WHEN_INAUDIBLE;
+	voice(resting)->mFlags |= Cantabo::AudioSourceInstance::INAUDIBLE;
+	engine().mActiveStale = true;
+	for (float v : mix(1000))
+		ASSERT_EQ(v, 0.0f);
+	auto *restingSource = static_cast<CantaboTest::TestSourceInstance *>(voice(resting));
+	EXPECT_EQ(restingSource->mPosition, 512u);
+	voice(ticking)->mFlags &= ~Cantabo::AudioSourceInstance::INAUDIBLE;
+	engine().mActiveStale = true;
+	std::vector<float> out = mix(10);
+	for (unsigned int j = 0; j < 10; j++)
+		ASSERT_EQ(out[j], ramp(1100 + j, 0)) << j;
+}
+
 TEST_F(Mixer, VoiceFilterRunsOnEachSourceBlockAndGlobalFilterOnTheMix)
 {
 	Scale half(0.5f), quarter(0.25f);
