@@ -8,6 +8,7 @@
 #include "cantabo_mixer.h"
 #include "cantabo_pan.h"
 #include "cantabo_resample.h"
+#include "cantabo_simd.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,20 +43,22 @@ template <bool SOFT>
 void clipChannel(const float *__restrict aSource, float *__restrict aDestination, int aCount, float aVolume0,
 	float aVolumeStep, float aScaler)
 {
-	for (int j = 0; j < aCount; j++)
-	{
-		float y = aSource[j] * (aVolume0 + (float)j * aVolumeStep);
+	using namespace Simd;
+	overBlock(aCount, [&](auto aTag, int j) {
+		auto y = load(aSource + j, aTag) * (aVolume0 + ((float)j + laneIndex(aTag)) * aVolumeStep);
 		if (SOFT)
 		{
-			float soft = Mixer::SOFT_LINEAR * y - Mixer::SOFT_CUBIC * (y * y * y);
-			y = y <= -Mixer::SOFT_KNEE ? -Mixer::SOFT_LIMIT : (y >= Mixer::SOFT_KNEE ? Mixer::SOFT_LIMIT : soft);
+			auto soft = Mixer::SOFT_LINEAR * y - Mixer::SOFT_CUBIC * (y * y * y);
+			y = y <= -Mixer::SOFT_KNEE ? splat(-Mixer::SOFT_LIMIT, aTag)
+									   : (y >= Mixer::SOFT_KNEE ? splat(Mixer::SOFT_LIMIT, aTag) : soft);
 		}
 		else
 		{
-			y = y <= -Mixer::HARD_LIMIT ? -Mixer::HARD_LIMIT : (y >= Mixer::HARD_LIMIT ? Mixer::HARD_LIMIT : y);
+			y = y <= -Mixer::HARD_LIMIT ? splat(-Mixer::HARD_LIMIT, aTag)
+										: (y >= Mixer::HARD_LIMIT ? splat(Mixer::HARD_LIMIT, aTag) : y);
 		}
-		aDestination[j] = y * aScaler;
-	}
+		store(aDestination + j, y * aScaler);
+	});
 }
 
 // Writes the finished block, channel-interleaved, into the caller's buffer.

@@ -2,8 +2,7 @@
 // chosen once per output channel and block; the loops themselves are branch-free so that they
 // vectorise.
 #include "cantabo_pan.h"
-
-#include <cstring>
+#include "cantabo_simd.h"
 
 namespace Cantabo
 {
@@ -87,63 +86,17 @@ int kindOf(const unsigned int *aKinds, unsigned int aCount, unsigned int aValue)
 	return -1;
 }
 
-// Four samples at a time through the compiler's generic vectors (SSE, NEON, or plain floats where the
-// target has neither); the last samples of a block go one at a time through the same code.
-typedef float Vec4 __attribute__((vector_size(4 * sizeof(float))));
-constexpr unsigned int LANES = 4;
-
-inline float load(const float *aPointer, float)
-{
-	return *aPointer;
-}
-inline Vec4 load(const float *aPointer, Vec4)
-{
-	Vec4 v;
-	memcpy(&v, aPointer, sizeof(v));
-	return v;
-}
-inline void store(float *aPointer, float aValue)
-{
-	*aPointer = aValue;
-}
-inline void store(float *aPointer, Vec4 aValue)
-{
-	memcpy(aPointer, &aValue, sizeof(aValue));
-}
-inline float splat(float aValue, float)
-{
-	return aValue;
-}
-inline Vec4 splat(float aValue, Vec4)
-{
-	return Vec4{aValue, aValue, aValue, aValue};
-}
-// 1-based position of each lane within its group of samples.
-inline float laneOffset(float)
-{
-	return 1.0f;
-}
-inline Vec4 laneOffset(Vec4)
-{
-	return Vec4{1.0f, 2.0f, 3.0f, 4.0f};
-}
+using Simd::load;
+using Simd::overBlock;
+using Simd::splat;
+using Simd::store;
 
 // Gain of sample aSample (and the lanes after it): start + (j + 1) * step, exactly as one at a time.
 template <bool RAMP, class T> inline T gainAt(Ramp aRamp, int aSample, T aTag)
 {
 	if (!RAMP)
 		return splat(aRamp.mStart, aTag);
-	return aRamp.mStart + ((float)aSample + laneOffset(aTag)) * aRamp.mStep;
-}
-
-// Runs aBody(tag, j) over groups of LANES samples, then over the rest one by one.
-template <class Body> inline void overBlock(int aSamples, Body aBody)
-{
-	int j = 0;
-	for (; j + (int)LANES <= aSamples; j += LANES)
-		aBody(Vec4{}, j);
-	for (; j < aSamples; j++)
-		aBody(0.0f, j);
+	return aRamp.mStart + ((float)(aSample + 1) + Simd::laneIndex(aTag)) * aRamp.mStep;
 }
 
 // One source at unit coefficient: the common case of every mono and stereo voice.

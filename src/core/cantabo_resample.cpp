@@ -2,6 +2,7 @@
 // the previous block, then runs a branch-free loop over the rest, where every index it reads lies
 // inside the current block.
 #include "cantabo_resample.h"
+#include "cantabo_simd.h"
 
 #include <cstring>
 
@@ -11,11 +12,10 @@ namespace Resample
 {
 namespace
 {
-// The compiler's generic four-lane vectors (SSE, NEON, or plain scalars where the target has neither).
-typedef float VecF __attribute__((vector_size(16)));
-typedef uint32_t VecU __attribute__((vector_size(16)));
-typedef int32_t VecI __attribute__((vector_size(16)));
-constexpr unsigned int LANES = 4;
+typedef Simd::Vec4 VecF;
+typedef Simd::Vec4u VecU;
+typedef Simd::Vec4i VecI;
+using Simd::LANES;
 
 // Number of outputs, starting at aPos, whose integer position is below aIndex (at most aCount).
 inline unsigned int outputsBelow(uint32_t aPos, uint32_t aStep, unsigned int aCount, uint32_t aIndex)
