@@ -242,3 +242,53 @@ TEST_F(ConsoleEngine, RandomCallsOfEveryBuiltFunctionEndInACleanQuit)
 		prompts += c == '\x0E';
 	EXPECT_EQ(prompts, lines + 1);
 }
+
+TEST_F(ConsoleEngine, MemoryGivenAsTextIsCopiedAndFreedOnce)
+{
+	// Every built loader that takes a block: a length beyond the typed bytes is refused, and every
+	// copy/ownership combination leaves no block freed twice or lost (checked when the suite runs
+	// under AddressSanitizer, whose leak check fails the program's exit).
+	size_t count;
+	const Console::FlatFunction *functions = Console::flatFunctions(count);
+	unsigned int loaders = 0;
+	for (size_t i = 0; i < count; ++i)
+	{
+		const Console::FlatFunction &function = functions[i];
+		if (!available(function.mObject) || (function.mCall != Flat::CALL_MEM_GIVEN &&
+												 function.mCall != Flat::CALL_MEM_COPIED &&
+												 function.mCall != Flat::CALL_MEM_FLAGS))
+			continue;
+		++loaders;
+		const std::string call = std::string(Flat::OBJECTS[(unsigned int)function.mObject].mName) + " " + function.mName;
+		const std::string object = Flat::OBJECTS[(unsigned int)function.mObject].mName;
+		// Parameters after the block and its length, other than the two flags, get plain values.
+		const size_t extra = Console::parameterCount(function) - 3 - (function.mCall == Flat::CALL_MEM_FLAGS ? 2 : 0);
+		std::string tail;
+		for (size_t p = 0; p < extra; ++p)
+			tail += " 1";
+		std::vector<std::string> flagSets = {""};
+		if (function.mCall == Flat::CALL_MEM_FLAGS)
+			flagSets = {" 0 0", " 1 0", " 0 1", " 1 1"};
+		std::vector<std::string> inputs = {"o " + object + " create"};
+		std::vector<std::string> printed = {""};
+		for (const std::string &flags : flagSets)
+		{
+			inputs.push_back("r " + call + " o \"RIFF data\" 10" + flags + tail);
+			printed.push_back("Length 10 is larger than the 9 bytes of \"RIFF data\"\n");
+			inputs.push_back("r " + call + " o \"RIFF data\" 9" + flags + tail);
+			printed.push_back("");
+			inputs.push_back("r " + call + " o xyz 0" + flags + tail);
+			printed.push_back("");
+		}
+		inputs.push_back("x " + object + " destroy o");
+		printed.push_back("");
+		std::string input;
+		for (const std::string &line : inputs)
+			input += line + "\n";
+		int status = -1;
+		EXPECT_EQ(runConsole(input, &status), consoleOutput(printed)) << call;
+		EXPECT_EQ(status, 0) << call;
+	}
+	if (!loaders)
+		GTEST_SKIP() << "no loader of memory is built yet";
+}
