@@ -296,10 +296,16 @@ TEST_F(Mixer, LoopingVoiceRestartsAtItsLoopPointWithoutDisturbingItsBlock)
 	source.setLoopPoint(0.01);
 	handle h = engine().play(source);
 	setGains(h, {1.0f});
-	std::vector<float> out = mix(4000);
+	// Several calls, so that a restart lands where this call's outputs are already resampled.
+	std::vector<float> out;
+	for (unsigned int frames : {1000u, 1500u, 1500u})
+	{
+		std::vector<float> part = mix(frames);
+		out.insert(out.end(), part.begin(), part.end());
+	}
 	unsigned long long loopStart = (unsigned long long)floor(44100.0 * 0.01);
 	unsigned long long position = 0;
-	for (unsigned int j = 0; j < 4000; j++)
+	for (unsigned int j = 0; j < out.size(); j++)
 	{
 		ASSERT_EQ(out[j], ramp(position, 0)) << j;
 		if (++position == length)
