@@ -186,3 +186,72 @@ TEST(ConsoleRegistry, MemoryCallsNameTheirFlags)
 		}
 	}
 }
+
+TEST(ConsoleRegistry, FunctionNamesOfEveryObject)
+{
+	const std::string source = " setVolume setLooping setAutoStop set3dMinMaxDistance set3dAttenuation set3dDopplerFactor "
+							   "set3dListenerRelative set3dDistanceDelay set3dCollider set3dColliderEx set3dAttenuator "
+							   "setInaudibleBehavior setLoopPoint getLoopPoint setFilter stop";
+	const std::string filter = " getParamCount getParamType getParamMax getParamMin";
+	const std::map<std::string, std::string> expected = {
+		{"Cantabo",
+			"destroy create init initEx deinit getVersion getBackendId getBackendChannels getBackendSamplerate "
+			"getBackendBufferSize setSpeakerPosition play playEx playClocked playClockedEx play3d play3dEx "
+			"play3dClocked play3dClockedEx playBackground playBackgroundEx seek stop stopAll stopAudioSource "
+			"countAudioSource setFilterParameter getFilterParameter fadeFilterParameter oscillateFilterParameter "
+			"getStreamTime getStreamPosition getPause getVolume getOverallVolume getPan getSamplerate getProtectVoice "
+			"getActiveVoiceCount getVoiceCount isValidVoiceHandle getRelativePlaySpeed getPostClipScaler "
+			"getMainResampler getGlobalVolume getMaxActiveVoiceCount getLooping getAutoStop getLoopPoint setLoopPoint "
+			"setLooping setAutoStop setMaxActiveVoiceCount setInaudibleBehavior setGlobalVolume setPostClipScaler "
+			"setMainResampler setPause setPauseAll setRelativePlaySpeed setProtectVoice setSamplerate setPan "
+			"setPanAbsolute setChannelVolume setVolume setDelaySamples fadeVolume fadePan fadeRelativePlaySpeed "
+			"fadeGlobalVolume schedulePause scheduleStop oscillateVolume oscillatePan oscillateRelativePlaySpeed "
+			"oscillateGlobalVolume setGlobalFilter setVisualizationEnable getApproximateVolume getLoopCount getInfo "
+			"createVoiceGroup destroyVoiceGroup addVoiceToGroup isVoiceGroup isVoiceGroupEmpty update3dAudio "
+			"set3dSoundSpeed get3dSoundSpeed set3dListenerParameters set3dListenerParametersEx set3dListenerPosition "
+			"set3dListenerAt set3dListenerUp set3dListenerVelocity set3dSourceParameters set3dSourceParametersEx "
+			"set3dSourcePosition set3dSourceVelocity set3dSourceMinMaxDistance set3dSourceAttenuation "
+			"set3dSourceDopplerFactor mix mixSigned16"},
+		{"Ay", "destroy create" + source},
+		{"BassboostFilter", "destroy create setParams" + filter},
+		{"BiquadResonantFilter", "destroy create setParams" + filter},
+		{"Bus", "destroy create play playEx playClocked playClockedEx play3d play3dEx play3dClocked play3dClockedEx "
+				"setChannels setVisualizationEnable annexSound getApproximateVolume getActiveVoiceCount getResampler "
+				"setResampler" +
+				source},
+		{"DCRemovalFilter", "destroy create setParams setParamsEx" + filter},
+		{"EchoFilter", "destroy create setParams setParamsEx" + filter},
+		{"FFTFilter", "destroy create" + filter},
+		{"FlangerFilter", "destroy create setParams" + filter},
+		{"FreeverbFilter", "destroy create setParams" + filter},
+		{"LofiFilter", "destroy create setParams" + filter},
+		{"Monotone", "destroy create setParams setParamsEx load loadMem loadMemEx loadFile" + source},
+		{"Noise", "destroy create setOctaveScale setType" + source},
+		{"Openmpt", "destroy create load loadMem loadMemEx loadFile" + source},
+		{"Queue", "destroy create play getQueueCount isCurrentlyPlaying setParamsFromAudioSource setParams setParamsEx" +
+					  source},
+		{"RobotizeFilter", "destroy create setParams" + filter},
+		{"Sfxr", "destroy create resetParams loadParams loadParamsMem loadParamsMemEx loadParamsFile loadPreset" +
+					 source},
+		{"Speech", "destroy create setText setParams setParamsEx" + source},
+		{"TedSid", "destroy create load loadMem loadMemEx loadFile" + source},
+		{"Vic", "destroy create setModel getModel setRegister getRegister" + source},
+		{"Vizsn", "destroy create setText" + source},
+		{"Wav", "destroy create load loadMem loadMemEx loadFile loadRawWave8 loadRawWave8Ex loadRawWave16 "
+				"loadRawWave16Ex loadRawWave loadRawWaveEx getLength" +
+				source},
+		{"WaveShaperFilter", "destroy create setParams" + filter},
+		{"WavStream", "destroy create load loadMem loadMemEx loadToMem loadFile loadFileToMem getLength" + source},
+	};
+	size_t count;
+	const FlatFunction *functions = flatFunctions(count);
+	std::map<std::string, std::string> actual;
+	for (size_t i = 0; i < count; ++i)
+	{
+		std::string &names = actual[objectName(functions[i])];
+		names += (names.empty() ? "" : " ") + std::string(functions[i].mName);
+	}
+	for (const auto &object : expected)
+		EXPECT_EQ(actual[object.first], object.second) << object.first;
+	EXPECT_EQ(actual.size(), expected.size());
+}
