@@ -4,8 +4,9 @@
 //   cantabo_bench --callgrind=mix|plain --voices=N [--blocks=B]
 // The second form mixes B blocks of 2048 frames (N looping 48 kHz mono voices, linear resampling,
 // stereo output) inside a function named callgrindRun_mix or callgrindRun_plain, for
-//   valgrind --tool=callgrind --toggle-collect='callgrindRun_*' cantabo_bench --callgrind=mix --voices=16
-// whose instruction count divided by B x 2048 x N is the cost per output frame and voice.
+//   valgrind --tool=callgrind --toggle-collect='*callgrindRun_*' cantabo_bench --callgrind=mix --voices=16
+// whose instruction count divided by B x 2048 x N is the cost per output frame and voice
+// (bench/callgrind_mix.sh runs both jobs for 16 and 255 voices and prints the comparison).
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_fft.h"
@@ -225,6 +226,7 @@ void BM_FFTFilterBlock(benchmark::State &aState)
 	Cantabo::FFTFilter filter;
 	std::unique_ptr<Cantabo::FilterInstance> instance(filter.makeInstance());
 	std::vector<float> block(2 * 512);
+	auto start = std::chrono::steady_clock::now();
 	for (auto _ : aState)
 	{
 		for (unsigned int i = 0; i < block.size(); i++)
@@ -232,8 +234,8 @@ void BM_FFTFilterBlock(benchmark::State &aState)
 		instance->filter(block.data(), 512, 512, 2, (float)OUTPUT_RATE, 0.0);
 		benchmark::DoNotOptimize(block.data());
 	}
-	aState.counters["realtime_x"] =
-		benchmark::Counter((double)aState.iterations() * 512 / OUTPUT_RATE, benchmark::Counter::kIsRate);
+	double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+	aState.counters["realtime_x"] = ((double)aState.iterations() * 512 / OUTPUT_RATE) / (ns * 1e-9);
 }
 BENCHMARK(BM_FFTFilterBlock);
 
