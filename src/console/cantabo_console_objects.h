@@ -27,6 +27,8 @@ struct ConsoleObject
 class ObjectTable
 {
 public:
+	// aLastHandle: the handle before the first one given out.
+	explicit ObjectTable(uint32_t aLastHandle = 0) : mLastHandle(aLastHandle) {}
 	// Enters a new object and returns its handle, which is never 0 and not reused.
 	uint32_t add(Flat::Object aClass, void *aAddress, AudioSource *aSource, Filter *aFilter);
 	// The live object with this handle, or null.
@@ -39,7 +41,7 @@ public:
 
 private:
 	std::unordered_map<uint32_t, ConsoleObject> mObjects;
-	uint32_t mLastHandle = 0;
+	uint32_t mLastHandle;
 };
 
 // The process's table. It is never destroyed: at exit, objects that are still alive (and voices that
