@@ -104,6 +104,20 @@ TEST_F(OfflineEngine, SourceIsReadAtExactlyTheRatio)
 	}
 }
 
+// At the largest ratio one output step is 2^32 in fixed point: eight source blocks per output.
+TEST_F(OfflineEngine, LargestRatioStillAdvancesEightBlocksPerOutput)
+{
+	start(1, 0, 44100, Cantabo::RESAMPLE_NEAREST);
+	TestSource source(ramp, 0, 1, 44100.0f * 4096.0f);
+	handle h = engine().play(source);
+	setGains(h, {1.0f});
+	std::vector<float> out = mix(15); // the ramp stays below the clipping level
+	for (unsigned int m = 0; m < 15; m++)
+		ASSERT_EQ(out[m], ramp(4096ull * m, 0)) << m;
+	auto *instance = static_cast<CantaboTest::TestSourceInstance *>(voice(h));
+	EXPECT_EQ(instance->mPosition, 4096ull * 14 + 512);
+}
+
 struct SilentRateCase
 {
 	const char *mName;
