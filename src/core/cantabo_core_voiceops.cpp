@@ -100,9 +100,13 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	if (aSound.mFlags & AudioSource::SRC_SINGLE)
 		aSound.stop();
 	// A source plays on one engine at a time; its voices elsewhere would be left without an owner.
-	if (aSound.mEngine && aSound.mEngine != this)
-		aSound.mEngine->stopAudioSource(aSound);
-	aSound.mEngine = this;
+	if (aSound.mEngine != this)
+	{
+		if (aSound.mEngine)
+			aSound.mEngine->stopAudioSource(aSound);
+		// Written only on a change: a playing bus reads it on the audio thread.
+		aSound.mEngine = this;
+	}
 	// Outside the mutex: a bus or queue stops its previous voice while it makes the new instance.
 	AudioSourceInstance *instance = aSound.makeInstance();
 	if (!instance)
@@ -159,20 +163,23 @@ handle Cantabo::playClocked(time aSoundTime, AudioSource &aSound, float aVolume,
 	if (voiceHandle == 0)
 		return 0;
 	lockAudioMutex_internal();
-	unsigned int samples = 0;
-	// A time that is not finite cannot be a reference; such a voice starts without delay.
-	if (std::isfinite(aSoundTime))
-	{
-		if (mClockedReference == 0)
-			mClockedReference = aSoundTime;
-		const double delay = std::floor((double)mSamplerate * (aSoundTime - mClockedReference));
-		if (delay >= 0 && delay <= MAX_CLOCKED_DELAY)
-			samples = (unsigned int)delay;
-	}
+	const unsigned int samples = clockedDelay_internal(aSoundTime);
 	unlockAudioMutex_internal();
 	setDelaySamples(voiceHandle, samples);
 	setPause(voiceHandle, false);
 	return voiceHandle;
+}
+
+unsigned int Cantabo::clockedDelay_internal(time aSoundTime)
+{
+	// A time that is not finite cannot be a reference; such a voice starts without delay.
+	if (!std::isfinite(aSoundTime))
+		return 0;
+	if (mClockedReference == 0)
+		mClockedReference = aSoundTime;
+	// The range is checked in double, before the conversion to an integer.
+	const double delay = std::floor((double)mSamplerate * (aSoundTime - mClockedReference));
+	return delay >= 0 && delay <= MAX_CLOCKED_DELAY ? (unsigned int)delay : 0;
 }
 
 handle Cantabo::playBackground(AudioSource &aSound, float aVolume, bool aPaused, handle aBus)

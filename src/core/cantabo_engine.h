@@ -133,6 +133,10 @@ public:
 	handle handleOfSlot_internal(unsigned int aSlot);
 	void stopVoice_internal(unsigned int aSlot);
 	void rebuildActiveList_internal();
+	// Delay in samples of a clocked play at aSoundTime after the first clocked play of the block,
+	// which becomes the reference; 0 when negative, above MAX_CLOCKED_DELAY or not finite. The
+	// caller holds the mutex.
+	unsigned int clockedDelay_internal(time aSoundTime);
 	unsigned int *groupMembers_internal(handle aVoiceGroupHandle);
 	void pruneVoiceGroup_internal(handle aVoiceGroupHandle);
 	// Detaches every voice and global slot from aFilter before it is destroyed.

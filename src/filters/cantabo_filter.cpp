@@ -2,6 +2,7 @@
 #include "cantabo_filter.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_engine.h"
+#include "cantabo_livelist.h"
 
 #include <cmath>
 #include <mutex>
@@ -30,22 +31,14 @@ void forgetFilterOnEngine(Cantabo *aEngine, void *aFilter)
 Filter::Filter()
 {
 	std::lock_guard<std::mutex> guard(liveFiltersLock());
-	mNextLive_internal = gFirstLiveFilter;
-	if (gFirstLiveFilter)
-		gFirstLiveFilter->mPrevLive_internal = this;
-	gFirstLiveFilter = this;
+	liveListInsert(gFirstLiveFilter, this, &Filter::mNextLive_internal, &Filter::mPrevLive_internal);
 }
 
 Filter::~Filter()
 {
 	{
 		std::lock_guard<std::mutex> guard(liveFiltersLock());
-		if (mPrevLive_internal)
-			mPrevLive_internal->mNextLive_internal = mNextLive_internal;
-		else
-			gFirstLiveFilter = mNextLive_internal;
-		if (mNextLive_internal)
-			mNextLive_internal->mPrevLive_internal = mPrevLive_internal;
+		liveListRemove(gFirstLiveFilter, this, &Filter::mNextLive_internal, &Filter::mPrevLive_internal);
 	}
 	// Instances may read their filter, so none may outlive it: clear the source slots that would
 	// make new ones, then destroy the running ones on every engine (under each engine's mutex).

@@ -2,6 +2,7 @@
 #include "cantabo_audiosource.h"
 #include "cantabo_engine.h"
 #include "cantabo_filter.h"
+#include "cantabo_livelist.h"
 
 #include <atomic>
 #include <cmath>
@@ -28,27 +29,27 @@ std::atomic<unsigned int> gNextSourceId{1};
 // A generic seek discards at most this many samples before it gives up: about 27 hours at
 // 44.1 kHz. Anything further is taken as a seek that would never end on an endless source.
 constexpr double MAX_SEEK_DISCARD = 4294967296.0;
+
+inline void setFlag(unsigned int &aFlags, unsigned int aBit, bool aOn)
+{
+	if (aOn)
+		aFlags |= aBit;
+	else
+		aFlags &= ~aBit;
+}
 } // namespace
 
 AudioSource::AudioSource()
 {
 	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
-	mNextLive_internal = gFirstLiveSource;
-	if (gFirstLiveSource)
-		gFirstLiveSource->mPrevLive_internal = this;
-	gFirstLiveSource = this;
+	liveListInsert(gFirstLiveSource, this, &AudioSource::mNextLive_internal, &AudioSource::mPrevLive_internal);
 }
 
 AudioSource::~AudioSource()
 {
 	stop();
 	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
-	if (mPrevLive_internal)
-		mPrevLive_internal->mNextLive_internal = mNextLive_internal;
-	else
-		gFirstLiveSource = mNextLive_internal;
-	if (mNextLive_internal)
-		mNextLive_internal->mPrevLive_internal = mPrevLive_internal;
+	liveListRemove(gFirstLiveSource, this, &AudioSource::mNextLive_internal, &AudioSource::mPrevLive_internal);
 }
 
 void AudioSource::setFilter(unsigned int aFilterId, Filter *aFilter)
@@ -71,26 +72,17 @@ void AudioSource::setVolume(float aVolume)
 
 void AudioSource::setLooping(bool aLoop)
 {
-	if (aLoop)
-		mFlags |= SRC_LOOP;
-	else
-		mFlags &= ~SRC_LOOP;
+	setFlag(mFlags, SRC_LOOP, aLoop);
 }
 
 void AudioSource::setSingleInstance(bool aSingleInstance)
 {
-	if (aSingleInstance)
-		mFlags |= SRC_SINGLE;
-	else
-		mFlags &= ~SRC_SINGLE;
+	setFlag(mFlags, SRC_SINGLE, aSingleInstance);
 }
 
 void AudioSource::setAutoStop(bool aAutoStop)
 {
-	if (aAutoStop)
-		mFlags &= ~NO_AUTOSTOP;
-	else
-		mFlags |= NO_AUTOSTOP;
+	setFlag(mFlags, NO_AUTOSTOP, !aAutoStop);
 }
 
 void AudioSource::set3dMinMaxDistance(float aMinDistance, float aMaxDistance)
@@ -117,18 +109,12 @@ void AudioSource::set3dDopplerFactor(float aDopplerFactor)
 
 void AudioSource::set3dListenerRelative(bool aListenerRelative)
 {
-	if (aListenerRelative)
-		mFlags |= REL_LISTENER;
-	else
-		mFlags &= ~REL_LISTENER;
+	setFlag(mFlags, REL_LISTENER, aListenerRelative);
 }
 
 void AudioSource::set3dDistanceDelay(bool aDistanceDelay)
 {
-	if (aDistanceDelay)
-		mFlags |= SRC_TRAVEL_DELAY;
-	else
-		mFlags &= ~SRC_TRAVEL_DELAY;
+	setFlag(mFlags, SRC_TRAVEL_DELAY, aDistanceDelay);
 }
 
 void AudioSource::set3dCollider(AudioCollider *aCollider, int aUserData)
@@ -164,10 +150,7 @@ time AudioSource::getLoopPoint() const
 
 void AudioSource::setVisualizationEnable(bool aEnable)
 {
-	if (aEnable)
-		mFlags |= SRC_VISUALS;
-	else
-		mFlags &= ~SRC_VISUALS;
+	setFlag(mFlags, SRC_VISUALS, aEnable);
 }
 
 void AudioSource::stop()

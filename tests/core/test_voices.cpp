@@ -24,6 +24,15 @@ float constant(unsigned long long, unsigned int)
 	return 0.25f;
 }
 
+// A constant source whose voices are instances of Instance.
+template <class Instance> class SourceOf : public TestSource
+{
+public:
+	SourceOf() : TestSource(constant) {}
+	~SourceOf() override { stop(); }
+	AudioSourceInstance *makeInstance() override { return new Instance(this); }
+};
+
 // An instance that may be named as the bus of a play.
 class BusLikeInstance : public TestSourceInstance
 {
@@ -31,14 +40,7 @@ public:
 	using TestSourceInstance::TestSourceInstance;
 	bool isBus_internal() const override { return true; }
 };
-
-class BusLikeSource : public TestSource
-{
-public:
-	BusLikeSource() : TestSource(constant) {}
-	~BusLikeSource() override { stop(); }
-	AudioSourceInstance *makeInstance() override { return new BusLikeInstance(this); }
-};
+typedef SourceOf<BusLikeInstance> BusLikeSource;
 
 // A source that cannot make instances (as a tracker module without a decoder).
 class SilentSource : public AudioSource
@@ -56,13 +58,7 @@ public:
 	explicit CountedInstance(TestSource *aParent) : TestSourceInstance(aParent) { gLiveCounted++; }
 	~CountedInstance() override { gLiveCounted--; }
 };
-class CountedSource : public TestSource
-{
-public:
-	CountedSource() : TestSource(constant) {}
-	~CountedSource() override { stop(); }
-	AudioSourceInstance *makeInstance() override { return new CountedInstance(this); }
-};
+typedef SourceOf<CountedInstance> CountedSource;
 
 class PassFilterInstance : public FilterInstance
 {

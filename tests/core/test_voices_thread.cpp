@@ -3,6 +3,7 @@
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_filter.h"
+#include "cantabo_bus.h"
 #include "cantabo_test_engine.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,43 @@ void paceLikeADevice()
 {
 	std::this_thread::sleep_for(std::chrono::microseconds(20));
 }
+
+// Drives the engine's block loop on its own thread, as a backend would, until destroyed.
+class BlockLoop
+{
+public:
+	explicit BlockLoop(Cantabo::Cantabo &aEngine)
+		: mThread([this, &aEngine] {
+			  std::vector<float> out(256 * aEngine.mChannels);
+			  while (!mDone.load())
+			  {
+				  aEngine.mix(out.data(), 256);
+				  mBlocks++;
+				  paceLikeADevice();
+			  }
+		  })
+	{
+	}
+	~BlockLoop() { stop(); }
+	void stop()
+	{
+		mDone = true;
+		if (mThread.joinable())
+			mThread.join();
+	}
+	unsigned int blocks() const { return mBlocks.load(); }
+	void waitBlocks(unsigned int aCount)
+	{
+		const unsigned int target = mBlocks.load() + aCount;
+		while (mBlocks.load() < target)
+			std::this_thread::yield();
+	}
+
+private:
+	std::atomic<bool> mDone{false};
+	std::atomic<unsigned int> mBlocks{0};
+	std::thread mThread;
+};
 
 class GainInstance : public FilterInstance
 {
@@ -54,23 +92,13 @@ TEST(VoicesThread, PlayStopAndChangeWhileTheMixerRuns)
 	TestSource shortOne([](unsigned long long, unsigned int) { return 0.1f; }, 300);
 	endless.setFilter(0, &gain);
 
-	std::atomic<bool> done{false};
-	std::atomic<unsigned int> blocks{0};
-	std::thread mixer([&] {
-		std::vector<float> out(256 * 2);
-		while (!done.load())
-		{
-			engine.mix(out.data(), 256);
-			blocks++;
-			paceLikeADevice();
-		}
-	});
+	BlockLoop mixer(engine);
 
 	const handle group = engine.createVoiceGroup();
 	std::vector<handle> kept;
 	unsigned int stoppedOwn = 0;
 	// At least 2000 rounds, and as many as it takes for the mixer to run 200 blocks meanwhile.
-	for (int round = 0; round < 2000 || blocks.load() < 200; round++)
+	for (int round = 0; round < 2000 || mixer.blocks() < 200; round++)
 	{
 		const handle h = engine.play(endless, 0.5f, (float)(round % 3) - 1.0f);
 		ASSERT_NE(h, 0u);
@@ -104,11 +132,8 @@ TEST(VoicesThread, PlayStopAndChangeWhileTheMixerRuns)
 	// The short voices end as the mixer reaches them; one that never does is a lost voice.
 	while (engine.countAudioSource(shortOne) != 0)
 		std::this_thread::yield();
-	const unsigned int seen = blocks.load();
-	while (blocks.load() < seen + 4)
-		std::this_thread::yield();
-	done = true;
-	mixer.join();
+	mixer.waitBlocks(4);
+	mixer.stop();
 
 	EXPECT_EQ(engine.countAudioSource(endless), (int)kept.size()) << "no voice lost or left over";
 	for (handle h : kept)
@@ -120,17 +145,7 @@ TEST(VoicesThread, DestroyingSourcesAndFiltersWhileTheMixerRuns)
 {
 	Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 44100, 256);
-	std::atomic<bool> done{false};
-	std::atomic<unsigned int> blocks{0};
-	std::thread mixer([&] {
-		std::vector<float> out(256 * 2);
-		while (!done.load())
-		{
-			engine.mix(out.data(), 256);
-			blocks++;
-			paceLikeADevice();
-		}
-	});
+	BlockLoop mixer(engine);
 	for (int round = 0; round < 300; round++)
 	{
 		auto filter = std::make_unique<GainFilter>();
@@ -140,9 +155,7 @@ TEST(VoicesThread, DestroyingSourcesAndFiltersWhileTheMixerRuns)
 			engine.play(*source);
 		engine.setGlobalFilter(round % 8, filter.get());
 		// Each round's objects are mixed at least once before they go.
-		const unsigned int seen = blocks.load();
-		while (blocks.load() < seen + 2)
-			std::this_thread::yield();
+		mixer.waitBlocks(2);
 		if (round % 2)
 		{
 			filter.reset(); // the voices and the global slot let go of it
@@ -154,9 +167,41 @@ TEST(VoicesThread, DestroyingSourcesAndFiltersWhileTheMixerRuns)
 			filter.reset();
 		}
 	}
-	done = true;
-	mixer.join();
+	mixer.stop();
 	EXPECT_EQ(engine.getVoiceCount(), 0u);
 	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
 		EXPECT_EQ(engine.mFilterSlotInstance[i], nullptr);
+}
+
+TEST(VoicesThread, PlaysIntoBusesThatComeAndGoWhileTheMixerRuns)
+{
+	Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine, 44100, 256);
+	Bus bus;
+	TestSource tone([](unsigned long long, unsigned int) { return 0.3f; });
+	BlockLoop mixer(engine);
+	for (int round = 0; round < 60; round++)
+	{
+		const handle busVoice = engine.play(bus);
+		ASSERT_NE(busVoice, 0u);
+		std::vector<handle> inside;
+		for (int i = 0; i < 10; i++)
+		{
+			inside.push_back(engine.play(tone, 0.5f, 0.0f, false, busVoice));
+			ASSERT_NE(inside.back(), 0u);
+		}
+		mixer.waitBlocks(1);
+		EXPECT_EQ(engine.countAudioSource(tone), 10);
+		if (round % 2)
+			engine.stop(busVoice); // ends the voices inside with it
+		// Playing the bus again also ends its previous voice with everything in it.
+		const handle again = engine.play(bus);
+		for (handle h : inside)
+			EXPECT_FALSE(engine.isValidVoiceHandle(h));
+		EXPECT_EQ(engine.play(tone, 0.5f, 0.0f, false, busVoice), 0u) << "the old bus voice is gone";
+		EXPECT_EQ(engine.countAudioSource(tone), 0);
+		engine.stop(again);
+	}
+	mixer.stop();
+	EXPECT_EQ(engine.getVoiceCount(), 0u);
 }
