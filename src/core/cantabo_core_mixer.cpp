@@ -266,6 +266,7 @@ void Cantabo::mixSigned16(short *aBuffer, unsigned int aSamples)
 
 void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 {
+	CANTABO_ASSERT(aSamples <= aStride && aStride <= mWorkSize && mWorkBuffer.mData && mMixBuffer.mData);
 	float blockTime = (float)aSamples / (float)mSamplerate;
 
 	lockAudioMutex_internal();
