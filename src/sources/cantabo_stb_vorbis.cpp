@@ -222,6 +222,18 @@ template <class Open> stb_vorbis *openTracked(Open aOpen)
 } // namespace
 } // namespace Cantabo
 
+// The decoder fills its CRC table again whenever a stream is opened, while decoders on the audio
+// thread read it. The filling is routed through a one-time initialisation instead: the macro turns
+// the table's definition "crc32_init(void)" into crc32_init_implvoid() and every call into
+// crc32_init_impl().
+static void crc32_init_implvoid();
+static void crc32_init_impl()
+{
+	static const bool filled = (crc32_init_implvoid(), true);
+	(void)filled;
+}
+#define crc32_init(...) crc32_init_impl##__VA_ARGS__()
+
 #define FILE ::Cantabo::File
 #define malloc(aSize) ::Cantabo::vorbisMalloc(aSize)
 #define free(aPointer) ::Cantabo::vorbisFree(aPointer)
@@ -265,6 +277,7 @@ template <class Open> stb_vorbis *openTracked(Open aOpen)
 #endif
 #pragma GCC diagnostic pop
 
+#undef crc32_init
 #undef FILE
 #undef fgetc
 #undef fread

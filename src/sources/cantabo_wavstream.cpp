@@ -49,13 +49,17 @@ WavStreamInstance::WavStreamInstance(WavStream *aParent)
 		MemoryFile *view = new MemoryFile;
 		view->useMemory(aParent->mMemoryData->getMemory(), aParent->mMemoryData->length(), false, false);
 		mFile = view;
+		mOwnsFile = true;
 	}
 	else if (aParent->mFilename)
 	{
 		DiskFile *disk = new DiskFile;
 		// The file may have gone since the stream was loaded; the voice then stays silent.
 		if (disk->open(aParent->mFilename) == NO_ERROR)
+		{
 			mFile = disk;
+			mOwnsFile = true;
+		}
 		else
 			delete disk;
 	}
@@ -86,9 +90,10 @@ WavStreamInstance::WavStreamInstance(WavStream *aParent)
 	{
 		delete[] mWork;
 		mWork = nullptr;
-		if (mFile != aParent->mUserFile)
+		if (mOwnsFile)
 			delete mFile;
 		mFile = nullptr;
+		mOwnsFile = false;
 		mEndOfData = true;
 	}
 }
@@ -98,7 +103,8 @@ WavStreamInstance::~WavStreamInstance()
 	vorbisClose(mOggDecoder);
 	delete mSoundFile;
 	delete[] mWork;
-	if (mFile != mParent->mUserFile)
+	// Decided when the voice was made: the stream may hold other data by the time a voice ends.
+	if (mOwnsFile)
 		delete mFile;
 }
 

@@ -25,7 +25,8 @@ class WavStreamInstance : public AudioSourceInstance
 public:
 	WavStream *mParent;
 	unsigned int mOffset = 0;  // samples delivered since the start
-	File *mFile = nullptr;     // the voice's view of the data; owned unless it is the stream's user file
+	File *mFile = nullptr;     // the voice's view of the data
+	bool mOwnsFile = false;    // false when mFile is the stream's user file
 	unsigned int mType;        // the format the voice was opened with
 	uint32_t mSampleCount;     // the stream's length when the voice was made
 	stb_vorbis *mOggDecoder = nullptr;    // owned
