@@ -48,6 +48,22 @@ void expectSession(const std::vector<Line> &aLines)
 	EXPECT_EQ(status, 0);
 }
 
+// Runs aInput, which ends with quit, and checks that the console read aLinesRead lines (one prompt
+// each, the quit line included) and ended cleanly.
+void expectCleanQuit(const std::string &aInput, size_t aLinesRead)
+{
+	int status = -1;
+	const std::string output = runConsole(aInput, &status);
+	EXPECT_EQ(status, 0);
+	const std::string end = "\x0E> Quiting..\n";
+	ASSERT_GE(output.size(), end.size());
+	EXPECT_EQ(output.substr(output.size() - end.size()), end);
+	size_t prompts = 0;
+	for (char c : output)
+		prompts += c == '\x0E';
+	EXPECT_EQ(prompts, aLinesRead);
+}
+
 class ConsoleEngine : public ::testing::Test
 {
 protected:
@@ -180,17 +196,7 @@ TEST_F(ConsoleEngine, HostileLinesEndInACleanQuit)
 	input += std::string(70000, 'x') + "\n";
 	input += std::string("x Cantabo \0 create\n", 19);
 	input += "quit\nthis line is never read\n";
-	int status = -1;
-	const std::string output = runConsole(input, &status);
-	EXPECT_EQ(status, 0);
-	const std::string end = "\x0E> Quiting..\n";
-	ASSERT_GE(output.size(), end.size());
-	EXPECT_EQ(output.substr(output.size() - end.size()), end);
-	// One prompt per line read, the quit line included.
-	size_t prompts = 0;
-	for (char c : output)
-		prompts += c == '\x0E';
-	EXPECT_EQ(prompts, sizeof(lines) / sizeof(lines[0]) + 3);
+	expectCleanQuit(input, sizeof(lines) / sizeof(lines[0]) + 3);
 }
 
 TEST_F(ConsoleEngine, RandomCallsOfEveryBuiltFunctionEndInACleanQuit)
@@ -231,16 +237,7 @@ TEST_F(ConsoleEngine, RandomCallsOfEveryBuiltFunctionEndInACleanQuit)
 		++lines;
 	}
 	input += "quit\n";
-	int status = -1;
-	const std::string output = runConsole(input, &status);
-	EXPECT_EQ(status, 0);
-	const std::string end = "\x0E> Quiting..\n";
-	ASSERT_GE(output.size(), end.size());
-	EXPECT_EQ(output.substr(output.size() - end.size()), end);
-	size_t prompts = 0;
-	for (char c : output)
-		prompts += c == '\x0E';
-	EXPECT_EQ(prompts, lines + 1);
+	expectCleanQuit(input, lines + 1);
 }
 
 TEST_F(ConsoleEngine, MemoryGivenAsTextIsCopiedAndFreedOnce)
