@@ -349,7 +349,7 @@ void Cantabo::mapResampleBuffers_internal()
 	// An engine without buffers has no pool: nothing to lend, nothing to take back.
 	if (!mResampleOwner || !mResampleBuffers)
 		return;
-	const unsigned int pairs = mMaxActiveVoices;
+	const unsigned int pairs = mMaxActiveVoices < MAX_ACTIVE_VOICES ? mMaxActiveVoices : MAX_ACTIVE_VOICES;
 	bool live[MAX_ACTIVE_VOICES] = {};
 	bool served[MAX_ACTIVE_VOICES] = {};
 	const unsigned int listed = mActiveCount < pairs ? mActiveCount : pairs;

@@ -138,6 +138,7 @@ public:
 	// caller holds the mutex.
 	unsigned int clockedDelay_internal(time aSoundTime);
 	unsigned int *groupMembers_internal(handle aVoiceGroupHandle);
+	// Drops the members whose voices have ended; takes the audio mutex itself.
 	void pruneVoiceGroup_internal(handle aVoiceGroupHandle);
 	// Detaches every voice and global slot from aFilter before it is destroyed.
 	void forgetFilter_internal(Filter *aFilter);

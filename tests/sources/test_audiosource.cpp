@@ -389,3 +389,33 @@ TEST(AudioSourceIds, StoppingASourceTellsTheOthers)
 	listener.stop(); // never played itself: tells nobody, hears nothing
 	EXPECT_TRUE(listener.mHeard.empty());
 }
+
+TEST(AudioSourceVoices, AutoStopDecidesWhetherAFinishedVoiceStays)
+{
+	struct Case
+	{
+		bool autoStop;
+		bool looping;
+		bool stays;
+	};
+	const Case cases[] = {{true, false, false}, {false, false, true}, {true, true, true}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "autostop " << c.autoStop << ", looping " << c.looping);
+		Cantabo::Cantabo engine;
+		CantaboTest::initOffline(engine, 44100, 512);
+		TestSource blip([](unsigned long long, unsigned int) { return 0.5f; }, 100);
+		blip.setAutoStop(c.autoStop);
+		blip.setLooping(c.looping);
+		const handle h = engine.play(blip);
+		for (int block = 0; block < 3; block++)
+			CantaboTest::mixFrames(engine, 512);
+		EXPECT_EQ(engine.isValidVoiceHandle(h), c.stays);
+		if (c.stays && !c.looping)
+		{
+			const std::vector<float> out = CantaboTest::mixFrames(engine, 512);
+			for (float sample : out)
+				ASSERT_EQ(sample, 0.0f) << "a finished voice that stays is silent";
+		}
+	}
+}
