@@ -133,34 +133,33 @@ TEST_F(Mixer, StereoVoiceOnMonoOutputSumsBothChannelsWithTheFirstGain)
 		ASSERT_FLOAT_EQ(v, 0.25f * EQUAL_POWER + 0.5f * EQUAL_POWER);
 }
 
-TEST_F(Mixer, DelaySamplesSpanWholeBlocks)
+// Silence for the delay, then the source from its first sample, however the blocks fall.
+TEST_F(Mixer, DelaySamplesPrecedeTheVoiceAcrossBlocks)
 {
-	start(1);
-	TestSource source(ramp);
-	handle h = engine().play(source);
-	setGains(h, {1.0f});
-	engine().setDelaySamples(h, 512);
-	std::vector<float> first = mix(256), second = mix(256), third = mix(256);
-	for (unsigned int j = 0; j < 256; j++)
+	struct Case
 	{
-		ASSERT_EQ(first[j], 0.0f);
-		ASSERT_EQ(second[j], 0.0f);
-		ASSERT_EQ(third[j], ramp(j, 0)) << j;
+		unsigned int mDelay;
+		std::vector<unsigned int> mBlocks;
+	} cases[] = {{512, {256, 256, 256}}, {100, {256}}, {700, {300, 300, 300}}, {256, {256, 10}}, {0, {50}}};
+	for (const Case &c : cases)
+	{
+		std::unique_ptr<Cantabo::Cantabo> engine(new Cantabo::Cantabo);
+		CantaboTest::initOffline(*engine, 44100, 2048, 1, 0);
+		engine->setPostClipScaler(1.0f);
+		engine->setMainResampler(Cantabo::RESAMPLE_NEAREST);
+		TestSource source(ramp);
+		handle h = engine->play(source);
+		engine->setPanAbsolute(h, 1.0f, 1.0f);
+		engine->mVoiceSlots[0]->mRampChannelVolume[0] = 1.0f;
+		engine->setDelaySamples(h, c.mDelay);
+		unsigned int k = 0;
+		for (unsigned int frames : c.mBlocks)
+		{
+			std::vector<float> out = CantaboTest::mixFrames(*engine, frames);
+			for (unsigned int j = 0; j < frames; j++, k++)
+				ASSERT_EQ(out[j], k < c.mDelay ? 0.0f : ramp(k - c.mDelay, 0)) << "delay " << c.mDelay << " sample " << k;
+		}
 	}
-}
-
-TEST_F(Mixer, DelayEndingInsideABlockStartsTheVoiceThere)
-{
-	start(1);
-	TestSource source(ramp);
-	handle h = engine().play(source);
-	setGains(h, {1.0f});
-	engine().setDelaySamples(h, 100);
-	std::vector<float> out = mix(256);
-	for (unsigned int j = 0; j < 100; j++)
-		ASSERT_EQ(out[j], 0.0f);
-	for (unsigned int j = 100; j < 256; j++)
-		ASSERT_EQ(out[j], ramp(j - 100, 0)) << j;
 }
 
 TEST_F(Mixer, VolumeChangeRampsOverOneBlockThenStaysSilent)
