@@ -11,8 +11,8 @@ namespace Cantabo
 {
 namespace
 {
-constexpr unsigned int GROUP_INDEX_MASK = 0xFFF;  // group index bits of a group handle
-constexpr unsigned int NEW_GROUP_CAPACITY = 16;   // capacity word of a new group
+constexpr unsigned int GROUP_INDEX_MASK = 0xFFF;   // group index bits of a group handle
+constexpr unsigned int NEW_GROUP_CAPACITY = 16;    // capacity word of a new group
 constexpr unsigned int FIRST_GROUP_TABLE_SIZE = 8; // entries of the group table when it first grows
 
 inline bool isGroupHandle(handle aHandle)

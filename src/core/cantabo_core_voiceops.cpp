@@ -9,10 +9,10 @@ namespace Cantabo
 {
 namespace
 {
-constexpr unsigned int SLOT_BITS = 12;          // low handle bits: slot index + 1
+constexpr unsigned int SLOT_BITS = 12; // low handle bits: slot index + 1
 constexpr unsigned int SLOT_MASK = 0xFFF;
-constexpr unsigned int SERIAL_MASK = 0xFFFFF;   // play index bits of a handle, after the shift
-constexpr unsigned int SORT_STACK_DEPTH = 24;   // explicit stack of the active-list partial sort
+constexpr unsigned int SERIAL_MASK = 0xFFFFF; // play index bits of a handle, after the shift
+constexpr unsigned int SORT_STACK_DEPTH = 24; // explicit stack of the active-list partial sort
 
 inline bool isGroupHandle(handle aHandle)
 {
@@ -116,8 +116,8 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	const int slot = claimVoiceSlot_internal();
 	// A voice can only play into a live bus voice; otherwise it would never be mixed. The check
 	// comes after the claim, which may have stolen the bus voice.
-	const bool busOk = aBus == 0 ||
-		(!isGroupHandle(aBus) && voiceOfHandle_internal(aBus) && voiceOfHandle_internal(aBus)->isBus_internal());
+	const bool busOk = aBus == 0 || (!isGroupHandle(aBus) && voiceOfHandle_internal(aBus) &&
+	                                 voiceOfHandle_internal(aBus)->isBus_internal());
 	if (slot < 0 || !busOk)
 	{
 		// Instances are destroyed under the mutex wherever they die (a bus instance relies on it).

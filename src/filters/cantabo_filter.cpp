@@ -123,15 +123,13 @@ void FilterInstance::advanceParams(time aTime)
 }
 
 void FilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels,
-	float aSamplerate, time aTime)
+                            float aSamplerate, time aTime)
 {
 	for (unsigned int c = 0; c < aChannels; c++)
 		filterOneChannel(aBuffer + (size_t)c * aBufferSize, aSamples, aSamplerate, aTime, c, aChannels);
 }
 
-void FilterInstance::filterOneChannel(float *, unsigned int, float, time, unsigned int, unsigned int)
-{
-}
+void FilterInstance::filterOneChannel(float *, unsigned int, float, time, unsigned int, unsigned int) {}
 
 float FilterInstance::getFilterParameter(unsigned int aAttributeId)
 {
@@ -155,16 +153,16 @@ void FilterInstance::setFilterParameter(unsigned int aAttributeId, float aValue)
 void FilterInstance::fadeFilterParameter(unsigned int aAttributeId, float aTo, time aTime, time aStartTime)
 {
 	if (aAttributeId >= mNumParams || !std::isfinite(aTo) || !std::isfinite(aTime) || !(aTime > 0) ||
-		!std::isfinite(aStartTime) || aTo == mParamValue[aAttributeId])
+	    !std::isfinite(aStartTime) || aTo == mParamValue[aAttributeId])
 		return;
 	mParamFade[aAttributeId].startFade(mParamValue[aAttributeId], aTo, aTime, aStartTime);
 }
 
 void FilterInstance::oscillateFilterParameter(unsigned int aAttributeId, float aFrom, float aTo, time aTime,
-	time aStartTime)
+                                              time aStartTime)
 {
 	if (aAttributeId >= mNumParams || !std::isfinite(aFrom) || !std::isfinite(aTo) || !std::isfinite(aTime) ||
-		!(aTime > 0) || !std::isfinite(aStartTime) || aFrom == aTo)
+	    !(aTime > 0) || !std::isfinite(aStartTime) || aFrom == aTo)
 		return;
 	mParamFade[aAttributeId].startOscillation(aFrom, aTo, aTime, aStartTime);
 }

@@ -58,9 +58,7 @@ void AudioSource::setFilter(unsigned int aFilterId, Filter *aFilter)
 		mFilter[aFilterId] = aFilter;
 }
 
-void AudioSource::sourceStopped_internal(unsigned int)
-{
-}
+void AudioSource::sourceStopped_internal(unsigned int) {}
 
 // Values that are not finite would poison every voice started later, so the setters keep the
 // last good value.
@@ -257,9 +255,11 @@ void AudioSourceInstance::init(AudioSource &aSource, unsigned int aPlayIndex)
 	mLoopPoint = aSource.mLoopPoint;
 	// The source flags that voices inherit carry the same bit values as the voice flags.
 	constexpr unsigned int inherited = AudioSource::SRC_LOOP | AudioSource::IS_3D | AudioSource::REL_LISTENER |
-		AudioSource::KILL_WHEN_INAUDIBLE | AudioSource::TICK_WHEN_INAUDIBLE | AudioSource::NO_AUTOSTOP;
-	static_assert(inherited == (LOOPING | IS_3D | REL_LISTENER | KILL_WHEN_INAUDIBLE | TICK_WHEN_INAUDIBLE | NO_AUTOSTOP),
-		"source and voice flags share their bits");
+	                                   AudioSource::KILL_WHEN_INAUDIBLE | AudioSource::TICK_WHEN_INAUDIBLE |
+	                                   AudioSource::NO_AUTOSTOP;
+	static_assert(inherited ==
+	                  (LOOPING | IS_3D | REL_LISTENER | KILL_WHEN_INAUDIBLE | TICK_WHEN_INAUDIBLE | NO_AUTOSTOP),
+	              "source and voice flags share their bits");
 	mFlags |= aSource.mFlags & inherited;
 }
 } // namespace Cantabo

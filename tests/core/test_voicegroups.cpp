@@ -55,9 +55,14 @@ TEST_F(VoiceGroupsTest, GroupHandlesAreNumberedFromTheGroupMark)
 		handle h;
 		bool isGroup;
 	};
-	const Case cases[] = {{first, true}, {second, true}, {0xFFFFF002, false} /* free entry */,
-		{0xFFFFF000 + 8, false} /* beyond the table */, {0xFFFFFFFF, false}, {0, false}, {1, false},
-		{0xFFFFE000, false} /* not all group bits */};
+	const Case cases[] = {{first, true},
+	                      {second, true},
+	                      {0xFFFFF002, false} /* free entry */,
+	                      {0xFFFFF000 + 8, false} /* beyond the table */,
+	                      {0xFFFFFFFF, false},
+	                      {0, false},
+	                      {1, false},
+	                      {0xFFFFE000, false} /* not all group bits */};
 	for (const Case &c : cases)
 	{
 		EXPECT_EQ(engine.isVoiceGroup(c.h), c.isGroup) << std::hex << c.h;
@@ -107,12 +112,9 @@ TEST_F(VoiceGroupsTest, MembersKeepOrderSkipDuplicatesAndInvalidHandles)
 		std::vector<handle> after;
 	};
 	const Step steps[] = {
-		{b, {b}},
-		{a, {b, a}},
-		{b, {b, a}},     // already there
-		{stale, {b, a}}, // ended: accepted without change
-		{0, {b, a}},
-		{other, {b, a}}, // a group is not a voice
+	    {b, {b}},        {a, {b, a}},     {b, {b, a}}, // already there
+	    {stale, {b, a}},                               // ended: accepted without change
+	    {0, {b, a}},     {other, {b, a}},              // a group is not a voice
 	};
 	for (const Step &s : steps)
 	{

@@ -116,14 +116,14 @@ TEST_F(VoicesTest, HandlesEncodeSlotAndPlayIndexAndReuseSlots)
 		bool valid;
 	};
 	const Case cases[] = {
-		{0, false},                  // no voice
-		{0x1001, false},             // slot 0 with a play index it never had
-		{0x2002, false},             // slot 1 with the index of slot 0's voice
-		{0x1003, false},             // empty slot 2
-		{0x2000, false},             // slot bits 0
-		{0x1000 | 1025, false},      // slot bits beyond the table
-		{0xFFFFF000, false},         // group handle, even if the group exists (it does not here)
-		{third, true},
+	    {0, false},             // no voice
+	    {0x1001, false},        // slot 0 with a play index it never had
+	    {0x2002, false},        // slot 1 with the index of slot 0's voice
+	    {0x1003, false},        // empty slot 2
+	    {0x2000, false},        // slot bits 0
+	    {0x1000 | 1025, false}, // slot bits beyond the table
+	    {0xFFFFF000, false},    // group handle, even if the group exists (it does not here)
+	    {third, true},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(engine.isValidVoiceHandle(c.h), c.valid) << std::hex << c.h;
@@ -217,8 +217,8 @@ TEST_F(VoicesTest, PlayVariantsUseTheirDefaults)
 		float volume;
 		float expected;
 	};
-	const Case cases[] = {{-1.0f, 0.25f}, {-0.001f, 0.25f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {2.0f, 2.0f},
-		{NAN, 0.25f}, {INFINITY, 0.25f}};
+	const Case cases[] = {{-1.0f, 0.25f}, {-0.001f, 0.25f}, {0.0f, 0.0f},     {0.5f, 0.5f},
+	                      {2.0f, 2.0f},   {NAN, 0.25f},     {INFINITY, 0.25f}};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.volume);
@@ -294,8 +294,14 @@ TEST_F(VoicesTest, ClockedPlaysAreDelayedFromTheFirstOfTheBlock)
 		double time;
 		unsigned int delay;
 	};
-	const Case cases[] = {{1.0, 0}, {1.01, 441}, {1.1, 0} /* 4410 is beyond the limit */, {0.99, 0},
-		{1.0 + 2048.5 / 44100, 2048}, {1.0 + 2049.5 / 44100, 0}, {NAN, 0}, {INFINITY, 0}};
+	const Case cases[] = {{1.0, 0},
+	                      {1.01, 441},
+	                      {1.1, 0} /* 4410 is beyond the limit */,
+	                      {0.99, 0},
+	                      {1.0 + 2048.5 / 44100, 2048},
+	                      {1.0 + 2049.5 / 44100, 0},
+	                      {NAN, 0},
+	                      {INFINITY, 0}};
 	engine.mClockedReference = 0;
 	for (const Case &c : cases)
 	{
@@ -370,10 +376,10 @@ TEST_F(VoicesTest, RefusedPlaysStartNothing)
 		handle bus;
 	};
 	const Case refused[] = {
-		{"a voice that is not a bus", plain},
-		{"a stale handle", 0x7005},
-		{"a group naming the bus", group},
-		{"a bus handle with the wrong play index", (busVoice & 0xFFF) | 0x77000},
+	    {"a voice that is not a bus", plain},
+	    {"a stale handle", 0x7005},
+	    {"a group naming the bus", group},
+	    {"a bus handle with the wrong play index", (busVoice & 0xFFF) | 0x77000},
 	};
 	for (const Case &c : refused)
 	{
@@ -440,10 +446,15 @@ TEST_F(VoicesTest, PartialSortFindsTheLoudestForManyOrders)
 		unsigned int limit;
 		int pattern; // 0 random, 1 rising, 2 falling, 3 all equal, 4 few distinct, 5 saw
 	};
-	const Case cases[] = {{"random", 40, 16, 0}, {"random large", VOICE_COUNT, 255, 0},
-		{"random small limit", VOICE_COUNT, 1, 0}, {"rising", VOICE_COUNT, 16, 1}, {"falling", VOICE_COUNT, 16, 2},
-		{"equal", 300, 16, 3}, {"few distinct", VOICE_COUNT, 100, 4}, {"saw", VOICE_COUNT, 32, 5},
-		{"rising small limit", 600, 2, 1}};
+	const Case cases[] = {{"random", 40, 16, 0},
+	                      {"random large", VOICE_COUNT, 255, 0},
+	                      {"random small limit", VOICE_COUNT, 1, 0},
+	                      {"rising", VOICE_COUNT, 16, 1},
+	                      {"falling", VOICE_COUNT, 16, 2},
+	                      {"equal", 300, 16, 3},
+	                      {"few distinct", VOICE_COUNT, 100, 4},
+	                      {"saw", VOICE_COUNT, 32, 5},
+	                      {"rising small limit", 600, 2, 1}};
 	std::mt19937 random(1234);
 	for (const Case &c : cases)
 	{
@@ -456,12 +467,24 @@ TEST_F(VoicesTest, PartialSortFindsTheLoudestForManyOrders)
 			float v = 0;
 			switch (c.pattern)
 			{
-			case 0: v = std::uniform_real_distribution<float>(0, 1)(random); break;
-			case 1: v = (float)i / c.voices; break;
-			case 2: v = 1.0f - (float)i / c.voices; break;
-			case 3: v = 0.5f; break;
-			case 4: v = (float)(random() % 4) * 0.25f; break;
-			case 5: v = (float)(i % 37) / 37.0f; break;
+			case 0:
+				v = std::uniform_real_distribution<float>(0, 1)(random);
+				break;
+			case 1:
+				v = (float)i / c.voices;
+				break;
+			case 2:
+				v = 1.0f - (float)i / c.voices;
+				break;
+			case 3:
+				v = 0.5f;
+				break;
+			case 4:
+				v = (float)(random() % 4) * 0.25f;
+				break;
+			case 5:
+				v = (float)(i % 37) / 37.0f;
+				break;
 			}
 			volumes.push_back(v);
 			engine.play(tone, v);
@@ -581,14 +604,9 @@ TEST_F(VoicesTest, PanLawFollowsTheVoiceChannelCount)
 	};
 	const float h = 0.70710677f;
 	const Case cases[] = {
-		{1, -1, {1, 0, 1, 1, 1, 1, 1, 1}},
-		{1, 0, {h, h, 1, 1, 1, 1, 1, 1}},
-		{1, 1, {0, 1, 1, 1, 1, 1, 1, 1}},
-		{2, -1, {1, 0, 1, 1, 1, 1, 1, 1}},
-		{4, -1, {1, 0, 1, 0, 1, 1, 1, 1}},
-		{6, -1, {1, 0, h, 1, 1, 0, 1, 1}},
-		{8, -1, {1, 0, h, 1, 1, 0, 1, 0}},
-		{8, 1, {0, 1, h, 1, 0, 1, 0, 1}},
+	    {1, -1, {1, 0, 1, 1, 1, 1, 1, 1}}, {1, 0, {h, h, 1, 1, 1, 1, 1, 1}},  {1, 1, {0, 1, 1, 1, 1, 1, 1, 1}},
+	    {2, -1, {1, 0, 1, 1, 1, 1, 1, 1}}, {4, -1, {1, 0, 1, 0, 1, 1, 1, 1}}, {6, -1, {1, 0, h, 1, 1, 0, 1, 1}},
+	    {8, -1, {1, 0, h, 1, 1, 0, 1, 0}}, {8, 1, {0, 1, h, 1, 0, 1, 0, 1}},
 	};
 	for (const Case &c : cases)
 	{
@@ -622,9 +640,12 @@ TEST_F(VoicesTest, InternalVolumeAndSpeedRules)
 		result outcome;
 		float rate;
 	};
-	const SpeedCase speeds[] = {{2.0f, NO_ERROR, 44100.0f}, {0.0f, INVALID_PARAMETER, 44100.0f},
-		{-1.0f, INVALID_PARAMETER, 44100.0f}, {NAN, INVALID_PARAMETER, 44100.0f},
-		{INFINITY, INVALID_PARAMETER, 44100.0f}, {0.5f, NO_ERROR, 11025.0f}};
+	const SpeedCase speeds[] = {{2.0f, NO_ERROR, 44100.0f},
+	                            {0.0f, INVALID_PARAMETER, 44100.0f},
+	                            {-1.0f, INVALID_PARAMETER, 44100.0f},
+	                            {NAN, INVALID_PARAMETER, 44100.0f},
+	                            {INFINITY, INVALID_PARAMETER, 44100.0f},
+	                            {0.5f, NO_ERROR, 11025.0f}};
 	for (const SpeedCase &c : speeds)
 	{
 		EXPECT_EQ(engine.setVoiceRelativePlaySpeed_internal(slot, c.speed), c.outcome) << c.speed;

@@ -31,15 +31,17 @@ class BlockLoop
 {
 public:
 	explicit BlockLoop(Cantabo::Cantabo &aEngine)
-		: mThread([this, &aEngine] {
-			  std::vector<float> out(256 * aEngine.mChannels);
-			  while (!mDone.load())
-			  {
-				  aEngine.mix(out.data(), 256);
-				  mBlocks++;
-				  paceLikeADevice();
-			  }
-		  })
+	    : mThread(
+	          [this, &aEngine]
+	          {
+		          std::vector<float> out(256 * aEngine.mChannels);
+		          while (!mDone.load())
+		          {
+			          aEngine.mix(out.data(), 256);
+			          mBlocks++;
+			          paceLikeADevice();
+		          }
+	          })
 	{
 	}
 	~BlockLoop() { stop(); }
@@ -68,7 +70,7 @@ class GainInstance : public FilterInstance
 public:
 	GainInstance() { allocateParams(1); }
 	void filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels, float,
-		Cantabo::time aTime) override
+	            Cantabo::time aTime) override
 	{
 		advanceParams(aTime);
 		for (unsigned int c = 0; c < aChannels; c++)

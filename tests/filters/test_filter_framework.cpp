@@ -28,8 +28,8 @@ class ProbeInstance : public FilterInstance
 public:
 	std::vector<ChannelCall> mCalls;
 	explicit ProbeInstance(int aParams = 4) { allocateParams(aParams); }
-	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, Cantabo::time aTime, unsigned int aChannel,
-		unsigned int aChannels) override
+	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, Cantabo::time aTime,
+	                      unsigned int aChannel, unsigned int aChannels) override
 	{
 		mCalls.push_back({aBuffer, aSamples, aSamplerate, aTime, aChannel, aChannels});
 	}
@@ -65,8 +65,8 @@ TEST(FilterFramework, AllocatingParametersStartsFromWetAndZeros)
 		result outcome;
 		unsigned int params;
 	};
-	const Case cases[] = {{4, NO_ERROR, 4}, {1, NO_ERROR, 1}, {9, NO_ERROR, 9}, {0, NO_ERROR, 0},
-		{-3, INVALID_PARAMETER, 0}};
+	const Case cases[] = {
+	    {4, NO_ERROR, 4}, {1, NO_ERROR, 1}, {9, NO_ERROR, 9}, {0, NO_ERROR, 0}, {-3, INVALID_PARAMETER, 0}};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.count);
@@ -96,8 +96,10 @@ TEST(FilterFramework, SetParameterStoresFiniteValuesInRange)
 		float value;
 		bool stored;
 	};
-	const Case cases[] = {{0, 0.25f, true}, {3, -7.0f, true} /* ranges are advisory */, {3, 1e30f, true},
-		{4, 1.0f, false}, {0xFFFFFFFF, 1.0f, false}, {1, NAN, false}, {2, INFINITY, false}, {2, -INFINITY, false}};
+	const Case cases[] = {{0, 0.25f, true},          {3, -7.0f, true} /* ranges are advisory */,
+	                      {3, 1e30f, true},          {4, 1.0f, false},
+	                      {0xFFFFFFFF, 1.0f, false}, {1, NAN, false},
+	                      {2, INFINITY, false},      {2, -INFINITY, false}};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << c.id << " = " << c.value);
@@ -135,8 +137,9 @@ TEST(FilterFramework, FadesThatChangeNothingAreRefused)
 		Cantabo::time duration;
 	};
 	const Case cases[] = {{"index beyond the count", 4, 0.5f, 1.0}, {"zero time", 1, 0.5f, 0.0},
-		{"negative time", 1, 0.5f, -1.0}, {"time not a number", 1, 0.5f, NAN}, {"endless time", 1, 0.5f, INFINITY},
-		{"to the current value", 0, 1.0f, 1.0}, {"target not a number", 1, NAN, 1.0}};
+	                      {"negative time", 1, 0.5f, -1.0},         {"time not a number", 1, 0.5f, NAN},
+	                      {"endless time", 1, 0.5f, INFINITY},      {"to the current value", 0, 1.0f, 1.0},
+	                      {"target not a number", 1, NAN, 1.0}};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);

@@ -36,7 +36,7 @@ public:
 	unsigned int mRestarts = 0;
 
 	RecordingInstance(unsigned long long aAvailable, bool aCanRestart, unsigned int aChannels, float aRate)
-		: mAvailable(aAvailable), mCanRestart(aCanRestart)
+	    : mAvailable(aAvailable), mCanRestart(aCanRestart)
 	{
 		mChannels = aChannels;
 		mSamplerate = mNativeRate = aRate;
@@ -123,12 +123,12 @@ TEST(AudioSourceBase, FlagSettersSetAndClearTheirBits)
 		bool bitMeansTrue;
 	};
 	const Case cases[] = {
-		{"looping", [](AudioSource &s, bool v) { s.setLooping(v); }, AudioSource::SRC_LOOP, true},
-		{"single", [](AudioSource &s, bool v) { s.setSingleInstance(v); }, AudioSource::SRC_SINGLE, true},
-		{"autostop", [](AudioSource &s, bool v) { s.setAutoStop(v); }, AudioSource::NO_AUTOSTOP, false},
-		{"relative", [](AudioSource &s, bool v) { s.set3dListenerRelative(v); }, AudioSource::REL_LISTENER, true},
-		{"delay", [](AudioSource &s, bool v) { s.set3dDistanceDelay(v); }, AudioSource::SRC_TRAVEL_DELAY, true},
-		{"visuals", [](AudioSource &s, bool v) { s.setVisualizationEnable(v); }, AudioSource::SRC_VISUALS, true},
+	    {"looping", [](AudioSource &s, bool v) { s.setLooping(v); }, AudioSource::SRC_LOOP, true},
+	    {"single", [](AudioSource &s, bool v) { s.setSingleInstance(v); }, AudioSource::SRC_SINGLE, true},
+	    {"autostop", [](AudioSource &s, bool v) { s.setAutoStop(v); }, AudioSource::NO_AUTOSTOP, false},
+	    {"relative", [](AudioSource &s, bool v) { s.set3dListenerRelative(v); }, AudioSource::REL_LISTENER, true},
+	    {"delay", [](AudioSource &s, bool v) { s.set3dDistanceDelay(v); }, AudioSource::SRC_TRAVEL_DELAY, true},
+	    {"visuals", [](AudioSource &s, bool v) { s.setVisualizationEnable(v); }, AudioSource::SRC_VISUALS, true},
 	};
 	for (const Case &c : cases)
 	{
@@ -202,15 +202,16 @@ TEST(AudioSourceBase, InitCopiesWhatAVoiceInherits)
 		unsigned int voiceFlags;
 	};
 	const Case cases[] = {
-		{AudioSource::SRC_LOOP, AudioSourceInstance::LOOPING},
-		{AudioSource::SRC_SINGLE, 0},
-		{AudioSource::SRC_VISUALS, 0},
-		{AudioSource::SRC_TRAVEL_DELAY, 0},
-		{AudioSource::IS_3D | AudioSource::REL_LISTENER, AudioSourceInstance::IS_3D | AudioSourceInstance::REL_LISTENER},
-		{AudioSource::KILL_WHEN_INAUDIBLE | AudioSource::TICK_WHEN_INAUDIBLE | AudioSource::NO_AUTOSTOP,
-			AudioSourceInstance::KILL_WHEN_INAUDIBLE | AudioSourceInstance::TICK_WHEN_INAUDIBLE |
-				AudioSourceInstance::NO_AUTOSTOP},
-		{0x1FF, 0x1D9},
+	    {AudioSource::SRC_LOOP, AudioSourceInstance::LOOPING},
+	    {AudioSource::SRC_SINGLE, 0},
+	    {AudioSource::SRC_VISUALS, 0},
+	    {AudioSource::SRC_TRAVEL_DELAY, 0},
+	    {AudioSource::IS_3D | AudioSource::REL_LISTENER,
+	     AudioSourceInstance::IS_3D | AudioSourceInstance::REL_LISTENER},
+	    {AudioSource::KILL_WHEN_INAUDIBLE | AudioSource::TICK_WHEN_INAUDIBLE | AudioSource::NO_AUTOSTOP,
+	     AudioSourceInstance::KILL_WHEN_INAUDIBLE | AudioSourceInstance::TICK_WHEN_INAUDIBLE |
+	         AudioSourceInstance::NO_AUTOSTOP},
+	    {0x1FF, 0x1D9},
 	};
 	for (const Case &c : cases)
 	{
@@ -247,12 +248,12 @@ TEST(AudioSourceSeek, ForwardSeekDiscardsInBoundedChunks)
 		unsigned int chunk; // largest request per call
 	};
 	const Case cases[] = {
-		{"1.5 s mono", 1, 44100, 1, 1.5, 4096, 66150, 512},
-		{"small scratch", 1, 44100, 1, 1.5, 300, 66150, 300},
-		{"stereo shares the scratch", 2, 44100, 1, 1.0, 600, 44100, 300},
-		{"eight channels", 8, 44100, 1, 0.1, 4096, 4410, 512},
-		{"double speed", 1, 22050, 2, 1.0, 4096, 44100, 512},
-		{"large scratch still 512", 1, 48000, 1, 0.5, 1u << 20, 24000, 512},
+	    {"1.5 s mono", 1, 44100, 1, 1.5, 4096, 66150, 512},
+	    {"small scratch", 1, 44100, 1, 1.5, 300, 66150, 300},
+	    {"stereo shares the scratch", 2, 44100, 1, 1.0, 600, 44100, 300},
+	    {"eight channels", 8, 44100, 1, 0.1, 4096, 4410, 512},
+	    {"double speed", 1, 22050, 2, 1.0, 4096, 44100, 512},
+	    {"large scratch still 512", 1, 48000, 1, 0.5, 1u << 20, 24000, 512},
 	};
 	for (const Case &c : cases)
 	{
@@ -304,14 +305,14 @@ TEST(AudioSourceSeek, RefusedSeeksLeaveTheVoiceWhereItWas)
 		result outcome;
 	};
 	const Case cases[] = {
-		{"backwards without restart", 0.5, false, 4096, NOT_IMPLEMENTED},
-		{"to the current place without restart", 1.0, false, 4096, NOT_IMPLEMENTED},
-		{"not a number", NAN, true, 4096, INVALID_PARAMETER},
-		{"infinite", INFINITY, true, 4096, INVALID_PARAMETER},
-		{"negative", -1.0, true, 4096, INVALID_PARAMETER},
-		{"a discard that would not end", 1e12, true, 4096, INVALID_PARAMETER},
-		{"forwards without scratch", 2.0, true, 0, INVALID_PARAMETER},
-		{"scratch smaller than one frame", 2.0, true, 1, INVALID_PARAMETER},
+	    {"backwards without restart", 0.5, false, 4096, NOT_IMPLEMENTED},
+	    {"to the current place without restart", 1.0, false, 4096, NOT_IMPLEMENTED},
+	    {"not a number", NAN, true, 4096, INVALID_PARAMETER},
+	    {"infinite", INFINITY, true, 4096, INVALID_PARAMETER},
+	    {"negative", -1.0, true, 4096, INVALID_PARAMETER},
+	    {"a discard that would not end", 1e12, true, 4096, INVALID_PARAMETER},
+	    {"forwards without scratch", 2.0, true, 0, INVALID_PARAMETER},
+	    {"scratch smaller than one frame", 2.0, true, 1, INVALID_PARAMETER},
 	};
 	for (const Case &c : cases)
 	{
