@@ -270,15 +270,7 @@ static handle start3dVoice(Cantabo &aEngine, handle aVoice, AudioSource &aSound,
 	data.mFlags = voice->mFlags;
 	store(data.mSourcePosition, aPosition[0], aPosition[1], aPosition[2]);
 	store(data.mSourceVelocity, aVelocity[0], aVelocity[1], aVelocity[2]);
-	unsigned int delay = 0;
-	if (aClocked && std::isfinite(aSoundTime))
-	{
-		if (aEngine.mClockedReference == 0)
-			aEngine.mClockedReference = aSoundTime;
-		const double samples = std::floor((double)aEngine.mSamplerate * (aSoundTime - aEngine.mClockedReference));
-		if (samples >= 0 && samples <= MAX_CLOCKED_DELAY)
-			delay = (unsigned int)samples;
-	}
+	unsigned int delay = aClocked ? aEngine.clockedDelay_internal(aSoundTime) : 0;
 	aEngine.unlockAudioMutex_internal();
 
 	// Computed outside the mutex: a user collider may call back into the engine.
