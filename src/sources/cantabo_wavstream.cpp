@@ -81,7 +81,17 @@ WavStreamInstance::WavStreamInstance(WavStream *aParent)
 			SoundFileReader *reader = new SoundFileReader;
 			mWork = new float[SOUND_FILE_WORK_FLOATS];
 			if (reader->open(mFile, SOUND_FILE_KIND_OF_TYPE[mType]) == NO_ERROR)
+			{
 				mSoundFile = reader;
+				// Some decoders size their buffers on the first frame they decode; one frame is
+				// decoded here, outside the audio thread, so that playing never allocates.
+				reader->readFrames(mWork, reader->framesPerRead());
+				if (!reader->seekFrame(0) && reader->open(mFile, SOUND_FILE_KIND_OF_TYPE[mType]) != NO_ERROR)
+				{
+					delete reader;
+					mSoundFile = nullptr;
+				}
+			}
 			else
 				delete reader;
 		}
