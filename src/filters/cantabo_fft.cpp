@@ -2,6 +2,7 @@
 // Each stage's twiddle factors come from one rotation computed in double precision and stepped by
 // complex multiplication, so no table is kept and the factors stay accurate to float rounding.
 #include "cantabo_fft.h"
+#include "cantabo_simd.h"
 
 #include <cmath>
 
@@ -45,6 +46,50 @@ void bitReverse(float *aBuffer, unsigned int aPoints)
 	}
 }
 
+constexpr unsigned int TABLE_POINTS = 512; // largest transform whose factors are kept on the stack
+
+// The stages from four points up, two neighbouring butterflies per four-lane vector (a vector holds
+// two complex numbers). The factors of the last stage are worked out once; every stage of length
+// len uses every (aPoints / len)-th of them.
+void pairedStages(float *aBuffer, unsigned int aPoints, int aSign)
+{
+	using Simd::Vec4;
+	float factorRe[TABLE_POINTS / 2], factorIm[TABLE_POINTS / 2];
+	double angle = aSign * TWO_PI / (double)aPoints;
+	double stepRe = cos(angle), stepIm = sin(angle);
+	double wRe = 1.0, wIm = 0.0;
+	for (unsigned int k = 0; k < aPoints / 2; k++)
+	{
+		factorRe[k] = (float)wRe;
+		factorIm[k] = (float)wIm;
+		double nextRe = wRe * stepRe - wIm * stepIm;
+		wIm = wRe * stepIm + wIm * stepRe;
+		wRe = nextRe;
+	}
+	const Vec4 alternate = {-1.0f, 1.0f, -1.0f, 1.0f};
+	for (unsigned int len = 4; len <= aPoints; len <<= 1)
+	{
+		unsigned int half = len >> 1;
+		unsigned int stride = aPoints / len;
+		for (unsigned int start = 0; start < aPoints; start += len)
+		{
+			for (unsigned int k = 0; k < half; k += 2)
+			{
+				float *pa = aBuffer + 2 * (start + k);
+				float *pb = pa + 2 * half;
+				float r0 = factorRe[k * stride], r1 = factorRe[(k + 1) * stride];
+				float i0 = factorIm[k * stride], i1 = factorIm[(k + 1) * stride];
+				Vec4 wr = {r0, r0, r1, r1}, wi = {i0, i0, i1, i1};
+				Vec4 a = Simd::load(pa, Vec4{}), b = Simd::load(pb, Vec4{});
+				Vec4 swapped = {b[1], b[0], b[3], b[2]};
+				Vec4 t = b * wr + swapped * wi * alternate; // (b.re wr - b.im wi, b.im wr + b.re wi)
+				Simd::store(pa, a + t);
+				Simd::store(pb, a - t);
+			}
+		}
+	}
+}
+
 // aSign -1 for the forward transform, +1 for the inverse.
 void transform(float *aBuffer, unsigned int aPoints, int aSign)
 {
@@ -61,6 +106,11 @@ void transform(float *aBuffer, unsigned int aPoints, int aSign)
 		a[1] += im;
 	}
 
+	if (aPoints <= TABLE_POINTS)
+	{
+		pairedStages(aBuffer, aPoints, aSign);
+		return;
+	}
 	for (unsigned int len = 4; len <= aPoints; len <<= 1)
 	{
 		unsigned int half = len >> 1;

@@ -42,7 +42,7 @@ std::vector<std::complex<double>> dft(const std::vector<float> &aPoints, int aSi
 
 TEST(FFT, MatchesTheDirectTransformForEverySize)
 {
-	for (unsigned int size = 4; size <= 1024; size *= 2)
+	for (unsigned int size = 4; size <= 2048; size *= 2)
 	{
 		std::vector<float> x = noise(size, size);
 		std::vector<std::complex<double>> expected = dft(x, -1);
