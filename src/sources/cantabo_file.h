@@ -93,6 +93,14 @@ private:
 	void release_internal();
 };
 
+// A block given to a loader with aTakeOwnership and without aCopy belongs to the loader from the
+// call on, whatever it returns; loaders that refuse such a block free it with this.
+template <class T> inline void freeHandedOver(const T *aBlock, bool aCopy, bool aTakeOwnership)
+{
+	if (aBlock && aTakeOwnership && !aCopy)
+		delete[] aBlock;
+}
+
 // The reading calls the Ogg Vorbis decoder makes in place of C stdio on a File.
 // -1 at the end, else the next byte.
 int fileGetByte(File *aFile);

@@ -138,11 +138,17 @@ void Wav::freeData_internal()
 	mSampleCount = 0;
 }
 
-double Wav::getLength()
+double Wav::getLength() { return lengthInSeconds(mSampleCount, mNativeRate); }
+
+void Wav::replaceData_internal(float *aData, uint32_t aSampleCount, float aSamplerate, unsigned int aChannels)
 {
-	if (mNativeRate == 0)
-		return 0;
-	return (double)((float)mSampleCount / mNativeRate);
+	stop();
+	if (aData != mData)
+		freeData_internal();
+	mData = aData;
+	mNativeRate = aSamplerate;
+	mChannels = aChannels;
+	mSampleCount = aSampleCount;
 }
 
 result Wav::load(const char *aFilename)
@@ -161,9 +167,7 @@ result Wav::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy,
 {
 	if (!aMem || aLength == 0)
 	{
-		// Ownership passes with the call, so a block that was handed over is freed even here.
-		if (aMem && aTakeOwnership && !aCopy)
-			delete[] aMem;
+		freeHandedOver(aMem, aCopy, aTakeOwnership);
 		return INVALID_PARAMETER;
 	}
 	stop();
@@ -310,12 +314,7 @@ result Wav::loadRawWave8(unsigned char *aMem, unsigned int aLength, float aSampl
 		return OUT_OF_MEMORY;
 	for (unsigned int k = 0; k < aLength; k++)
 		data[k] = ((int)aMem[k] - 128) * WAV_SCALE_8BIT;
-	stop();
-	freeData_internal();
-	mData = data;
-	mNativeRate = aSamplerate;
-	mChannels = aChannels;
-	mSampleCount = aLength / aChannels;
+	replaceData_internal(data, aLength / aChannels, aSamplerate, aChannels);
 	return NO_ERROR;
 }
 
@@ -328,12 +327,7 @@ result Wav::loadRawWave16(short *aMem, unsigned int aLength, float aSamplerate, 
 		return OUT_OF_MEMORY;
 	for (unsigned int k = 0; k < aLength; k++)
 		data[k] = aMem[k] * WAV_SCALE_16BIT;
-	stop();
-	freeData_internal();
-	mData = data;
-	mNativeRate = aSamplerate;
-	mChannels = aChannels;
-	mSampleCount = aLength / aChannels;
+	replaceData_internal(data, aLength / aChannels, aSamplerate, aChannels);
 	return NO_ERROR;
 }
 
@@ -342,9 +336,7 @@ result Wav::loadRawWave(float *aMem, unsigned int aLength, float aSamplerate, un
 {
 	if (!rawParamsValid(aMem, aLength, aSamplerate, aChannels))
 	{
-		// Ownership passes with the call, so a block that was handed over is freed even here.
-		if (aMem && aTakeOwnership && !aCopy)
-			delete[] aMem;
+		freeHandedOver(aMem, aCopy, aTakeOwnership);
 		return INVALID_PARAMETER;
 	}
 	float *data = aMem;
@@ -355,13 +347,7 @@ result Wav::loadRawWave(float *aMem, unsigned int aLength, float aSamplerate, un
 			return OUT_OF_MEMORY;
 		memcpy(data, aMem, (size_t)aLength * sizeof(float));
 	}
-	stop();
-	if (data != mData)
-		freeData_internal();
-	mData = data;
-	mNativeRate = aSamplerate;
-	mChannels = aChannels;
-	mSampleCount = aLength / aChannels;
+	replaceData_internal(data, aLength / aChannels, aSamplerate, aChannels);
 	return NO_ERROR;
 }
 } // namespace Cantabo

@@ -19,6 +19,12 @@ constexpr uint32_t WAV_TAG_FLAC = 0x43614C66; // "fLaC"
 constexpr float WAV_SCALE_8BIT = 0.0078125f;
 constexpr float WAV_SCALE_16BIT = 0.000030517578125f;
 
+// aSamples at aRate in seconds, computed in single precision; 0 when the rate is 0.
+inline double lengthInSeconds(uint32_t aSamples, float aRate)
+{
+	return aRate == 0 ? 0.0 : (double)((float)aSamples / aRate);
+}
+
 class WavInstance : public AudioSourceInstance
 {
 public:
@@ -74,6 +80,8 @@ public:
 
 private:
 	void freeData_internal();
+	// Stops the voices and puts aData (owned from now on) in place of the samples.
+	void replaceData_internal(float *aData, uint32_t aSampleCount, float aSamplerate, unsigned int aChannels);
 	result decodeOgg_internal(MemoryFile &aReader);
 	result decodeSoundFile_internal(MemoryFile &aReader, unsigned int aKind);
 };

@@ -304,12 +304,7 @@ WavStream::~WavStream()
 
 AudioSourceInstance *WavStream::makeInstance() { return new WavStreamInstance(this); }
 
-double WavStream::getLength()
-{
-	if (mNativeRate == 0)
-		return 0;
-	return (double)((float)mSampleCount / mNativeRate);
-}
+double WavStream::getLength() { return lengthInSeconds(mSampleCount, mNativeRate); }
 
 void WavStream::forget_internal()
 {
@@ -375,7 +370,6 @@ result WavStream::load(const char *aFilename)
 	{
 		delete[] mFilename;
 		mFilename = nullptr;
-		mSampleCount = 0;
 	}
 	return res;
 }
@@ -386,23 +380,11 @@ result WavStream::loadMem(const unsigned char *aData, unsigned int aDataLen, boo
 	forget_internal();
 	if (!aData || aDataLen == 0)
 	{
-		// Ownership passes with the call, so a block that was handed over is freed even here.
-		if (aData && aTakeOwnership && !aCopy)
-			delete[] aData;
+		freeHandedOver(aData, aCopy, aTakeOwnership);
 		return INVALID_PARAMETER;
 	}
 	MemoryFile *mem = new MemoryFile;
-	result res = mem->useMemory(aData, aDataLen, aCopy, aTakeOwnership);
-	if (res == NO_ERROR)
-		res = probe_internal(mem);
-	if (res != NO_ERROR)
-	{
-		delete mem;
-		mSampleCount = 0;
-		return res;
-	}
-	mMemoryData = mem;
-	return NO_ERROR;
+	return keepMemory_internal(mem, mem->useMemory(aData, aDataLen, aCopy, aTakeOwnership));
 }
 
 result WavStream::loadToMem(const char *aFilename)
@@ -422,10 +404,7 @@ result WavStream::loadFile(File *aFile)
 		return INVALID_PARAMETER;
 	result res = probe_internal(aFile);
 	if (res != NO_ERROR)
-	{
-		mSampleCount = 0;
 		return res;
-	}
 	mUserFile = aFile;
 	return NO_ERROR;
 }
@@ -440,15 +419,19 @@ result WavStream::loadFileToMem(File *aFile)
 	result res = mem->readStreamIntoMemory(aFile);
 	if (res == NO_ERROR && mem->length() == 0)
 		res = FILE_LOAD_FAILED;
-	if (res == NO_ERROR)
-		res = probe_internal(mem);
-	if (res != NO_ERROR)
+	return keepMemory_internal(mem, res);
+}
+
+result WavStream::keepMemory_internal(MemoryFile *aMemory, result aResult)
+{
+	if (aResult == NO_ERROR)
+		aResult = probe_internal(aMemory);
+	if (aResult != NO_ERROR)
 	{
-		delete mem;
-		mSampleCount = 0;
-		return res;
+		delete aMemory;
+		return aResult;
 	}
-	mMemoryData = mem;
+	mMemoryData = aMemory;
 	return NO_ERROR;
 }
 } // namespace Cantabo

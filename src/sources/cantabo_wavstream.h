@@ -97,5 +97,8 @@ public:
 private:
 	void forget_internal();
 	result probe_internal(File *aFile);
+	// Probes aMemory when aResult is NO_ERROR and keeps it as the stream's data on success;
+	// otherwise destroys it. Returns the outcome.
+	result keepMemory_internal(MemoryFile *aMemory, result aResult);
 };
 } // namespace Cantabo

@@ -295,11 +295,7 @@ TEST(Wav, MemoryBlocksAreCopiedAdoptedOrLeftToTheCaller)
 	TempDir dir;
 	Fixture fx = makeFixture(dir.file("a.wav"), FIX_WAV16, 2, 44100, 700);
 	const unsigned int size = (unsigned int)fx.mBytes.size();
-	auto block = [&]() {
-		unsigned char *b = new unsigned char[size];
-		memcpy(b, fx.mBytes.data(), size);
-		return b;
-	};
+	auto block = [&]() { return newBlock(fx.mBytes); };
 	Wav wav;
 	unsigned char *mine = block();
 	ASSERT_EQ(wav.loadMem(mine, size, true, false), NO_ERROR);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,14 @@ inline Fixture makeFixture(const std::string &aPath, FixtureFormat aFormat, unsi
 	sf_close(out);
 	fx.mBytes = readBytes(aPath);
 	return fx;
+}
+
+// A copy of aBytes made with new[], as a caller hands a block to a loader.
+inline unsigned char *newBlock(const std::vector<unsigned char> &aBytes)
+{
+	unsigned char *block = new unsigned char[aBytes.size()];
+	std::copy(aBytes.begin(), aBytes.end(), block);
+	return block;
 }
 
 // Normalised correlation of two equally long runs.

@@ -271,11 +271,7 @@ TEST(WavStream, MemoryBlocksAreCopiedAdoptedOrLeftToTheCaller)
 	TempDir dir;
 	Fixture fx = makeFixture(dir.file("a.flac"), FIX_FLAC16, 1, 44100, 3000);
 	const unsigned int size = (unsigned int)fx.mBytes.size();
-	auto block = [&]() {
-		unsigned char *b = new unsigned char[size];
-		memcpy(b, fx.mBytes.data(), size);
-		return b;
-	};
+	auto block = [&]() { return newBlock(fx.mBytes); };
 	WavStream stream;
 	unsigned char *mine = block();
 	ASSERT_EQ(stream.loadMem(mine, size, true, false), NO_ERROR);
