@@ -237,12 +237,10 @@ result WavStreamInstance::restart()
 
 result WavStreamInstance::seek(time aSeconds, float *aScratch, unsigned int aScratchSize)
 {
-	if (!std::isfinite(aSeconds))
+	if (!std::isfinite(aSeconds) || aSeconds < 0)
 		return INVALID_PARAMETER;
 	if (!hasDecoder_internal())
 		return AudioSourceInstance::seek(aSeconds, aScratch, aScratchSize);
-	if (aSeconds < 0)
-		aSeconds = 0;
 	double target = std::floor((double)mNativeRate * aSeconds);
 	if (!(target >= 0))
 		target = 0;

@@ -46,7 +46,7 @@ public:
 	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
 	bool hasFinished() override;
 	// Moves straight to the sample at aSeconds of the native rate. INVALID_PARAMETER (nothing
-	// changed) when aSeconds is not finite; a target past the end finishes the voice.
+	// changed) when aSeconds is negative or not finite; a target past the end finishes the voice.
 	result seek(time aSeconds, float *aScratch, unsigned int aScratchSize) override;
 	result restart() override;
 

@@ -319,13 +319,17 @@ TEST(Wav, MemoryBlocksAreCopiedAdoptedOrLeftToTheCaller)
 TEST(Wav, FilesWithMoreThanEightChannelsKeepTheFirstEight)
 {
 	TempDir dir;
-	Fixture fx = makeFixture(dir.file("ten.wav"), FIX_WAV16, 10, 44100, 1500);
-	Wav wav;
-	ASSERT_EQ(wav.loadMem(fx.mBytes.data(), (unsigned int)fx.mBytes.size(), false, false), NO_ERROR);
-	ASSERT_EQ(wav.mChannels, 8u);
-	ASSERT_EQ(wav.mSampleCount, 1500u);
-	for (unsigned int c = 0; c < 8; c++)
-		expectChannelMatches(fx, FIX_WAV16, c, wav.mData + c * 1500, 0, 1500, "ten channels");
+	const FixtureFormat formats[] = {FIX_WAV16, FIX_OGG};
+	for (FixtureFormat f : formats)
+	{
+		Fixture fx = makeFixture(dir.file("ten"), f, 10, 44100, 6000);
+		Wav wav;
+		ASSERT_EQ(wav.loadMem(fx.mBytes.data(), (unsigned int)fx.mBytes.size(), false, false), NO_ERROR);
+		ASSERT_EQ(wav.mChannels, 8u) << fixtureName(f);
+		ASSERT_EQ(wav.mSampleCount, 6000u) << fixtureName(f);
+		for (unsigned int c = 0; c < 8; c++)
+			expectChannelMatches(fx, f, c, wav.mData + c * 6000, 0, 6000, fixtureName(f));
+	}
 }
 
 TEST(Wav, TruncatedFilesKeepWhatTheyHold)

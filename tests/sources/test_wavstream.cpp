@@ -163,7 +163,7 @@ TEST(WavStream, SeeksLandOnTheSampleAndRestartGoesBackToTheStart)
 		// Past the end finishes the voice; a time that is no number changes nothing.
 		voice->seek(0.25, scratch, 4096);
 		const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-			-std::numeric_limits<double>::infinity()};
+			-std::numeric_limits<double>::infinity(), -0.5};
 		for (double t : bad)
 		{
 			EXPECT_EQ(voice->seek(t, scratch, 4096), INVALID_PARAMETER) << what;
@@ -373,10 +373,11 @@ TEST(WavStream, AVoiceKeepsTheFormatItWasOpenedWith)
 TEST(WavStream, FilesWithMoreThanEightChannelsStreamTheFirstEight)
 {
 	TempDir dir;
-	const FixtureFormat formats[] = {FIX_WAV16, FIX_FLAC16};
+	const FixtureFormat formats[] = {FIX_WAV16, FIX_FLAC16, FIX_OGG};
 	for (FixtureFormat f : formats)
 	{
-		Fixture fx = makeFixture(dir.file("wide"), f, f == FIX_FLAC16 ? 8 : 12, 44100, 2000);
+		// FLAC holds at most eight channels.
+		Fixture fx = makeFixture(dir.file("wide"), f, f == FIX_FLAC16 ? 8 : f == FIX_OGG ? 10 : 12, 44100, 2000);
 		WavStream stream;
 		ASSERT_EQ(stream.loadMem(fx.mBytes.data(), (unsigned int)fx.mBytes.size(), false, false), NO_ERROR);
 		ASSERT_EQ(stream.mChannels, 8u);
