@@ -89,8 +89,12 @@ protected:
 	}
 	std::vector<unsigned int> activeSlots()
 	{
-		engine.getActiveVoiceCount();
-		return std::vector<unsigned int>(engine.mActiveList, engine.mActiveList + engine.mActiveCount);
+		const unsigned int count = engine.getActiveVoiceCount();
+		std::vector<unsigned int> slots;
+		slots.reserve(count);
+		for (unsigned int i = 0; i < count; i++)
+			slots.push_back(engine.mActiveList[i]);
+		return slots;
 	}
 };
 } // namespace
