@@ -265,4 +265,25 @@ public:
 	// The voice a handle names (a group handle reads its first member), or null; caller holds the mutex.
 	AudioSourceInstance *voiceOfHandle_internal(handle aVoiceHandle);
 };
+
+// Holds an engine's audio mutex for the scope it lives in; with no engine it holds nothing.
+class AudioMutexLock
+{
+public:
+	explicit AudioMutexLock(Cantabo *aEngine) : mEngine(aEngine)
+	{
+		if (mEngine)
+			mEngine->lockAudioMutex_internal();
+	}
+	~AudioMutexLock()
+	{
+		if (mEngine)
+			mEngine->unlockAudioMutex_internal();
+	}
+	AudioMutexLock(const AudioMutexLock &) = delete;
+	AudioMutexLock &operator=(const AudioMutexLock &) = delete;
+
+private:
+	Cantabo *mEngine;
+};
 } // namespace Cantabo

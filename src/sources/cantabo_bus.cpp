@@ -147,14 +147,11 @@ AudioSourceInstance *Bus::makeInstance()
 		delete instance;
 		instance = nullptr;
 	}
-	if (mEngine)
-		mEngine->lockAudioMutex_internal();
+	AudioMutexLock lock(mEngine);
 	// A previous instance that the stop did not reach (it was not a voice of this engine) keeps
 	// playing on its own, but no longer counts as the bus's voice.
 	mLiveInstance = instance;
 	mBusVoice = 0;
-	if (mEngine)
-		mEngine->unlockAudioMutex_internal();
 	return instance;
 }
 
@@ -163,16 +160,13 @@ void Bus::setFilter(unsigned int aFilterId, Filter *aFilter)
 	if (aFilterId >= FILTERS_PER_STREAM)
 		return;
 	AudioSource::setFilter(aFilterId, aFilter);
-	if (!mEngine)
-		return;
-	mEngine->lockAudioMutex_internal();
-	if (mLiveInstance)
+	AudioMutexLock lock(mEngine);
+	if (mEngine && mLiveInstance)
 	{
 		delete mLiveInstance->mFilter[aFilterId];
 		mLiveInstance->mFilter[aFilterId] = aFilter ? aFilter->makeInstance() : nullptr;
 		mLiveInstance->mFilterParent[aFilterId] = mLiveInstance->mFilter[aFilterId] ? aFilter : nullptr;
 	}
-	mEngine->unlockAudioMutex_internal();
 }
 
 handle Bus::busHandle_internal()
@@ -189,12 +183,8 @@ handle Bus::busHandle_internal()
 
 handle Bus::lockedBusHandle()
 {
-	if (!mEngine)
-		return 0;
-	mEngine->lockAudioMutex_internal();
-	const handle bus = busHandle_internal();
-	mEngine->unlockAudioMutex_internal();
-	return bus;
+	AudioMutexLock lock(mEngine);
+	return mEngine ? busHandle_internal() : 0;
 }
 
 handle Bus::play(AudioSource &aSound, float aVolume, float aPan, bool aPaused)
@@ -210,14 +200,14 @@ handle Bus::playClocked(time aSoundTime, AudioSource &aSound, float aVolume, flo
 }
 
 handle Bus::play3d(AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX, float aVelY, float aVelZ,
-                   float aVolume, bool aPaused)
+	float aVolume, bool aPaused)
 {
 	const handle bus = lockedBusHandle();
 	return bus ? mEngine->play3d(aSound, aPosX, aPosY, aPosZ, aVelX, aVelY, aVelZ, aVolume, aPaused, bus) : 0;
 }
 
 handle Bus::play3dClocked(time aSoundTime, AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX,
-                          float aVelY, float aVelZ, float aVolume)
+	float aVelY, float aVelZ, float aVolume)
 {
 	const handle bus = lockedBusHandle();
 	return bus ? mEngine->play3dClocked(aSoundTime, aSound, aPosX, aPosY, aPosZ, aVelX, aVelY, aVelZ, aVolume, bus) : 0;
@@ -228,18 +218,15 @@ void Bus::annexSound(handle aVoiceHandle)
 	if (!mEngine)
 		return;
 	Cantabo &engine = *mEngine;
-	engine.lockAudioMutex_internal();
+	AudioMutexLock lock(&engine);
 	const handle bus = busHandle_internal();
-	if (bus)
-		engine.forEachVoiceLocked_internal(aVoiceHandle,
-		                                   [&engine, bus](unsigned int aSlot)
-		                                   {
-			                                   // Moving the bus into itself or into a bus it feeds would make a loop
-			                                   // nothing mixes.
-			                                   if (!enclosesBus(engine, bus, engine.handleOfSlot_internal(aSlot)))
-				                                   engine.mVoiceSlots[aSlot]->mOwnerBus = bus;
-		                                   });
-	engine.unlockAudioMutex_internal();
+	if (bus == 0)
+		return;
+	engine.forEachVoiceLocked_internal(aVoiceHandle, [&engine, bus](unsigned int aSlot) {
+		// Moving the bus into itself or into a bus it feeds would make a loop that nothing mixes.
+		if (!enclosesBus(engine, bus, engine.handleOfSlot_internal(aSlot)))
+			engine.mVoiceSlots[aSlot]->mOwnerBus = bus;
+	});
 }
 
 result Bus::setChannels(unsigned int aChannels)
@@ -258,24 +245,32 @@ unsigned int Bus::getResampler() const
 	return mResampler;
 }
 
+// The bus voice reads both settings while it mixes, so they change under the audio mutex.
 void Bus::setResampler(unsigned int aResampler)
 {
-	if (aResampler <= RESAMPLE_CATMULL_ROM)
-		mResampler = aResampler;
+	if (aResampler > RESAMPLE_CATMULL_ROM)
+		return;
+	AudioMutexLock lock(mEngine);
+	mResampler = aResampler;
+}
+
+void Bus::setVisualizationEnable(bool aEnable)
+{
+	AudioMutexLock lock(mEngine);
+	AudioSource::setVisualizationEnable(aEnable);
 }
 
 unsigned int Bus::getActiveVoiceCount()
 {
 	if (!mEngine)
 		return 0;
-	unsigned int count = 0;
-	mEngine->lockAudioMutex_internal();
+	AudioMutexLock lock(mEngine);
 	const handle bus = busHandle_internal();
+	unsigned int count = 0;
 	if (bus)
 		for (unsigned int i = 0; i < VOICE_COUNT; i++)
 			if (mEngine->mVoiceSlots[i] && mEngine->mVoiceSlots[i]->mOwnerBus == bus)
 				count++;
-	mEngine->unlockAudioMutex_internal();
 	return count;
 }
 
@@ -283,38 +278,28 @@ float Bus::getApproximateVolume(unsigned int aChannel)
 {
 	if (aChannel >= mChannels || aChannel >= MAX_CHANNELS || !mEngine)
 		return 0;
-	float peak = 0;
-	mEngine->lockAudioMutex_internal();
-	if (mLiveInstance)
-		peak = mLiveInstance->mChannelPeak[aChannel];
-	mEngine->unlockAudioMutex_internal();
-	return peak;
+	AudioMutexLock lock(mEngine);
+	return mLiveInstance ? mLiveInstance->mChannelPeak[aChannel] : 0.0f;
 }
 
 float *Bus::waveSnapshot()
 {
-	if (!mEngine)
-		return mWaveCopy;
-	mEngine->lockAudioMutex_internal();
-	if (mLiveInstance)
+	AudioMutexLock lock(mEngine);
+	if (mEngine && mLiveInstance)
 		memcpy(mWaveCopy, mLiveInstance->mVisualWave, sizeof(mWaveCopy));
-	mEngine->unlockAudioMutex_internal();
 	return mWaveCopy;
 }
 
 float *Bus::computeSpectrum()
 {
-	if (!mEngine)
-		return mSpectrum;
 	float buffer[FFT::SPECTRUM_FFT_FLOATS] = {};
-	mEngine->lockAudioMutex_internal();
-	const bool playing = mLiveInstance != nullptr;
-	if (playing)
+	{
+		AudioMutexLock lock(mEngine);
+		if (!mEngine || !mLiveInstance)
+			return mSpectrum;
 		for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
 			buffer[2 * i] = mLiveInstance->mVisualWave[i];
-	mEngine->unlockAudioMutex_internal();
-	if (!playing)
-		return mSpectrum;
+	}
 	FFT::fft1024(buffer);
 	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
 		mSpectrum[i] = sqrtf(buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1]);

@@ -62,7 +62,10 @@ public:
 	// 1, 2, 4, 6 or 8 channels for the next voice of the bus; anything else is INVALID_PARAMETER.
 	result setChannels(unsigned int aChannels);
 	unsigned int getResampler() const;
+	// 0, 1 or 2; other values are ignored. The playing bus voice uses it from its next block.
 	void setResampler(unsigned int aResampler);
+	// Records the bus's blocks for its visualization queries, from its next block.
+	void setVisualizationEnable(bool aEnable);
 	// Voices playing into the bus, paused and inactive ones included.
 	unsigned int getActiveVoiceCount();
 	// Peak of channel aChannel in the bus's last block (needs visualization enabled).

@@ -13,27 +13,6 @@ inline unsigned int nextRingIndex(unsigned int aIndex)
 {
 	return (aIndex + 1) % QUEUE_CAPACITY;
 }
-
-// Locks the engine's audio mutex for a scope; no engine, no lock.
-class EngineLock
-{
-public:
-	explicit EngineLock(Cantabo *aEngine) : mEngine(aEngine)
-	{
-		if (mEngine)
-			mEngine->lockAudioMutex_internal();
-	}
-	~EngineLock()
-	{
-		if (mEngine)
-			mEngine->unlockAudioMutex_internal();
-	}
-	EngineLock(const EngineLock &) = delete;
-	EngineLock &operator=(const EngineLock &) = delete;
-
-private:
-	Cantabo *mEngine;
-};
 } // namespace
 
 QueueInstance::QueueInstance(Queue *aParent) : mParent(aParent)
@@ -95,7 +74,7 @@ Queue::~Queue()
 {
 	stop();
 	// The queue's voice has released the ring when it ended; this is for a ring left without a voice.
-	EngineLock lock(mEngine);
+	AudioMutexLock lock(mEngine);
 	clearRing_internal();
 	mLiveInstance = nullptr;
 }
@@ -105,7 +84,7 @@ AudioSourceInstance *Queue::makeInstance()
 	if (mLiveInstance)
 		stop();
 	QueueInstance *instance = new QueueInstance(this);
-	EngineLock lock(mEngine);
+	AudioMutexLock lock(mEngine);
 	// A previous instance that the stop did not reach no longer owns the ring.
 	mLiveInstance = instance;
 	mQueueVoice = 0;
@@ -134,7 +113,7 @@ void Queue::sourceStopped_internal(unsigned int aSourceId)
 {
 	if (!mEngine || aSourceId == 0)
 		return;
-	EngineLock lock(mEngine);
+	AudioMutexLock lock(mEngine);
 	// Keep the others in their order, packed from the read position on.
 	unsigned int kept = 0;
 	unsigned int from = mReadIndex;
@@ -170,7 +149,7 @@ result Queue::play(AudioSource &aSound)
 		return INVALID_PARAMETER;
 	Cantabo &engine = *mEngine;
 	{
-		EngineLock lock(&engine);
+		AudioMutexLock lock(&engine);
 		if (queueVoice_internal() == 0)
 			return INVALID_PARAMETER;
 		if (mCount >= QUEUE_CAPACITY)
@@ -190,7 +169,7 @@ result Queue::play(AudioSource &aSound)
 	instance->init(aSound, 0);
 	instance->mSourceId = aSound.mSourceId;
 
-	EngineLock lock(&engine);
+	AudioMutexLock lock(&engine);
 	// The queue's voice may have ended, or the ring filled up, while the instance was made.
 	result outcome = NO_ERROR;
 	if (!mLiveInstance || engine.voiceOfHandle_internal(mQueueVoice) != mLiveInstance)
@@ -212,7 +191,7 @@ unsigned int Queue::getQueueCount()
 {
 	if (!mEngine)
 		return 0;
-	EngineLock lock(mEngine);
+	AudioMutexLock lock(mEngine);
 	return mCount;
 }
 
@@ -220,7 +199,7 @@ bool Queue::isCurrentlyPlaying(AudioSource &aSound)
 {
 	if (!mEngine || aSound.mSourceId == 0)
 		return false;
-	EngineLock lock(mEngine);
+	AudioMutexLock lock(mEngine);
 	return mCount > 0 && mSource[mReadIndex]->mSourceId == aSound.mSourceId;
 }
 

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Cantabo;
@@ -476,4 +478,34 @@ TEST(Bus, PlayVariantsPlayIntoTheBus)
 	EXPECT_NEAR(engine.mEngine.voiceOfHandle_internal(later)->mUserVolume, 0.5f, 1e-6f);
 	engine.mEngine.unlockAudioMutex_internal();
 	EXPECT_EQ(bus.getActiveVoiceCount(), 4u);
+}
+
+// A bus is played, filled, changed and replayed on one thread while another mixes.
+TEST(Bus, ReplayWhileMixingThread)
+{
+	Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine);
+	Bus bus;
+	TestSource a(waveA), b(waveB), onMain(waveA);
+	std::atomic<bool> done{false};
+	std::thread mixer([&engine, &done] {
+		std::vector<float> out(2 * 256);
+		while (!done.load())
+			engine.mix(out.data(), 256);
+	});
+	for (unsigned int round = 0; round < 100; round++)
+	{
+		engine.play(bus); // ends the previous bus voice and what played into it
+		bus.play(a);
+		bus.play3d(b, (float)round, 0, 0);
+		bus.annexSound(engine.play(onMain));
+		bus.setResampler(round % 3);
+		bus.setVisualizationEnable(round % 2 == 0);
+		bus.getApproximateVolume(0);
+		bus.waveSnapshot();
+	}
+	done = true;
+	mixer.join();
+	EXPECT_EQ(bus.getActiveVoiceCount(), 3u);
+	EXPECT_EQ(engine.getVoiceCount(), 4u) << "every earlier bus voice took its voices with it";
 }
