@@ -509,3 +509,25 @@ TEST(Bus, ReplayWhileMixingThread)
 	EXPECT_EQ(bus.getActiveVoiceCount(), 3u);
 	EXPECT_EQ(engine.getVoiceCount(), 4u) << "every earlier bus voice took its voices with it";
 }
+
+// A bus played on a second engine leaves the first: its old voice and the voices in it end there.
+TEST(Bus, PlayedOnAnotherEngine)
+{
+	Cantabo::Cantabo first, second;
+	CantaboTest::initOffline(first);
+	CantaboTest::initOffline(second);
+	TestSource sound(waveA);
+	{
+		Bus bus;
+		first.play(bus);
+		ASSERT_NE(bus.play(sound), 0u);
+		ASSERT_NE(second.play(bus), 0u);
+		EXPECT_EQ(first.getVoiceCount(), 0u);
+		EXPECT_EQ(bus.mEngine, &second);
+		EXPECT_NE(bus.play(sound), 0u);
+		EXPECT_EQ(second.getVoiceCount(), 2u);
+		CantaboTest::mixFrames(first, 256);
+		CantaboTest::mixFrames(second, 256);
+	}
+	EXPECT_EQ(second.getVoiceCount(), 0u) << "destroying the bus ended its voices";
+}

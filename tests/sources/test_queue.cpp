@@ -336,3 +336,22 @@ TEST(Queue, QueueWhileMixingThread)
 	EXPECT_EQ(queued, 200u);
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every destroyed sound left the ring";
 }
+
+// A queue played on a second engine ends its voice on the first, with what it held.
+TEST(Queue, PlayedOnAnotherEngine)
+{
+	Cantabo::Cantabo first, second;
+	CantaboTest::initOffline(first);
+	CantaboTest::initOffline(second);
+	TestSource sound([](unsigned long long, unsigned int) { return 0.1f; }, 1000);
+	Queue queue;
+	first.play(queue);
+	ASSERT_EQ(queue.play(sound), NO_ERROR);
+	ASSERT_NE(second.play(queue), 0u);
+	EXPECT_EQ(first.getVoiceCount(), 0u);
+	EXPECT_EQ(queue.getQueueCount(), 0u);
+	ASSERT_EQ(queue.play(sound), NO_ERROR);
+	EXPECT_EQ(sound.mEngine, &second) << "the queued sound follows the queue's engine";
+	CantaboTest::mixFrames(second, 256);
+	EXPECT_TRUE(queue.isCurrentlyPlaying(sound));
+}
