@@ -436,13 +436,14 @@ TEST(Bus, SetFilterReachesThePlayingVoice)
 	EXPECT_NEAR(engine.mix(1024)[2 * 1000], 0.5f * POST_CLIP, 1e-6f);
 }
 
-// A user seek on a bus voice asks it for blocks of its own size; the voices in the bus advance.
+// A user seek on a bus voice asks it for blocks of at most 512 samples, which its scratch holds for
+// voices of up to eight channels; the voices in the bus advance.
 TEST(Bus, SeekingTheBusVoiceAdvancesItsVoices)
 {
 	ExactEngine engine;
 	Bus bus;
 	handle busVoice = engine.playFlat(bus);
-	TestSource sound(waveA, 10000);
+	TestSource sound(waveA, 10000, 8); // eight channels fill the bus scratch at the largest block
 	handle child = bus.play(sound);
 	engine.mix(512);
 	EXPECT_EQ(engine.mEngine.seek(busVoice, 0.5), NO_ERROR); // 22050 samples: past the sound's end
