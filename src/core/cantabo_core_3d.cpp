@@ -250,26 +250,40 @@ static bool take3dResults(Cantabo &aEngine, unsigned int aSlot, float aInaudible
 	return true;
 }
 
-// The common part of play3d and play3dClocked for a voice h that was started paused.
-static handle start3dVoice(Cantabo &aEngine, handle aVoice, AudioSource &aSound, const float *aPosition,
-                           const float *aVelocity, bool aClocked, time aSoundTime, bool aPaused)
+// Positions and velocities that are not finite are taken as the origin and as standing still.
+static void finiteVector(float *aOut, float aX, float aY, float aZ)
 {
-	if (aVoice == 0)
+	if (finite3(aX, aY, aZ))
+		store(aOut, aX, aY, aZ);
+	else
+		store(aOut, 0, 0, 0);
+}
+
+// The common part of play3d and play3dClocked.
+static handle start3dVoice(Cantabo &aEngine, AudioSource &aSound, const float *aPosition, const float *aVelocity,
+	float aVolume, handle aBus, bool aClocked, time aSoundTime, bool aPaused)
+{
+	float position[3], velocity[3];
+	finiteVector(position, aPosition[0], aPosition[1], aPosition[2]);
+	finiteVector(velocity, aVelocity[0], aVelocity[1], aVelocity[2]);
+	// Started paused, so that no block plays it before its 3D gains are set.
+	const handle voiceHandle = aEngine.play(aSound, aVolume, 0.0f, true, aBus);
+	if (voiceHandle == 0)
 		return 0;
 	aEngine.lockAudioMutex_internal();
-	const int slot = aEngine.slotOfHandle_internal(aVoice);
+	const int slot = aEngine.slotOfHandle_internal(voiceHandle);
 	if (slot < 0)
 	{
 		aEngine.unlockAudioMutex_internal();
-		return aVoice;
+		return voiceHandle;
 	}
 	AudioSourceInstance *voice = aEngine.mVoiceSlots[slot];
 	Voice3dData &data = aEngine.mVoice3d[slot];
-	data.mVoiceHandle = aVoice;
+	data.mVoiceHandle = voiceHandle;
 	voice->mFlags |= AudioSourceInstance::IS_3D;
 	data.mFlags = voice->mFlags;
-	store(data.mSourcePosition, aPosition[0], aPosition[1], aPosition[2]);
-	store(data.mSourceVelocity, aVelocity[0], aVelocity[1], aVelocity[2]);
+	store(data.mSourcePosition, position[0], position[1], position[2]);
+	store(data.mSourceVelocity, velocity[0], velocity[1], velocity[2]);
 	unsigned int delay = aClocked ? aEngine.clockedDelay_internal(aSoundTime) : 0;
 	aEngine.unlockAudioMutex_internal();
 
@@ -285,7 +299,7 @@ static handle start3dVoice(Cantabo &aEngine, handle aVoice, AudioSource &aSound,
 	frame.compute(&aEngine, data, outcome);
 
 	aEngine.lockAudioMutex_internal();
-	if (aEngine.slotOfHandle_internal(aVoice) == slot)
+	if (aEngine.slotOfHandle_internal(voiceHandle) == slot)
 	{
 		storeResult(data, outcome);
 		if (take3dResults(aEngine, (unsigned int)slot, INAUDIBLE_AT_START))
@@ -298,39 +312,23 @@ static handle start3dVoice(Cantabo &aEngine, handle aVoice, AudioSource &aSound,
 		aEngine.mActiveStale = true;
 	}
 	aEngine.unlockAudioMutex_internal();
-	aEngine.setDelaySamples(aVoice, delay);
-	aEngine.setPause(aVoice, aPaused);
-	return aVoice;
-}
-
-// Positions and velocities that are not finite are taken as the origin and as standing still.
-static void finiteVector(float *aOut, float aX, float aY, float aZ)
-{
-	if (finite3(aX, aY, aZ))
-		store(aOut, aX, aY, aZ);
-	else
-		store(aOut, 0, 0, 0);
+	aEngine.setDelaySamples(voiceHandle, delay);
+	aEngine.setPause(voiceHandle, aPaused);
+	return voiceHandle;
 }
 
 handle Cantabo::play3d(AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX, float aVelY,
-                       float aVelZ, float aVolume, bool aPaused, handle aBus)
+	float aVelZ, float aVolume, bool aPaused, handle aBus)
 {
-	float position[3], velocity[3];
-	finiteVector(position, aPosX, aPosY, aPosZ);
-	finiteVector(velocity, aVelX, aVelY, aVelZ);
-	// Started paused, so that no block plays it before its 3D gains are set.
-	const handle voice = play(aSound, aVolume, 0.0f, true, aBus);
-	return start3dVoice(*this, voice, aSound, position, velocity, false, 0, aPaused);
+	const float position[3] = {aPosX, aPosY, aPosZ}, velocity[3] = {aVelX, aVelY, aVelZ};
+	return start3dVoice(*this, aSound, position, velocity, aVolume, aBus, false, 0, aPaused);
 }
 
-handle Cantabo::play3dClocked(time aSoundTime, AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX,
-                              float aVelY, float aVelZ, float aVolume, handle aBus)
+handle Cantabo::play3dClocked(time aSoundTime, AudioSource &aSound, float aPosX, float aPosY, float aPosZ,
+	float aVelX, float aVelY, float aVelZ, float aVolume, handle aBus)
 {
-	float position[3], velocity[3];
-	finiteVector(position, aPosX, aPosY, aPosZ);
-	finiteVector(velocity, aVelX, aVelY, aVelZ);
-	const handle voice = play(aSound, aVolume, 0.0f, true, aBus);
-	return start3dVoice(*this, voice, aSound, position, velocity, true, aSoundTime, false);
+	const float position[3] = {aPosX, aPosY, aPosZ}, velocity[3] = {aVelX, aVelY, aVelZ};
+	return start3dVoice(*this, aSound, position, velocity, aVolume, aBus, true, aSoundTime, false);
 }
 
 void Cantabo::update3dAudio()
