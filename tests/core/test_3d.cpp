@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 using namespace Cantabo;
@@ -374,14 +372,7 @@ TEST(Audio3d, UpdateWhileMixingThread)
 	for (unsigned int i = 0; i < 8; i++)
 		voices.push_back(rig.mEngine.play3d(rig.mSound, 1, 0, (float)i));
 	rig.mEngine.fadeVolume(voices[0], 0.5f, 10.0);
-	std::atomic<bool> done{false};
-	std::thread mixer(
-	    [&rig, &done]
-	    {
-		    std::vector<float> out(2 * 256);
-		    while (!done.load())
-			    rig.mEngine.mix(out.data(), 256);
-	    });
+	CantaboTest::MixingThread mixer(rig.mEngine);
 	for (unsigned int round = 0; round < 300; round++)
 	{
 		const float x = (round % 2) ? 1.0f : -1.0f;
@@ -389,8 +380,7 @@ TEST(Audio3d, UpdateWhileMixingThread)
 			rig.mEngine.set3dSourceParameters(h, x, 0, 0, 0, 0, 0);
 		rig.mEngine.update3dAudio();
 	}
-	done = true;
-	mixer.join();
+	mixer.stop();
 	// The last round put every sound on the right (x = 1, round 299 is odd).
 	for (handle h : voices)
 		EXPECT_NEAR(rig.voice(h)->mChannelVolume[1], A, 1e-5f);

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace Cantabo;
@@ -488,12 +486,7 @@ TEST(Bus, ReplayWhileMixingThread)
 	CantaboTest::initOffline(engine);
 	Bus bus;
 	TestSource a(waveA), b(waveB), onMain(waveA);
-	std::atomic<bool> done{false};
-	std::thread mixer([&engine, &done] {
-		std::vector<float> out(2 * 256);
-		while (!done.load())
-			engine.mix(out.data(), 256);
-	});
+	CantaboTest::MixingThread mixer(engine);
 	for (unsigned int round = 0; round < 100; round++)
 	{
 		engine.play(bus); // ends the previous bus voice and what played into it
@@ -505,8 +498,7 @@ TEST(Bus, ReplayWhileMixingThread)
 		bus.getApproximateVolume(0);
 		bus.waveSnapshot();
 	}
-	done = true;
-	mixer.join();
+	mixer.stop();
 	EXPECT_EQ(bus.getActiveVoiceCount(), 3u);
 	EXPECT_EQ(engine.getVoiceCount(), 4u) << "every earlier bus voice took its voices with it";
 }

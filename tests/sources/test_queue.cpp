@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace Cantabo;
@@ -313,14 +311,7 @@ TEST(Queue, QueueWhileMixingThread)
 	queue.setParams(44100, 1);
 	queue.setAutoStop(false); // the voice stays while the ring is empty between sounds
 	engine.play(queue);
-	std::atomic<bool> done{false};
-	std::thread mixer(
-	    [&engine, &done]
-	    {
-		    std::vector<float> out(2 * 256);
-		    while (!done.load())
-			    engine.mix(out.data(), 256);
-	    });
+	CantaboTest::MixingThread mixer(engine);
 	unsigned int queued = 0;
 	for (unsigned int round = 0; round < 200; round++)
 	{
@@ -331,8 +322,7 @@ TEST(Queue, QueueWhileMixingThread)
 			queue.getQueueCount();
 		// The sound is destroyed here, usually while still queued.
 	}
-	done = true;
-	mixer.join();
+	mixer.stop();
 	EXPECT_EQ(queued, 200u);
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every destroyed sound left the ring";
 }

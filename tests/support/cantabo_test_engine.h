@@ -4,7 +4,9 @@
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace CantaboTest
@@ -77,4 +79,36 @@ inline std::vector<float> mixFrames(Cantabo::Cantabo &aEngine, unsigned int aFra
 	aEngine.mix(out.data(), aFrames);
 	return out;
 }
+// Mixes blocks of aFrames frames on a thread of its own, as a backend would, until it is stopped
+// or destroyed.
+class MixingThread
+{
+public:
+	explicit MixingThread(Cantabo::Cantabo &aEngine, unsigned int aFrames = 256)
+		: mThread([this, &aEngine, aFrames] {
+			  std::vector<float> out((size_t)aFrames * aEngine.mChannels);
+			  while (!mDone.load())
+			  {
+				  aEngine.mix(out.data(), aFrames);
+				  mBlocks++;
+			  }
+		  })
+	{
+	}
+	~MixingThread() { stop(); }
+	void stop()
+	{
+		mDone = true;
+		if (mThread.joinable())
+			mThread.join();
+	}
+	unsigned long blocks() const { return mBlocks.load(); }
+	MixingThread(const MixingThread &) = delete;
+	MixingThread &operator=(const MixingThread &) = delete;
+
+private:
+	std::atomic<bool> mDone{false};
+	std::atomic<unsigned long> mBlocks{0};
+	std::thread mThread;
+};
 } // namespace CantaboTest
