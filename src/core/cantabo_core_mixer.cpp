@@ -130,6 +130,7 @@ void fetchBlock(Cantabo &aEngine, AudioSourceInstance *aVoice, bool aFilter)
 		}
 	}
 	zeroChannels(block, voiceChannels(aVoice), BLOCK, read, BLOCK);
+	aVoice->mBlockSamples_internal = read;
 	aVoice->mReadPos = aVoice->mReadPos >= BLOCK_FIXED ? aVoice->mReadPos - BLOCK_FIXED : 0;
 
 	if (aFilter)
@@ -139,6 +140,14 @@ void fetchBlock(Cantabo &aEngine, AudioSourceInstance *aVoice, bool aFilter)
 				aVoice->mFilter[i]->filter(block, BLOCK, BLOCK, aVoice->mChannels, aVoice->mSamplerate,
 					aEngine.mStreamTime);
 	}
+}
+
+// True once every sample the source gave for the current block has been resampled. A finished
+// source's last samples often sit in a block that the output has not reached yet (a short sound at a
+// low rate spans many output blocks); the voice must not end before they are heard.
+inline bool playedOut(const AudioSourceInstance *aVoice)
+{
+	return aVoice->mReadPos >= ((uint64_t)aVoice->mBlockSamples_internal << FIXPOINT_FRAC_BITS);
 }
 
 // Consumes the voice's start delay for a block of aSamples outputs; returns the outputs it covers.
@@ -384,7 +393,7 @@ void Cantabo::mixBusBlock_internal(float *aBuffer, unsigned int aSamplesToRead, 
 			continue;
 		}
 		if (!hasFlag(v, AudioSourceInstance::LOOPING) && !hasFlag(v, AudioSourceInstance::NO_AUTOSTOP) &&
-			v->hasFinished())
+			v->hasFinished() && playedOut(v))
 			stopVoice_internal(slot);
 	}
 }

@@ -130,6 +130,8 @@ public:
 	// cannot overflow.
 	uint64_t mReadPos = 0;
 	unsigned int mOwedSamples = 0;
+	// How many samples of the current resample block came from the source (the rest is padding).
+	unsigned int mBlockSamples_internal = 0;
 	unsigned int mDelaySamples = 0;
 	time mLoopPoint = 0;
 	// The filter each mFilter entry was made from, so that a filter going away can find its instances.

@@ -286,6 +286,34 @@ TEST_F(Mixer, FinishedVoiceEndsAfterItsLastBlockAndPadsWithSilence)
 	EXPECT_FALSE(engine().isValidVoiceHandle(h));
 }
 
+// A short sound at a low rate spans many output blocks from a single source block: it must be heard
+// to its last sample before the voice ends, whatever the output block size.
+TEST_F(Mixer, ShortLowRateSoundIsHeardToItsEnd)
+{
+	for (unsigned int blockFrames : {256u, 1000u, 4096u})
+	{
+		SCOPED_TRACE(blockFrames);
+		start(1);
+		engine().setMainResampler(Cantabo::RESAMPLE_NEAREST);
+		TestSource source(constant(1.0f), 441, 1, 4410.0f); // 0.1 s
+		handle h = engine().play(source);
+		setGains(h, {1.0f});
+		std::vector<float> out;
+		while (out.size() < 6000)
+		{
+			std::vector<float> part = mix(blockFrames);
+			out.insert(out.end(), part.begin(), part.end());
+		}
+		unsigned int heard = 0;
+		for (float v : out)
+			heard += v != 0.0f;
+		// Every output position whose source index lies inside the 441 samples is heard.
+		const unsigned long long step = (unsigned long long)floor((4410.0f / 44100.0f) * 1048576.0);
+		EXPECT_EQ(heard, ((441ull << 20) + step - 1) / step);
+		EXPECT_FALSE(engine().isValidVoiceHandle(h));
+	}
+}
+
 TEST_F(Mixer, LoopingVoiceRestartsAtItsLoopPointWithoutDisturbingItsBlock)
 {
 	start(1);
