@@ -4,6 +4,7 @@
 #include "cantabo_audiosource.h"
 #include "cantabo_backend_alsa.h"
 #include "cantabo_filter.h"
+#include "cantabo_livelist.h"
 
 #include <cmath>
 #include <mutex>
@@ -45,8 +46,7 @@ const SpeakerLayout *layoutOf(unsigned int aChannels)
 bool isAcceptedChannelCount(unsigned int aChannels) { return aChannels == 0 || layoutOf(aChannels); }
 
 // The live-engine list: engines link themselves in on construction and out on destruction.
-std::mutex gLiveEnginesLock;
-Cantabo *gLiveEngines = nullptr;
+typedef LiveList<Cantabo, std::mutex, &Cantabo::mNextLive_internal, &Cantabo::mPrevLive_internal> LiveEngines;
 
 // A pool of resample buffers for aCount active voices: 2 buffers of 4096 floats per voice, owners
 // all empty. Everything or nothing is allocated.
@@ -106,25 +106,12 @@ void swapResamplePool(Cantabo &aEngine, ResamplePool &aPool)
 
 Cantabo::Cantabo()
 {
-	std::lock_guard<std::mutex> guard(gLiveEnginesLock);
-	mNextLive_internal = gLiveEngines;
-	if (gLiveEngines)
-		gLiveEngines->mPrevLive_internal = this;
-	gLiveEngines = this;
+	LiveEngines::instance().insert(this);
 }
 
 Cantabo::~Cantabo()
 {
-	{
-		std::lock_guard<std::mutex> guard(gLiveEnginesLock);
-		if (mPrevLive_internal)
-			mPrevLive_internal->mNextLive_internal = mNextLive_internal;
-		else
-			gLiveEngines = mNextLive_internal;
-		if (mNextLive_internal)
-			mNextLive_internal->mPrevLive_internal = mPrevLive_internal;
-		mNextLive_internal = mPrevLive_internal = nullptr;
-	}
+	LiveEngines::instance().remove(this);
 	stopAll();
 	deinit();
 	// Sources the user still holds must not reach this engine once it is gone.
@@ -150,9 +137,7 @@ Cantabo::~Cantabo()
 
 void Cantabo::forEachLiveEngine_internal(void (*aFunc)(Cantabo *aEngine, void *aUser), void *aUser)
 {
-	std::lock_guard<std::mutex> guard(gLiveEnginesLock);
-	for (Cantabo *e = gLiveEngines; e; e = e->mNextLive_internal)
-		aFunc(e, aUser);
+	LiveEngines::instance().forEach([aFunc, aUser](Cantabo *aEngine) { aFunc(aEngine, aUser); });
 }
 
 result Cantabo::init() { return initEx(FLAG_ROUNDOFF_CLIP, BACKEND_AUTO, 0, 0, 2); }

@@ -12,13 +12,7 @@ namespace Cantabo
 {
 namespace
 {
-std::mutex &liveFiltersLock()
-{
-	static std::mutex lock;
-	return lock;
-}
-
-Filter *gFirstLiveFilter = nullptr;
+typedef LiveList<Filter, std::mutex, &Filter::mNextLive_internal, &Filter::mPrevLive_internal> LiveFilters;
 
 constexpr unsigned int CHANGED_MASK_BITS = 32; // parameters that mChangedMask can flag
 
@@ -30,16 +24,12 @@ void forgetFilterOnEngine(Cantabo *aEngine, void *aFilter)
 
 Filter::Filter()
 {
-	std::lock_guard<std::mutex> guard(liveFiltersLock());
-	liveListInsert(gFirstLiveFilter, this, &Filter::mNextLive_internal, &Filter::mPrevLive_internal);
+	LiveFilters::instance().insert(this);
 }
 
 Filter::~Filter()
 {
-	{
-		std::lock_guard<std::mutex> guard(liveFiltersLock());
-		liveListRemove(gFirstLiveFilter, this, &Filter::mNextLive_internal, &Filter::mPrevLive_internal);
-	}
+	LiveFilters::instance().remove(this);
 	// Instances may read their filter, so none may outlive it: clear the source slots that would
 	// make new ones, then destroy the running ones on every engine (under each engine's mutex).
 	AudioSource::forgetFilter_internal(this);
@@ -48,11 +38,7 @@ Filter::~Filter()
 
 bool Filter::isLive_internal(const Filter *aFilter)
 {
-	std::lock_guard<std::mutex> guard(liveFiltersLock());
-	for (const Filter *filter = gFirstLiveFilter; filter; filter = filter->mNextLive_internal)
-		if (filter == aFilter)
-			return true;
-	return false;
+	return LiveFilters::instance().contains(aFilter);
 }
 
 int Filter::getParamCount()

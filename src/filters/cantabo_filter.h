@@ -34,8 +34,7 @@ public:
 
 	// Process-wide list of live filters, so that engines can be told when one goes away.
 	static bool isLive_internal(const Filter *aFilter);
-
-private:
+	// Links of that list.
 	Filter *mNextLive_internal = nullptr;
 	Filter *mPrevLive_internal = nullptr;
 };

@@ -12,16 +12,12 @@ namespace Cantabo
 {
 namespace
 {
-// Guards the list of live sources. It is always the innermost lock: nothing that holds it takes
-// an audio mutex except the queue hooks, which are called with no audio mutex held. Recursive so
-// that a hook may itself stop a source.
-std::recursive_mutex &liveSourcesLock()
-{
-	static std::recursive_mutex lock;
-	return lock;
-}
-
-AudioSource *gFirstLiveSource = nullptr;
+// The list of live sources. Its lock is always the innermost one: nothing that holds it takes an
+// audio mutex except the queue hooks, which are called with no audio mutex held. Recursive so that
+// a hook may itself stop a source.
+typedef LiveList<AudioSource, std::recursive_mutex, &AudioSource::mNextLive_internal,
+	&AudioSource::mPrevLive_internal>
+	LiveSources;
 
 // One counter for the whole process, so that an id never names sources on two engines.
 std::atomic<unsigned int> gNextSourceId{1};
@@ -41,15 +37,13 @@ inline void setFlag(unsigned int &aFlags, unsigned int aBit, bool aOn)
 
 AudioSource::AudioSource()
 {
-	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
-	liveListInsert(gFirstLiveSource, this, &AudioSource::mNextLive_internal, &AudioSource::mPrevLive_internal);
+	LiveSources::instance().insert(this);
 }
 
 AudioSource::~AudioSource()
 {
 	stop();
-	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
-	liveListRemove(gFirstLiveSource, this, &AudioSource::mNextLive_internal, &AudioSource::mPrevLive_internal);
+	LiveSources::instance().remove(this);
 }
 
 void AudioSource::setFilter(unsigned int aFilterId, Filter *aFilter)
@@ -158,10 +152,11 @@ void AudioSource::stop()
 	if (mSourceId == 0)
 		return;
 	// Instances of this source may also wait in other sources (queues) that are not voices yet.
-	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
-	for (AudioSource *source = gFirstLiveSource; source; source = source->mNextLive_internal)
-		if (source != this)
-			source->sourceStopped_internal(mSourceId);
+	const unsigned int id = mSourceId;
+	LiveSources::instance().forEach([this, id](AudioSource *aSource) {
+		if (aSource != this)
+			aSource->sourceStopped_internal(id);
+	});
 }
 
 unsigned int AudioSource::nextSourceId_internal()
@@ -174,19 +169,19 @@ unsigned int AudioSource::nextSourceId_internal()
 
 void AudioSource::detachEngine_internal(Cantabo *aEngine)
 {
-	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
-	for (AudioSource *source = gFirstLiveSource; source; source = source->mNextLive_internal)
-		if (source->mEngine == aEngine)
-			source->mEngine = nullptr;
+	LiveSources::instance().forEach([aEngine](AudioSource *aSource) {
+		if (aSource->mEngine == aEngine)
+			aSource->mEngine = nullptr;
+	});
 }
 
 void AudioSource::forgetFilter_internal(Filter *aFilter)
 {
-	std::lock_guard<std::recursive_mutex> guard(liveSourcesLock());
-	for (AudioSource *source = gFirstLiveSource; source; source = source->mNextLive_internal)
+	LiveSources::instance().forEach([aFilter](AudioSource *aSource) {
 		for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
-			if (source->mFilter[i] == aFilter)
-				source->mFilter[i] = nullptr;
+			if (aSource->mFilter[i] == aFilter)
+				aSource->mFilter[i] = nullptr;
+	});
 }
 
 AudioSourceInstance::~AudioSourceInstance()

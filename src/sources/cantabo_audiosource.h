@@ -81,7 +81,7 @@ public:
 	AudioSource(const AudioSource &) = delete;
 	AudioSource &operator=(const AudioSource &) = delete;
 
-private:
+	// Links of the process-wide list of live sources.
 	AudioSource *mNextLive_internal = nullptr;
 	AudioSource *mPrevLive_internal = nullptr;
 };
