@@ -160,11 +160,13 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 handle Cantabo::playClocked(time aSoundTime, AudioSource &aSound, float aVolume, float aPan, handle aBus)
 {
 	const handle voiceHandle = play(aSound, aVolume, aPan, true, aBus);
-	if (voiceHandle == 0)
-		return 0;
+	// The first clocked play of a block is the reference even when it finds no slot, so the plays
+	// after it keep their places on the caller's timeline.
 	lockAudioMutex_internal();
 	const unsigned int samples = clockedDelay_internal(aSoundTime);
 	unlockAudioMutex_internal();
+	if (voiceHandle == 0)
+		return 0;
 	setDelaySamples(voiceHandle, samples);
 	setPause(voiceHandle, false);
 	return voiceHandle;
@@ -389,6 +391,13 @@ void Cantabo::mapResampleBuffers_internal()
 			// A voice that (re)enters the list starts its resampling history from silence.
 			for (unsigned int f = 0; f < RESAMPLE_BUFFER_FLOATS; f++)
 				buffer[f] = 0;
+		}
+		// The rest of the block it was playing went with its old buffers: it fetches a new block at
+		// once instead of playing out that block as zeros, which would put silence into the sound.
+		if (voice->mOwedSamples != 0)
+		{
+			voice->mOwedSamples = 0;
+			voice->mReadPos = 0;
 		}
 		next++;
 	}

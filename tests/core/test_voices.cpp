@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -327,6 +328,42 @@ TEST_F(VoicesTest, ClockedPlaysAreDelayedFromTheFirstOfTheBlock)
 	EXPECT_EQ(voice(after)->mDelaySamples, 44u);
 }
 
+TEST_F(VoicesTest, ClockedPlayThatStartsNothingStillBecomesTheReference)
+{
+	SilentSource silent;
+	struct Case
+	{
+		const char *name;
+		std::function<handle(double)> failingPlay;
+	};
+	const Case cases[] = {
+	    {"a source without instances", [&](double t) { return engine.playClocked(t, silent); }},
+	    {"a bus that is not a bus voice", [&](double t) { return engine.playClocked(t, tone, -1, 0, 0x7005); }},
+	    {"a table of protected voices",
+	     [&](double t) {
+		     std::vector<handle> full;
+		     for (unsigned int i = 0; i < VOICE_COUNT; i++)
+			     full.push_back(engine.play(other));
+		     for (handle h : full)
+			     engine.setProtectVoice(h, true);
+		     const handle h = engine.playClocked(t, tone);
+		     engine.stopAll();
+		     return h;
+	     }},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		engine.mClockedReference = 0;
+		EXPECT_EQ(c.failingPlay(1.0), 0u);
+		// The next play in the same block keeps its place 10 ms after the one that failed.
+		const handle h = engine.playClocked(1.01, tone);
+		ASSERT_NE(voice(h), nullptr);
+		EXPECT_EQ(voice(h)->mDelaySamples, 441u);
+		engine.stop(h);
+	}
+}
+
 TEST_F(VoicesTest, SingleInstanceSourceKeepsOneVoice)
 {
 	tone.setSingleInstance(true);
@@ -580,6 +617,59 @@ TEST_F(VoicesTest, ActiveVoicesGetTheirOwnZeroedResampleBuffers)
 	engine.stop(handles[10]);
 	for (unsigned int i = 0; i < engine.mMaxActiveVoices; i++)
 		EXPECT_NE(engine.mResampleOwner[i], ended) << "pair " << i << " still names an ended voice";
+}
+
+// A voice that leaves the active list loses its resample buffers with the rest of the block it
+// was playing; when it comes back it must go on with its next block at once, not play that lost
+// rest as silence.
+TEST_F(VoicesTest, VoiceThatReentersTheListGoesOnWithoutAGap)
+{
+	struct Case
+	{
+		const char *name;
+		std::function<void(handle)> leave;  // takes the voice out of the list, mixing a block
+		std::function<void()> comeBack;     // and brings it back
+	};
+	handle loud = 0;
+	const Case cases[] = {
+	    {"paused and resumed",
+	     [&](handle h) {
+		     engine.setPause(h, true);
+		     CantaboTest::mixFrames(engine, 256);
+	     },
+	     [&] { engine.setPause(engine.handleOfSlot_internal(0), false); }},
+	    {"pushed out by a louder voice",
+	     [&](handle) {
+		     engine.setMaxActiveVoiceCount(1);
+		     loud = engine.play(other, 1.0f);
+		     CantaboTest::mixFrames(engine, 256);
+	     },
+	     [&] { engine.stop(loud); }},
+	    {"given a new buffer pool", [&](handle) { engine.setMaxActiveVoiceCount(16); }, [] {}},
+	};
+	auto sample = [](unsigned long long n, unsigned int) { return 0.001f * (float)(n % 997 + 1); };
+	const float gain = 0.70710677f * 0.5f * 0.95f; // pan 0, volume 0.5, post-clip scaler
+	engine.setMainResampler(RESAMPLE_NEAREST);
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		engine.stopAll();
+		engine.setMaxActiveVoiceCount(16);
+		TestSource ramp(sample);
+		const handle h = engine.play(ramp, 0.5f);
+		ASSERT_EQ(h & 0xFFF, 1u);
+		std::vector<float> out = CantaboTest::mixFrames(engine, 256);
+		ASSERT_NEAR(out[2 * 255], sample(255, 0) * gain, 1e-6f);
+		c.leave(h);
+		c.comeBack();
+		out = CantaboTest::mixFrames(engine, 256);
+		int firstWrong = -1;
+		for (unsigned int j = 0; j < 256 && firstWrong < 0; j++)
+			if (std::fabs(out[2 * j] - sample(512 + j, 0) * gain) > 1e-6f)
+				firstWrong = (int)j;
+		EXPECT_EQ(firstWrong, -1) << "the voice goes on with source sample 512";
+		engine.stopAll();
+	}
 }
 
 TEST(VoicesWithoutBuffers, EngineBeforeInitCountsAndStopsSafely)
