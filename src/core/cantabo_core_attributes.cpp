@@ -89,9 +89,8 @@ result Cantabo::setRelativePlaySpeed(handle aVoiceHandle, float aSpeed)
 		return INVALID_PARAMETER;
 	result res = NO_ERROR;
 	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) {
-		// A refused speed leaves the voice exactly as it was, running fade included.
-		if (aSpeed > 0)
-			mVoiceSlots[aSlot]->mSpeedFader.mActive = Fader::IDLE;
+		// Setting a speed ends a speed fade, also when the speed itself is refused.
+		mVoiceSlots[aSlot]->mSpeedFader.mActive = Fader::IDLE;
 		res = setVoiceRelativePlaySpeed_internal(aSlot, aSpeed);
 	});
 	return res;

@@ -246,6 +246,23 @@ TEST_F(Attributes, RelativePlaySpeed)
 	EXPECT_EQ(engine().setRelativePlaySpeed(0x7FFFF, 2.0f), Cantabo::NO_ERROR); // no voice handled
 }
 
+TEST_F(Attributes, RefusedSpeedStillEndsASpeedFade)
+{
+	for (float refused : {0.0f, -2.0f})
+	{
+		SCOPED_TRACE(refused);
+		engine().setRelativePlaySpeed(mVoice, 1.0f);
+		engine().fadeRelativePlaySpeed(mVoice, 2.0f, 1.0);
+		playFor(0.1);
+		const float reached = engine().getRelativePlaySpeed(mVoice);
+		ASSERT_GT(reached, 1.0f);
+		EXPECT_EQ(engine().setRelativePlaySpeed(mVoice, refused), Cantabo::INVALID_PARAMETER);
+		EXPECT_EQ(voice(mVoice)->mSpeedFader.mActive, Fader::IDLE);
+		playFor(0.2);
+		EXPECT_EQ(engine().getRelativePlaySpeed(mVoice), reached) << "the speed stays where the fade was";
+	}
+}
+
 TEST_F(Attributes, SpeedFadeThroughZeroStopsAtTheLastPositiveSpeed)
 {
 	engine().fadeRelativePlaySpeed(mVoice, -1.0f, 1.0);
