@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,51 +17,8 @@ using CantaboTest::TestSource;
 
 namespace
 {
-// A device blocks between buffers; without a pause the mixer would retake the mutex at once and
-// starve the other thread (the mutex is not fair).
-void paceLikeADevice()
-{
-	std::this_thread::sleep_for(std::chrono::microseconds(20));
-}
-
-// Drives the engine's block loop on its own thread, as a backend would, until destroyed.
-class BlockLoop
-{
-public:
-	explicit BlockLoop(Cantabo::Cantabo &aEngine)
-	    : mThread(
-	          [this, &aEngine]
-	          {
-		          std::vector<float> out(256 * aEngine.mChannels);
-		          while (!mDone.load())
-		          {
-			          aEngine.mix(out.data(), 256);
-			          mBlocks++;
-			          paceLikeADevice();
-		          }
-	          })
-	{
-	}
-	~BlockLoop() { stop(); }
-	void stop()
-	{
-		mDone = true;
-		if (mThread.joinable())
-			mThread.join();
-	}
-	unsigned int blocks() const { return mBlocks.load(); }
-	void waitBlocks(unsigned int aCount)
-	{
-		const unsigned int target = mBlocks.load() + aCount;
-		while (mBlocks.load() < target)
-			std::this_thread::yield();
-	}
-
-private:
-	std::atomic<bool> mDone{false};
-	std::atomic<unsigned int> mBlocks{0};
-	std::thread mThread;
-};
+// A device blocks between buffers: the mixing thread rests as long after each block.
+constexpr unsigned int DEVICE_PAUSE_US = 20;
 
 class GainInstance : public FilterInstance
 {
@@ -94,7 +49,7 @@ TEST(VoicesThread, PlayStopAndChangeWhileTheMixerRuns)
 	TestSource shortOne([](unsigned long long, unsigned int) { return 0.1f; }, 300);
 	endless.setFilter(0, &gain);
 
-	BlockLoop mixer(engine);
+	CantaboTest::MixingThread mixer(engine, 256, DEVICE_PAUSE_US);
 
 	const handle group = engine.createVoiceGroup();
 	std::vector<handle> kept;
@@ -147,7 +102,7 @@ TEST(VoicesThread, DestroyingSourcesAndFiltersWhileTheMixerRuns)
 {
 	Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 44100, 256);
-	BlockLoop mixer(engine);
+	CantaboTest::MixingThread mixer(engine, 256, DEVICE_PAUSE_US);
 	for (int round = 0; round < 300; round++)
 	{
 		auto filter = std::make_unique<GainFilter>();
@@ -181,7 +136,7 @@ TEST(VoicesThread, PlaysIntoBusesThatComeAndGoWhileTheMixerRuns)
 	CantaboTest::initOffline(engine, 44100, 256);
 	Bus bus;
 	TestSource tone([](unsigned long long, unsigned int) { return 0.3f; });
-	BlockLoop mixer(engine);
+	CantaboTest::MixingThread mixer(engine, 256, DEVICE_PAUSE_US);
 	for (int round = 0; round < 60; round++)
 	{
 		const handle busVoice = engine.play(bus);

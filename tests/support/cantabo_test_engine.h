@@ -5,6 +5,7 @@
 #include "cantabo_audiosource.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -80,20 +81,31 @@ inline std::vector<float> mixFrames(Cantabo::Cantabo &aEngine, unsigned int aFra
 	return out;
 }
 // Mixes blocks of aFrames frames on a thread of its own, as a backend would, until it is stopped
-// or destroyed.
+// or destroyed. With aPauseMicroseconds it rests that long after each block, as a thread waiting
+// for its device does; without the rest it retakes the audio mutex at once, and since the mutex is
+// not fair, a thread that changes the engine may then wait long for it.
 class MixingThread
 {
 public:
-	explicit MixingThread(Cantabo::Cantabo &aEngine, unsigned int aFrames = 256)
-		: mThread([this, &aEngine, aFrames] {
+	explicit MixingThread(Cantabo::Cantabo &aEngine, unsigned int aFrames = 256, unsigned int aPauseMicroseconds = 0)
+		: mThread([this, &aEngine, aFrames, aPauseMicroseconds] {
 			  std::vector<float> out((size_t)aFrames * aEngine.mChannels);
 			  while (!mDone.load())
 			  {
 				  aEngine.mix(out.data(), aFrames);
 				  mBlocks++;
+				  if (aPauseMicroseconds)
+					  std::this_thread::sleep_for(std::chrono::microseconds(aPauseMicroseconds));
 			  }
 		  })
 	{
+	}
+	// Returns once aCount more blocks have been mixed.
+	void waitBlocks(unsigned long aCount)
+	{
+		const unsigned long target = mBlocks.load() + aCount;
+		while (mBlocks.load() < target)
+			std::this_thread::yield();
 	}
 	~MixingThread() { stop(); }
 	void stop()
