@@ -342,22 +342,7 @@ void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 	if (mFlags & FLAG_VISUALIZATION)
 	{
 		lockAudioMutex_internal();
-		for (unsigned int c = 0; c < MAX_CHANNELS; c++)
-			mChannelPeak[c] = 0;
-		for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
-		{
-			unsigned int m = aSamples >= VISUALIZATION_SAMPLES ? i : i % aSamples;
-			float sum = 0;
-			for (unsigned int c = 0; c < channels; c++)
-			{
-				float s = mWorkBuffer.mData[c * aStride + m];
-				sum += s;
-				float magnitude = fabsf(s);
-				if (magnitude > mChannelPeak[c])
-					mChannelPeak[c] = magnitude;
-			}
-			mVisualWave[i] = sum;
-		}
+		Mixer::recordVisualization(mWorkBuffer.mData, aSamples, aStride, channels, mChannelPeak, mVisualWave);
 		unlockAudioMutex_internal();
 	}
 }
@@ -490,17 +475,55 @@ float *Cantabo::computeSpectrum()
 {
 	float buffer[FFT::SPECTRUM_FFT_FLOATS];
 	lockAudioMutex_internal();
-	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
-	{
-		buffer[2 * i] = mVisualWave[i];
-		buffer[2 * i + 1] = 0;
-	}
+	Mixer::spectrumInput(mVisualWave, buffer);
 	unlockAudioMutex_internal();
-	for (unsigned int i = 2 * VISUALIZATION_SAMPLES; i < FFT::SPECTRUM_FFT_FLOATS; i++)
-		buffer[i] = 0;
-	FFT::fft1024(buffer);
-	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
-		mSpectrum[i] = sqrtf(buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1]);
+	Mixer::spectrumMagnitudes(buffer, mSpectrum);
 	return mSpectrum;
 }
+
+namespace Mixer
+{
+void recordVisualization(const float *aBlock, unsigned int aSamples, unsigned int aStride, unsigned int aChannels,
+	float *aPeak, float *aWave)
+{
+	if (aSamples == 0)
+		return;
+	if (aChannels > MAX_CHANNELS)
+		aChannels = MAX_CHANNELS;
+	for (unsigned int c = 0; c < MAX_CHANNELS; c++)
+		aPeak[c] = 0;
+	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
+	{
+		unsigned int m = aSamples >= VISUALIZATION_SAMPLES ? i : i % aSamples;
+		float sum = 0;
+		for (unsigned int c = 0; c < aChannels; c++)
+		{
+			float s = aBlock[c * aStride + m];
+			sum += s;
+			float magnitude = fabsf(s);
+			if (magnitude > aPeak[c])
+				aPeak[c] = magnitude;
+		}
+		aWave[i] = sum;
+	}
+}
+
+void spectrumInput(const float *aWave, float *aBuffer)
+{
+	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
+	{
+		aBuffer[2 * i] = aWave[i];
+		aBuffer[2 * i + 1] = 0;
+	}
+	for (unsigned int i = 2 * VISUALIZATION_SAMPLES; i < FFT::SPECTRUM_FFT_FLOATS; i++)
+		aBuffer[i] = 0;
+}
+
+void spectrumMagnitudes(float *aBuffer, float *aSpectrum)
+{
+	FFT::fft1024(aBuffer);
+	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
+		aSpectrum[i] = sqrtf(aBuffer[2 * i] * aBuffer[2 * i] + aBuffer[2 * i + 1] * aBuffer[2 * i + 1]);
+}
+} // namespace Mixer
 } // namespace Cantabo

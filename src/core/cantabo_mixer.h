@@ -39,5 +39,20 @@ inline short toSigned16(float aSample)
 	v = v == v ? v : 0.0f;
 	return (short)(int)v;
 }
+
+// Visualization data of a block (the engine's output or a bus's sub-mix): aPeak[c] (8 entries) becomes
+// the largest magnitude of channel c, for c below aChannels, 0 beyond; aWave (VISUALIZATION_SAMPLES
+// entries) the sum of the channels at each of the block's first VISUALIZATION_SAMPLES samples, a block
+// shorter than that being repeated. Channel c of the block starts at aBlock + c * aStride. A block of
+// 0 samples records nothing.
+void recordVisualization(const float *aBlock, unsigned int aSamples, unsigned int aStride, unsigned int aChannels,
+	float *aPeak, float *aWave);
+
+// The input of the spectrum transform made from a recorded wave: aBuffer (SPECTRUM_FFT_FLOATS floats)
+// receives the VISUALIZATION_SAMPLES wave samples as complex points (sample, 0), then complex zeros.
+void spectrumInput(const float *aWave, float *aBuffer);
+// Transforms that input in place and stores the magnitudes of its first VISUALIZATION_SAMPLES bins in
+// aSpectrum.
+void spectrumMagnitudes(float *aBuffer, float *aSpectrum);
 } // namespace Mixer
 } // namespace Cantabo

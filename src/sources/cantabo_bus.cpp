@@ -3,8 +3,8 @@
 #include "cantabo_engine.h"
 #include "cantabo_filter.h"
 #include "cantabo_fft.h"
+#include "cantabo_mixer.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace Cantabo
@@ -17,31 +17,6 @@ constexpr unsigned int BUS_CHANNEL_COUNTS[] = {1, 2, 4, 6, 8};
 void zeroBlock(float *aBuffer, unsigned int aChannels, unsigned int aStride)
 {
 	memset(aBuffer, 0, sizeof(float) * aChannels * aStride);
-}
-
-// Peak per channel and mono sum of a block, as the engine records its output; blocks shorter than
-// the wave are repeated to fill it.
-void recordVisualization(const float *aBuffer, unsigned int aSamples, unsigned int aStride, unsigned int aChannels,
-                         float *aPeak, float *aWave)
-{
-	if (aSamples == 0)
-		return;
-	for (unsigned int c = 0; c < MAX_CHANNELS; c++)
-		aPeak[c] = 0;
-	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
-	{
-		const unsigned int m = aSamples >= VISUALIZATION_SAMPLES ? i : i % aSamples;
-		float sum = 0;
-		for (unsigned int c = 0; c < aChannels; c++)
-		{
-			const float s = aBuffer[c * aStride + m];
-			sum += s;
-			const float magnitude = fabsf(s);
-			if (magnitude > aPeak[c])
-				aPeak[c] = magnitude;
-		}
-		aWave[i] = sum;
-	}
 }
 
 // True when aVoice is the voice of aBus or of a bus that aBus plays into, directly or further up.
@@ -112,7 +87,7 @@ unsigned int BusInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, 
 	mParent->mEngine->mixBusBlock_internal(aBuffer, aSamplesToRead, aBufferSize, mWorkBuffer.mData, bus, mSamplerate,
 	                                       channels, mParent->mResampler);
 	if (mParent->mFlags & AudioSource::SRC_VISUALS)
-		recordVisualization(aBuffer, aSamplesToRead, aBufferSize, channels, mChannelPeak, mVisualWave);
+		Mixer::recordVisualization(aBuffer, aSamplesToRead, aBufferSize, channels, mChannelPeak, mVisualWave);
 	return aSamplesToRead;
 }
 
@@ -292,17 +267,14 @@ float *Bus::waveSnapshot()
 
 float *Bus::computeSpectrum()
 {
-	float buffer[FFT::SPECTRUM_FFT_FLOATS] = {};
+	float buffer[FFT::SPECTRUM_FFT_FLOATS];
 	{
 		AudioMutexLock lock(mEngine);
 		if (!mEngine || !mLiveInstance)
 			return mSpectrum;
-		for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
-			buffer[2 * i] = mLiveInstance->mVisualWave[i];
+		Mixer::spectrumInput(mLiveInstance->mVisualWave, buffer);
 	}
-	FFT::fft1024(buffer);
-	for (unsigned int i = 0; i < VISUALIZATION_SAMPLES; i++)
-		mSpectrum[i] = sqrtf(buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1]);
+	Mixer::spectrumMagnitudes(buffer, mSpectrum);
 	return mSpectrum;
 }
 } // namespace Cantabo

@@ -259,6 +259,32 @@ TEST_F(Mixer, VisualizationRecordsPeaksAndMonoSum)
 	EXPECT_NEAR(spectrum[0], std::fabs(sum), 1e-3);
 }
 
+// The spectrum is the magnitude of the 512-point transform of the 256 recorded samples followed by
+// 256 zeros: every one of its 256 bins, against the transform computed directly.
+TEST_F(Mixer, SpectrumIsTheZeroPaddedTransformOfTheWave)
+{
+	start(1, Cantabo::FLAG_VISUALIZATION);
+	TestSource source([](unsigned long long n, unsigned int) {
+		return (float)(0.4 * sin(0.29 * (double)n) + 0.2 * cos(1.9 * (double)n));
+	});
+	handle h = engine().play(source);
+	setGains(h, {1.0f});
+	mix(300);
+	std::vector<float> wave(engine().waveSnapshot(), engine().waveSnapshot() + 256);
+	const float *spectrum = engine().computeSpectrum();
+	const double pi = 3.14159265358979323846;
+	for (unsigned int k = 0; k < 256; k++)
+	{
+		double re = 0, im = 0;
+		for (unsigned int j = 0; j < 256; j++)
+		{
+			re += wave[j] * cos(2 * pi * j * k / 512);
+			im -= wave[j] * sin(2 * pi * j * k / 512);
+		}
+		ASSERT_NEAR(spectrum[k], sqrt(re * re + im * im), 1e-3) << "bin " << k;
+	}
+}
+
 TEST_F(Mixer, ZeroSamplesMixesNothing)
 {
 	start(2, Cantabo::FLAG_VISUALIZATION);
