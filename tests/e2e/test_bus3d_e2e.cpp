@@ -167,14 +167,10 @@ TEST(Bus3dConsole, QueuedSoundsAreHeardOneAfterTheOther)
 	lines.push_back(loadLine("w1", '!', '~', length));
 	lines.push_back("w2 Wav create");
 	lines.push_back(loadLine("w2", '`', 'p', length));
-	// Then silence (the byte 128 is 0): the queue's voice stops at the block after its last sound
-	// has finished, so the second sound is followed by one that keeps it going to its last sample.
-	lines.push_back("w3 Wav create");
-	lines.push_back(loadLine("w3", '\x80', '\x80', length / 2));
 	lines.push_back("q Queue create");
 	lines.push_back("r Queue setParamsEx q " + std::to_string(PATTERN_RATE) + " 1");
 	lines.push_back("hq Cantabo play e q");
-	for (const char *wav : {"w1", "w2", "w3"})
+	for (const char *wav : {"w1", "w2"})
 		lines.push_back(std::string("r Queue play q ") + wav);
 	CapturedAudio got = playAtConsole(pulse, lines, 1500);
 	ASSERT_TRUE(got.mValid) << got.mError << pulse.logTail();
