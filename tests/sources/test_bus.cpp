@@ -134,6 +134,41 @@ TEST(Bus, OutputEqualsTheMixOfItsVoices)
 	}
 }
 
+// A short sound at a low rate in a bus spans many of the bus's 512-sample blocks from one source
+// block: it is heard to its last sample before its voice ends, whatever the output block size, and
+// the bus plays on.
+TEST(Bus, ShortLowRateSoundInABusIsHeardToItsEnd)
+{
+	const float rate = 4410.0f;
+	const unsigned long long length = 441;
+	const unsigned long long step = (unsigned long long)floor((rate / 44100.0f) * 1048576.0);
+	std::vector<float> expected; // left output m plays source sample floor(m x step / 2^20)
+	for (unsigned long long m = 0; (m * step) >> 20 < length; m++)
+		expected.push_back(waveB((m * step) >> 20, 0) * POST_CLIP);
+	for (unsigned int blockFrames : {100u, 2048u})
+	{
+		SCOPED_TRACE(testing::Message() << "blocks of " << blockFrames);
+		ExactEngine engine;
+		Bus bus;
+		bus.setResampler(RESAMPLE_NEAREST);
+		const handle busVoice = engine.playFlat(bus);
+		TestSource sound(waveB, length, 1, rate);
+		const handle voice = bus.play(sound, 1.0f, -1.0f); // the bus's left channel at gain 1
+		ASSERT_NE(voice, 0u);
+		std::vector<float> left;
+		while (left.size() < expected.size() + 2048)
+		{
+			std::vector<float> out = engine.mix(blockFrames);
+			for (size_t i = 0; i < out.size(); i += 2)
+				left.push_back(out[i]);
+		}
+		for (size_t i = 0; i < left.size(); i++)
+			ASSERT_NEAR(left[i], i < expected.size() ? expected[i] : 0.0f, 1e-6f) << "output " << i;
+		EXPECT_FALSE(engine.mEngine.isValidVoiceHandle(voice)) << "the sound's voice ends after its last sample";
+		EXPECT_TRUE(engine.mEngine.isValidVoiceHandle(busVoice));
+	}
+}
+
 // A mono bus sums the channels of a stereo sound (each with the sound's channel-0 gain), and the
 // outer mixer then places that one channel on both speakers.
 TEST(Bus, MonoBusSumsAStereoSound)

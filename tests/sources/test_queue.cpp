@@ -106,6 +106,45 @@ TEST(Queue, PlaysInOrderWithoutGapOrOverlap)
 	}
 }
 
+// A queue at a low rate stretches one 512-sample block over many output blocks: the last queued
+// sound is heard to its last sample before the queue's voice ends, whatever the output block size.
+TEST(Queue, LowRateQueueIsHeardToTheEndOfItsLastSound)
+{
+	const float rate = 4410.0f;
+	const unsigned long long lengths[] = {100, 150};
+	// Output m plays source position m x step (point resampler): sample n is heard at every m with
+	// floor(m x step / 2^20) = n.
+	const unsigned long long step = (unsigned long long)floor((rate / 44100.0f) * 1048576.0);
+	std::vector<float> expected;
+	for (unsigned long long m = 0;; m++)
+	{
+		unsigned long long n = (m * step) >> 20;
+		if (n >= lengths[0] + lengths[1])
+			break;
+		expected.push_back(n < lengths[0] ? tagged(0, n) : tagged(1, n - lengths[0]));
+	}
+	for (unsigned int blockFrames : {64u, 1000u, 4096u})
+	{
+		SCOPED_TRACE(testing::Message() << "blocks of " << blockFrames);
+		QueueRig rig;
+		rig.mQueue.setParams(rate, 1);
+		rig.start();
+		TestSource first([](unsigned long long n, unsigned int) { return tagged(0, n); }, lengths[0], 1, rate);
+		TestSource second([](unsigned long long n, unsigned int) { return tagged(1, n); }, lengths[1], 1, rate);
+		ASSERT_EQ(rig.mQueue.play(first), NO_ERROR);
+		ASSERT_EQ(rig.mQueue.play(second), NO_ERROR);
+		std::vector<float> heard;
+		while (heard.size() < expected.size() + 2 * 4096)
+		{
+			std::vector<float> part = rig.left(blockFrames);
+			heard.insert(heard.end(), part.begin(), part.end());
+		}
+		for (size_t i = 0; i < heard.size(); i++)
+			ASSERT_NEAR(heard[i], i < expected.size() ? expected[i] : 0.0f, 1e-6f) << "output " << i;
+		EXPECT_FALSE(rig.mEngine.isValidVoiceHandle(rig.mVoice)) << "the queue's voice ends after its last sound";
+	}
+}
+
 TEST(Queue, CountDropsAsEachSoundEnds)
 {
 	QueueRig rig;
