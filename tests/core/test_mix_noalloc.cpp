@@ -3,6 +3,7 @@
 #include "test_mixer_support.h"
 #include "cantabo_bus.h"
 #include "cantabo_fftfilter.h"
+#include "cantabo_queue.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -147,5 +148,40 @@ TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
 	EXPECT_FALSE(engine().isValidVoiceHandle(voices[5]));
 	EXPECT_GT(engine().getLoopCount(voices[2]), 0u);
 	EXPECT_EQ(engine().getActiveVoiceCount(), 64u);
+}
+
+// Queued sounds that follow each other (the finished ones released inside the block), 3D voices
+// with doppler in a bus, and a low-rate sound that outlasts its source block, all mixed without
+// allocating.
+TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
+{
+	start(2, 0, 44100, Cantabo::RESAMPLE_CATMULL_ROM);
+	Cantabo::Queue queue;
+	ASSERT_EQ(queue.setParams(22050.0f, 2), Cantabo::NO_ERROR);
+	ASSERT_NE(engine().play(queue), 0u);
+	std::vector<std::unique_ptr<TestSource>> queued;
+	for (unsigned int i = 0; i < 12; i++)
+	{
+		queued.emplace_back(new TestSource(smooth, 300 + 250 * i, 2, 22050.0f));
+		ASSERT_EQ(queue.play(*queued.back()), Cantabo::NO_ERROR);
+	}
+	Cantabo::Bus bus;
+	ASSERT_NE(engine().play(bus), 0u);
+	TestSource moving(smooth, 0, 1, 48000.0f);
+	TestSource lowRate(smooth, 400, 1, 4000.0f);
+	std::vector<handle> voices;
+	for (int i = 0; i < 6; i++)
+		voices.push_back(bus.play3d(moving, 5.0f * (float)i - 10.0f, 0, -3, 20.0f, 0, 0, 0.3f));
+	ASSERT_NE(bus.play(lowRate, 0.5f), 0u);
+
+	std::vector<float> out(2048 * 2);
+	gAllocations = 0;
+	gCounting = true;
+	for (int block = 0; block < 20; block++)
+		engine().mix(out.data(), 2048);
+	gCounting = false;
+	EXPECT_EQ(gAllocations.load(), 0u);
+	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
+	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
 }
 } // namespace
