@@ -13,10 +13,11 @@
 namespace CantaboTest
 {
 // Gives an engine its mutex and buffers as a backend would, but starts no audio thread:
-// the test drives the mixer itself with mix().
+// the test drives the mixer itself with mix(). It may be called again on the same engine.
 inline void initOffline(Cantabo::Cantabo &aEngine, unsigned int aSamplerate = 44100, unsigned int aFrames = 2048,
 	unsigned int aChannels = 2, unsigned int aFlags = 0)
 {
+	Cantabo::Thread::destroyMutex(aEngine.mAudioMutex);
 	aEngine.mAudioMutex = Cantabo::Thread::createMutex();
 	aEngine.backendReady_internal(aSamplerate, aFrames * aChannels, aFlags, aChannels);
 }
