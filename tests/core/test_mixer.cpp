@@ -319,8 +319,8 @@ TEST_F(Mixer, ShortLowRateSoundIsHeardToItsEnd)
 	for (unsigned int blockFrames : {256u, 1000u, 4096u})
 	{
 		SCOPED_TRACE(blockFrames);
+		mEngine.reset(new Cantabo::Cantabo);
 		start(1);
-		engine().setMainResampler(Cantabo::RESAMPLE_NEAREST);
 		TestSource source(constant(1.0f), 441, 1, 4410.0f); // 0.1 s
 		handle h = engine().play(source);
 		setGains(h, {1.0f});
