@@ -1,22 +1,25 @@
-// A sound file typed in at the console, loaded and played, reaches ALSA's "default" device.
+// A sound file typed in at the console, loaded and played, reaches ALSA's "default" device, which a
+// private PulseAudio records in real time while the console keeps running.
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_runner.h"
 #include "../sources/test_wav_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 using namespace CantaboTest;
 
 namespace
 {
 constexpr unsigned int TONE_FRAMES = 11025; // a quarter of a second at 44100 Hz
-// Loads of a longer file typed after the play, so that the console is still running while the
-// audio thread plays the tone (quit ends the program at once).
-constexpr unsigned int PADDING_LOADS = 40;
-constexpr unsigned int PADDING_FRAMES = 4 * 44100;
+constexpr unsigned int AFTER_FRAMES = 2048;  // silence checked after the tone
+constexpr int CONSOLE_WAIT_MS = 10000;       // longest wait for the console to run its lines
+constexpr int CAPTURE_WAIT_MS = 10000;       // longest wait for the tone and the silence after it
+constexpr int POLL_MS = 20;
 
 // The tone's first frame in the capture: where its known first samples fit best.
 size_t findStart(const CapturedAudio &aAudio, const Fixture &aFx)
@@ -39,41 +42,57 @@ size_t findStart(const CapturedAudio &aAudio, const Fixture &aFx)
 	return best;
 }
 
+// True once the recording so far holds the tone and the stretch after it.
+bool toneRecorded(const std::string &aPath)
+{
+	CapturedAudio sofar = readWav16(aPath);
+	if (!sofar.mValid)
+		return false;
+	size_t first = sofar.firstFrameAbove(100);
+	return first < sofar.frames() && sofar.frames() > first + TONE_FRAMES + AFTER_FRAMES + 64;
+}
+
 void expectToneCaptured(const std::string &aClass)
 {
-	TempDir dir;
-	std::string tone = dir.file("tone.wav");
-	std::string padding = dir.file("padding.wav");
+	PulseCapture pulse;
+	ASSERT_TRUE(pulse.start()) << pulse.error();
+	const std::string recording = pulse.home() + "/tone_capture.wav";
+	ASSERT_TRUE(pulse.startRecording(recording)) << pulse.error();
+	const std::string tone = pulse.home() + "/tone.wav";
 	Fixture fx = makeFixture(tone, FIX_WAV16, 2, 44100, TONE_FRAMES);
-	makeFixture(padding, FIX_WAV16, 2, 44100, PADDING_FRAMES);
 
-	FileCapture capture;
-	ASSERT_TRUE(capture.valid());
-	std::string lines = "e Cantabo create\n"
-						"r Cantabo init e\n"
-						"s " + aClass + " create\n"
-						"l " + aClass + " load s " + tone + "\n"
-						"n " + aClass + " getLength s\n"
-						"h Cantabo play e s\n"
-						"p Wav create\n";
-	for (unsigned int i = 0; i < PADDING_LOADS; i++)
-		lines += "q Wav load p " + padding + "\n";
-	lines += "list\nquit\n";
-	int status = -1;
-	std::string out = runConsole(lines, &status);
-	EXPECT_EQ(status, 0) << out;
+	ConsoleSession console(pulse.home() + "/console.log");
+	ASSERT_TRUE(console.valid());
+	const std::vector<std::string> lines = {"e Cantabo create", "r Cantabo init e", "s " + aClass + " create",
+		"l " + aClass + " load s " + tone, "n " + aClass + " getLength s", "h Cantabo play e s"};
+	for (const std::string &line : lines)
+		console.send(line);
+	EXPECT_TRUE(console.waitForLines(lines.size(), CONSOLE_WAIT_MS)) << "the console did not run every line\n"
+									       << console.output();
+	// The console keeps running (and its engine playing) until the tone has been heard whole.
+	int waited = 0;
+	while (waited < CAPTURE_WAIT_MS && !toneRecorded(recording))
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+		waited += POLL_MS;
+	}
+	console.send("list");
+	EXPECT_TRUE(console.waitForLines(lines.size() + 1, CONSOLE_WAIT_MS));
+	CapturedAudio audio = pulse.stopRecording();
+	EXPECT_EQ(console.finish(), 0);
+	const std::string out = console.output();
 	// Loaded (0), a quarter of a second long (stored as its integer part), playing (a handle).
 	EXPECT_NE(out.find("\"r\" - 0x00000000"), std::string::npos) << out;
 	EXPECT_NE(out.find("\"l\" - 0x00000000"), std::string::npos) << out;
 	EXPECT_NE(out.find("\"n\" - 0x00000000"), std::string::npos) << out;
+	EXPECT_NE(out.find("\"h\" - 0x"), std::string::npos) << out;
 	EXPECT_EQ(out.find("\"h\" - 0x00000000"), std::string::npos) << out;
 
-	CapturedAudio audio = capture.read();
-	ASSERT_TRUE(audio.mValid) << audio.mError;
+	ASSERT_TRUE(audio.mValid) << audio.mError << pulse.logTail();
 	ASSERT_EQ(audio.mChannels, 2u);
 	ASSERT_EQ(audio.mSamplerate, 44100u);
 	size_t start = findStart(audio, fx);
-	ASSERT_GT(audio.frames(), start + TONE_FRAMES + 2048) << "the tone did not arrive whole";
+	ASSERT_GT(audio.frames(), start + TONE_FRAMES + AFTER_FRAMES) << "the tone did not arrive whole";
 	for (unsigned int c = 0; c < 2; c++)
 	{
 		std::vector<float> got(TONE_FRAMES);
@@ -88,7 +107,7 @@ void expectToneCaptured(const std::string &aClass)
 	}
 	// After the tone: silence.
 	int after = 0;
-	for (size_t i = start + TONE_FRAMES + 4; i < start + TONE_FRAMES + 2048; i++)
+	for (size_t i = start + TONE_FRAMES + 4; i < start + TONE_FRAMES + AFTER_FRAMES; i++)
 		after = std::max({after, std::abs((int)audio.at(i, 0)), std::abs((int)audio.at(i, 1))});
 	EXPECT_LE(after, 2);
 }

@@ -2,7 +2,11 @@
 #include "cantabo_console_runner.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
@@ -103,6 +107,112 @@ std::string runConsole(const std::string &aInput, int *aExitStatus,
 			*aExitStatus = 128 + WTERMSIG(status);
 	}
 	return result;
+}
+
+ConsoleSession::ConsoleSession(const std::string &aLogPath) : mLogPath(aLogPath)
+{
+	signal(SIGPIPE, SIG_IGN);
+	int log = open(aLogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	int input[2];
+	if (log < 0)
+		return;
+	if (pipe(input) != 0)
+	{
+		close(log);
+		return;
+	}
+	pid_t child = fork();
+	if (child < 0)
+	{
+		close(log);
+		close(input[0]);
+		close(input[1]);
+		return;
+	}
+	if (child == 0)
+	{
+		dup2(input[0], 0);
+		dup2(log, 1);
+		dup2(log, 2);
+		close(input[0]);
+		close(input[1]);
+		close(log);
+		execl(CANTABO_EXE, CANTABO_EXE, (char *)nullptr);
+		_exit(127);
+	}
+	close(log);
+	close(input[0]);
+	mInput = input[1];
+	mChild = (int)child;
+}
+
+ConsoleSession::~ConsoleSession()
+{
+	if (mChild >= 0)
+		finish();
+}
+
+void ConsoleSession::send(const std::string &aLine)
+{
+	if (mInput < 0)
+		return;
+	const std::string line = aLine + "\n";
+	size_t written = 0;
+	while (written < line.size())
+	{
+		ssize_t n = write(mInput, line.data() + written, line.size() - written);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return;
+		written += (size_t)n;
+	}
+}
+
+std::string ConsoleSession::output() const
+{
+	std::ifstream in(mLogPath, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t ConsoleSession::prompts() const
+{
+	const std::string text = output();
+	size_t count = 0;
+	for (size_t at = text.find(CONSOLE_PROMPT); at != std::string::npos; at = text.find(CONSOLE_PROMPT, at + 1))
+		count++;
+	return count;
+}
+
+bool ConsoleSession::waitForLines(size_t aLines, int aTimeoutMs)
+{
+	constexpr int pollMs = 10;
+	for (int waited = 0; waited < aTimeoutMs; waited += pollMs)
+	{
+		if (prompts() > aLines)
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+	}
+	return prompts() > aLines;
+}
+
+int ConsoleSession::finish()
+{
+	if (mChild < 0)
+		return -1;
+	send("quit");
+	close(mInput);
+	mInput = -1;
+	int status = 0;
+	while (waitpid((pid_t)mChild, &status, 0) < 0 && errno == EINTR)
+	{
+	}
+	mChild = -1;
+	if (WIFEXITED(status))
+		return WEXITSTATUS(status);
+	if (WIFSIGNALED(status))
+		return 128 + WTERMSIG(status);
+	return -1;
 }
 
 std::string consoleOutput(const std::vector<std::string> &aPrinted)
