@@ -87,6 +87,44 @@ TEST(Audio3d, SpeakerGainsForEachLayout)
 	}
 }
 
+// The speakers turn and move with the listener: the direction of a sound is taken in the listener's
+// own frame (rows x = up x at, y = at x x, z = at, each of unit length).
+TEST(Audio3d, ListenerFrameTurnsAndMovesTheSpeakers)
+{
+	// Gains for a direction between -x and -z of the default frame: (1 -+ 1/sqrt(10)) / 2 and
+	// (1 + 3/sqrt(10)) / 2.
+	constexpr float F = 0.341886f, G = 0.974342f;
+	struct Case
+	{
+		const char *mWhat;
+		float mPos[3], mAt[3], mUp[3];
+		float mSource[3];
+		float mGain[2];
+	};
+	const Case cases[] = {
+	    {"facing +x, sound ahead", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {C, C}},
+	    {"facing +x, sound at +z", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {B, A}},
+	    {"facing +x, sound at -z", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {A, B}},
+	    {"rolled onto its side, sound above", {0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {A, B}},
+	    {"rolled onto its side, sound below", {0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {B, A}},
+	    {"moved, sound beyond it", {10, 0, 0}, {0, 0, -1}, {0, 1, 0}, {11, 0, 0}, {B, A}},
+	    {"moved, sound back at the origin", {10, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 0, 0}, {A, B}},
+	    {"long at and up vectors", {0, 0, 0}, {0, 0, -5}, {0, 2, 0}, {1, 0, -1}, {F, G}},
+	    {"up leaning forward", {0, 0, 0}, {0, 0, -1}, {0, 1, -1}, {1, 0, -1}, {F, G}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mWhat);
+		Rig rig;
+		rig.mEngine.set3dListenerParameters(c.mPos[0], c.mPos[1], c.mPos[2], c.mAt[0], c.mAt[1], c.mAt[2], c.mUp[0],
+		                                    c.mUp[1], c.mUp[2]);
+		handle h = rig.mEngine.play3d(rig.mSound, c.mSource[0], c.mSource[1], c.mSource[2]);
+		ASSERT_NE(h, 0u);
+		EXPECT_NEAR(rig.voice(h)->mChannelVolume[0], c.mGain[0], 1e-5f);
+		EXPECT_NEAR(rig.voice(h)->mChannelVolume[1], c.mGain[1], 1e-5f);
+	}
+}
+
 TEST(Audio3d, LeftHandedListenerMirrors)
 {
 	Rig rig(2, FLAG_LEFT_HANDED_3D);
