@@ -580,6 +580,25 @@ TEST_F(Mixer, GainRampAppliesToEveryOutputChannel)
 		EXPECT_EQ(v->mRampChannelVolume[c], targets[c]);
 }
 
+// On a mono output every voice channel is added with the whole ramp of output 0, from its start.
+TEST_F(Mixer, MonoOutputRampsEveryVoiceChannelFromTheSameStart)
+{
+	start(1);
+	TestSource source([](unsigned long long, unsigned int c) { return 0.1f * (float)(c + 1); }, 0, 3);
+	handle h = engine().play(source);
+	setGains(h, {0.8f});
+	voice(h)->mChannelVolume[0] = 0.2f;
+	std::vector<float> out = mix(100);
+	for (unsigned int j = 0; j < 100; j++)
+	{
+		const float gain = 0.8f + (0.2f - 0.8f) * (float)(j + 1) / 100.0f;
+		ASSERT_NEAR(out[j], (0.1f + 0.2f + 0.3f) * gain, 1e-6) << j;
+	}
+	EXPECT_EQ(voice(h)->mRampChannelVolume[0], 0.2f);
+	for (float v : mix(10))
+		ASSERT_NEAR(v, (0.1f + 0.2f + 0.3f) * 0.2f, 1e-6);
+}
+
 TEST(MixerThread, ConcurrentMixCallsNeverShareTheBuffers)
 {
 	Cantabo::Cantabo engine;
