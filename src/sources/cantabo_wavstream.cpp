@@ -251,41 +251,50 @@ result WavStreamInstance::seek(time aSeconds, float *aScratch, unsigned int aScr
 		return NO_ERROR;
 	}
 	unsigned int sample = (unsigned int)target;
+	bool jumped = false;
 	if (mOggDecoder)
 	{
 		float **rest = nullptr;
 		int buffered = 0;
-		if (!vorbisSeek(mOggDecoder, sample, rest, buffered))
+		// An Ogg stream whose length cannot be found (a cut file) cannot jump.
+		jumped = vorbisSeek(mOggDecoder, sample, rest, buffered);
+		if (jumped)
 		{
-			exhaust_internal();
-			mStreamPosition = aSeconds;
-			return NO_ERROR;
+			mOggChannelData = rest;
+			mOggBlockSize = buffered;
+			mOggBlockPos = 0;
 		}
-		mOggChannelData = rest;
-		mOggBlockSize = buffered;
-		mOggBlockPos = 0;
 	}
-	else if (mType == STREAM_MP3 || !mSoundFile->seekFrame(sample))
+	// MP3 frames only approximately mark where their samples lie, so a jump lands near the target,
+	// not on it: MP3 decodes up to the target, as does a decoder whose jump failed.
+	else if (mType != STREAM_MP3)
+		jumped = mSoundFile->seekFrame(sample);
+	if (jumped)
 	{
-		// MP3 frames only approximately mark where their samples lie, so a jump lands near the
-		// target, not on it: decode up to the target instead, as for a decoder that cannot jump.
-		unsigned int chunk = aScratch && mChannels ? aScratchSize / mChannels : 0;
-		if (chunk > SAMPLE_GRANULARITY)
-			chunk = SAMPLE_GRANULARITY;
-		if (chunk == 0)
-			return INVALID_PARAMETER;
-		if (sample < mOffset || mEndOfData)
-			restart();
-		while (mOffset < sample && !mEndOfData)
-		{
-			unsigned int n = sample - mOffset < chunk ? sample - mOffset : chunk;
-			getAudio(aScratch, n, n);
-		}
+		mEndOfData = false;
+		mOffset = sample;
 		mStreamPosition = (double)((float)mOffset / mNativeRate);
 		return NO_ERROR;
 	}
-	mEndOfData = false;
-	mOffset = sample;
+	unsigned int chunk = aScratch && mChannels ? aScratchSize / mChannels : 0;
+	if (chunk > SAMPLE_GRANULARITY)
+		chunk = SAMPLE_GRANULARITY;
+	if (chunk == 0)
+	{
+		if (mType == STREAM_MP3)
+			return INVALID_PARAMETER; // nothing has moved yet
+		exhaust_internal();
+		mStreamPosition = aSeconds;
+		return NO_ERROR;
+	}
+	// A failed jump leaves the decoder somewhere unknown, so it starts again from the beginning.
+	if (sample < mOffset || mEndOfData || mType != STREAM_MP3)
+		restart();
+	while (mOffset < sample && !mEndOfData)
+	{
+		unsigned int n = sample - mOffset < chunk ? sample - mOffset : chunk;
+		getAudio(aScratch, n, n);
+	}
 	mStreamPosition = (double)((float)mOffset / mNativeRate);
 	return NO_ERROR;
 }

@@ -413,3 +413,40 @@ TEST(WavStream, TruncatedFilesEndTheVoiceWhereTheDataEnds)
 		EXPECT_GT(got.size(), 2u * 22050) << fixtureName(f);
 	}
 }
+
+// A cut Ogg file has no last page, so its length is unknown and the decoder cannot jump in it; its
+// voices still seek and loop by decoding from the start.
+TEST(WavStream, AnOggStreamOfUnknownLengthSeeksAndLoops)
+{
+	TempDir dir;
+	Fixture fx = makeFixture(dir.file("cut.ogg"), FIX_OGG, 2, 22050, 88200);
+	std::vector<unsigned char> half(fx.mBytes.begin(), fx.mBytes.begin() + fx.mBytes.size() / 2);
+	WavStream stream;
+	ASSERT_EQ(stream.loadMem(half.data(), (unsigned int)half.size(), false, false), NO_ERROR);
+	ASSERT_EQ(stream.mSampleCount, 0u) << "the cut stream's length was found after all";
+	std::unique_ptr<WavStreamInstance> voice = startVoice(stream);
+	std::vector<float> straight = readVoice(*voice, 88200, 2);
+	const unsigned long frames = straight.size() / 2;
+	ASSERT_GT(frames, 4000u);
+	ASSERT_TRUE(voice->hasFinished());
+	float scratch[4096];
+	struct Case
+	{
+		double mSeconds;
+		unsigned long mSample;
+	};
+	const Case cases[] = {{0.0, 0}, {0.1, 2205}, {0.05, 1102}, {0.0, 0}};
+	for (const Case &c : cases)
+	{
+		std::string how = "to " + std::to_string(c.mSeconds);
+		ASSERT_EQ(voice->seek(c.mSeconds, scratch, 4096), NO_ERROR) << how;
+		EXPECT_FALSE(voice->hasFinished()) << how;
+		EXPECT_EQ(voice->mOffset, c.mSample) << how;
+		std::vector<float> got = readVoice(*voice, 1000, 2, {300, 512});
+		ASSERT_EQ(got.size(), 2000u) << how;
+		for (unsigned int ch = 0; ch < 2; ch++)
+			for (unsigned int i = 0; i < 1000; i++)
+				ASSERT_EQ(got[ch * 1000 + i], straight[ch * frames + c.mSample + i])
+					<< how << " channel " << ch << " sample " << i;
+	}
+}
