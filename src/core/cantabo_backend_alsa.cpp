@@ -121,8 +121,18 @@ bool configureDevice(AlsaState *aState, unsigned int &aRate)
 }
 } // namespace
 
+namespace
+{
+// The engine reports a device that cannot be opened through its result code; libasound's own
+// diagnostics would otherwise land on the console's standard error.
+void quietAlsaErrors(const char *, int, const char *, int, const char *, ...)
+{
+}
+} // namespace
+
 result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize)
 {
+	snd_lib_error_set_handler(quietAlsaErrors);
 	AlsaState *state = new (std::nothrow) AlsaState;
 	if (!state)
 		return OTHER_ERROR;

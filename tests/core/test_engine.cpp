@@ -370,7 +370,9 @@ TEST(Engine, WithoutADeviceInitFailsAndLeavesNoBackend)
 		result code;
 	} cases[] = {{BACKEND_AUTO, OTHER_ERROR}, {BACKEND_ALSA, OTHER_ERROR}};
 	Cantabo::Cantabo e;
+	testing::internal::CaptureStderr();
 	EXPECT_EQ(OTHER_ERROR, e.init());
+	EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "the failure is reported by its code alone";
 	for (const auto &c : cases)
 	{
 		EXPECT_EQ(c.code, e.initEx(0, c.backend, 0, 0, 2)) << c.backend;
