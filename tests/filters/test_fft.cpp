@@ -328,23 +328,28 @@ TEST(FFTFilter, ClearingTheUpperBinsRemovesOnlyHighFrequencies)
 	EXPECT_LT(amplitudeAt(out, 15000.0, 2048, 4096), 0.3 * 0.01);
 }
 
+// Tones above and below the centre of their strongest bin (bins are RATE / 256 apart): the phase
+// change is wrapped into one turn around the bin's own advance, so both sides are measured alike.
 TEST(FFTFilter, PhaseVocoderMeasuresTheTrueFrequency)
 {
-	const double frequency = 1234.5;
-	HookInstance instance;
-	float measured = 0;
-	instance.mHook = [&](HookInstance &aSelf, float *aBins, unsigned int aCount, float aRate) {
-		std::vector<float> copy(aBins, aBins + 2 * aCount);
-		aSelf.toMagnitudePhase(copy.data(), aCount);
-		aSelf.toMagnitudeFrequency(copy.data(), aCount, aRate, 0);
-		unsigned int peak = 0;
-		for (unsigned int i = 1; i < aCount; i++)
-			if (copy[2 * i] > copy[2 * peak])
-				peak = i;
-		measured = copy[2 * peak + 1];
-	};
-	run(instance, {tone(frequency, 4096)}, {512});
-	EXPECT_NEAR(measured, frequency, 1.0);
+	for (double frequency : {1234.5, 1350.0, 1100.0, 5000.0, 4950.0})
+	{
+		SCOPED_TRACE(frequency);
+		HookInstance instance;
+		float measured = 0;
+		instance.mHook = [&](HookInstance &aSelf, float *aBins, unsigned int aCount, float aRate) {
+			std::vector<float> copy(aBins, aBins + 2 * aCount);
+			aSelf.toMagnitudePhase(copy.data(), aCount);
+			aSelf.toMagnitudeFrequency(copy.data(), aCount, aRate, 0);
+			unsigned int peak = 0;
+			for (unsigned int i = 1; i < aCount; i++)
+				if (copy[2 * i] > copy[2 * peak])
+					peak = i;
+			measured = copy[2 * peak + 1];
+		};
+		run(instance, {tone(frequency, 4096)}, {512});
+		EXPECT_NEAR(measured, frequency, 1.0);
+	}
 }
 
 TEST(FFTFilter, DefaultHookMovesALowToneUpAnOctave)
