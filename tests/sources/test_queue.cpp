@@ -145,6 +145,30 @@ TEST(Queue, LowRateQueueIsHeardToTheEndOfItsLastSound)
 	}
 }
 
+// A forward seek of the queue's voice runs on through the queued sounds, dropping those it passes;
+// a queue cannot go back, so a backward seek is refused and changes nothing.
+TEST(Queue, SeeksForwardThroughItsSoundsButNotBack)
+{
+	QueueRig rig;
+	rig.start();
+	TestSource first([](unsigned long long n, unsigned int) { return tagged(0, n); }, 200);
+	TestSource second([](unsigned long long n, unsigned int) { return tagged(1, n); }, 1000);
+	ASSERT_EQ(rig.mQueue.play(first), NO_ERROR);
+	ASSERT_EQ(rig.mQueue.play(second), NO_ERROR);
+	ASSERT_EQ(rig.mEngine.seek(rig.mVoice, 441.0 / 44100.0), NO_ERROR); // 200 + 241 samples
+	EXPECT_EQ(rig.mQueue.getQueueCount(), 1u);
+	EXPECT_TRUE(rig.mQueue.isCurrentlyPlaying(second));
+	std::vector<float> heard = rig.left(100);
+	for (unsigned int i = 0; i < 100; i++)
+		ASSERT_NEAR(heard[i], tagged(1, 241 + i), 1e-6f) << "sample " << i;
+
+	EXPECT_EQ(rig.mEngine.seek(rig.mVoice, 0.0), NOT_IMPLEMENTED);
+	EXPECT_EQ(rig.mQueue.getQueueCount(), 1u);
+	heard = rig.left(500); // on into the next 512-sample block the voice reads
+	for (unsigned int i = 0; i < 500; i++)
+		ASSERT_NEAR(heard[i], tagged(1, 341 + i), 1e-6f) << "after the refused seek, sample " << i;
+}
+
 TEST(Queue, CountDropsAsEachSoundEnds)
 {
 	QueueRig rig;
