@@ -128,20 +128,29 @@ result MemoryFile::useMemory(const unsigned char *aData, unsigned int aDataLengt
 {
 	if (!aData || aDataLength == 0)
 		return INVALID_PARAMETER;
-	release_internal();
+	// aData may lie in the block this file holds now, so it is copied, or kept, before the old
+	// block goes.
 	if (aCopy)
 	{
 		unsigned char *copy = new (std::nothrow) unsigned char[aDataLength];
 		if (!copy)
+		{
+			release_internal();
 			return OUT_OF_MEMORY;
+		}
 		memcpy(copy, aData, aDataLength);
+		release_internal();
 		mBlock = copy;
 		mOwnsBlock = true;
 	}
 	else
 	{
+		const bool keepsOwnBlock = aData == mBlock && mOwnsBlock;
+		if (keepsOwnBlock)
+			mOwnsBlock = false; // not freed by the release below: it stays this file's
+		release_internal();
 		mBlock = aData;
-		mOwnsBlock = aTakeOwnership;
+		mOwnsBlock = aTakeOwnership || keepsOwnBlock;
 	}
 	mBlockSize = aDataLength;
 	return NO_ERROR;

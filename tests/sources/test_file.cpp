@@ -110,6 +110,32 @@ TEST(File, UseMemoryCopiesAdoptsOrBorrowsTheBlock)
 	}
 }
 
+// A file given part of its own block again keeps reading valid bytes (AddressSanitizer fails a
+// read of the freed block) and frees the block exactly once.
+TEST(File, UseMemoryOfItsOwnBlockKeepsTheBytes)
+{
+	struct Case
+	{
+		unsigned int mFrom;
+		unsigned int mLength;
+		bool mCopy;
+		bool mTakeOwnership;
+	};
+	const Case cases[] = {{0, 10, true, false}, {3, 5, true, true}, {0, 10, false, true}, {0, 10, false, false}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "from " << c.mFrom << " copy " << c.mCopy << " own " << c.mTakeOwnership);
+		MemoryFile f;
+		ASSERT_EQ(f.useMemory(tenBytes(), 10, false, true), NO_ERROR);
+		ASSERT_EQ(f.useMemory(f.getMemory() + c.mFrom, c.mLength, c.mCopy, c.mTakeOwnership), NO_ERROR);
+		EXPECT_EQ(f.length(), c.mLength);
+		unsigned char buf[10] = {};
+		ASSERT_EQ(f.read(buf, 10), c.mLength);
+		for (unsigned int i = 0; i < c.mLength; i++)
+			EXPECT_EQ(buf[i], 0xA0 + c.mFrom + i);
+	}
+}
+
 TEST(File, EmptyFilesAnswerSafely)
 {
 	MemoryFile m;
