@@ -552,6 +552,32 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MixerMatrix, ::testing::ValuesIn(matrixCases()
 		return std::to_string(aInfo.param.mVoiceChannels) + "to" + std::to_string(aInfo.param.mOutputs);
 	});
 
+// Output layouts of 3, 5 or 7 channels have no matrix: no voice reaches them, but the gain ramps
+// still arrive at their targets, so nothing jumps if the layout changes.
+TEST_F(Mixer, OddOutputLayoutsReceiveNothingButRampsMoveOn)
+{
+	for (unsigned int outputs : {3u, 5u, 7u})
+	{
+		SCOPED_TRACE(outputs);
+		mEngine.reset(new Cantabo::Cantabo);
+		start(outputs);
+		ASSERT_EQ(engine().mChannels, outputs);
+		for (unsigned int voiceChannels : {1u, 2u, 3u})
+		{
+			TestSource source(constant(0.5f), 0, voiceChannels);
+			handle h = engine().play(source);
+			setGains(h, std::vector<float>(outputs, 1.0f));
+			for (unsigned int c = 0; c < outputs; c++)
+				voice(h)->mChannelVolume[c] = 0.25f;
+			for (float v : mix(64))
+				ASSERT_EQ(v, 0.0f) << voiceChannels << " voice channels";
+			for (unsigned int c = 0; c < outputs; c++)
+				EXPECT_EQ(voice(h)->mRampChannelVolume[c], 0.25f) << "output " << c;
+			engine().stop(h);
+		}
+	}
+}
+
 TEST_F(Mixer, MonoOutputAddsEveryVoiceChannelEvenForOddLayouts)
 {
 	start(1);
