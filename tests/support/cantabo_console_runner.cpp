@@ -20,6 +20,22 @@ const char *const CONSOLE_BANNER = "Cantabo console CANTABO_VERSION\nType \"help
 
 namespace
 {
+// Writes all of aSize bytes to aFd; false when it cannot.
+bool writeAll(int aFd, const char *aData, size_t aSize)
+{
+	size_t written = 0;
+	while (written < aSize)
+	{
+		ssize_t n = write(aFd, aData + written, aSize - written);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return false;
+		written += (size_t)n;
+	}
+	return true;
+}
+
 // A temporary file holding the input, so that the child reads it at its own pace.
 int inputFile(const std::string &aInput)
 {
@@ -29,18 +45,10 @@ int inputFile(const std::string &aInput)
 	if (fd < 0)
 		return -1;
 	unlink(pattern.c_str());
-	size_t written = 0;
-	while (written < aInput.size())
+	if (!writeAll(fd, aInput.data(), aInput.size()))
 	{
-		ssize_t n = write(fd, aInput.data() + written, aInput.size() - written);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-		{
-			close(fd);
-			return -1;
-		}
-		written += (size_t)n;
+		close(fd);
+		return -1;
 	}
 	lseek(fd, 0, SEEK_SET);
 	return fd;
@@ -157,16 +165,7 @@ void ConsoleSession::send(const std::string &aLine)
 	if (mInput < 0)
 		return;
 	const std::string line = aLine + "\n";
-	size_t written = 0;
-	while (written < line.size())
-	{
-		ssize_t n = write(mInput, line.data() + written, line.size() - written);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			return;
-		written += (size_t)n;
-	}
+	writeAll(mInput, line.data(), line.size());
 }
 
 std::string ConsoleSession::output() const
