@@ -625,6 +625,29 @@ TEST_F(Mixer, MonoOutputRampsEveryVoiceChannelFromTheSameStart)
 		ASSERT_NEAR(v, (0.1f + 0.2f + 0.3f) * 0.2f, 1e-6);
 }
 
+// The visualization queries read what the mixing thread records; every value they return is one
+// the mixer can have recorded (a constant stereo sound, so the peak is always its level).
+TEST(MixerThread, VisualizationQueriesWhileTheMixerRecords)
+{
+	Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine, 44100, 2048, 2, Cantabo::FLAG_VISUALIZATION);
+	engine.setPostClipScaler(1.0f);
+	TestSource source(constant(0.25f), 0, 2);
+	handle h = engine.play(source);
+	engine.setPanAbsolute(h, 1.0f, 1.0f);
+	CantaboTest::MixingThread mixer(engine, 300);
+	mixer.waitBlocks(2);
+	// Each query on its own while the mixer records a few blocks.
+	const unsigned long blocks = 5;
+	for (unsigned long until = mixer.blocks() + blocks, round = 0; mixer.blocks() < until; round++)
+		ASSERT_FLOAT_EQ(engine.getApproximateVolume(round % 2), 0.25f);
+	for (unsigned long until = mixer.blocks() + blocks, round = 0; mixer.blocks() < until; round++)
+		ASSERT_FLOAT_EQ(engine.waveSnapshot()[round % 256], 0.5f);
+	for (unsigned long until = mixer.blocks() + blocks; mixer.blocks() < until;)
+		ASSERT_NEAR(engine.computeSpectrum()[0], 0.5f * 256, 1e-3f);
+	mixer.stop();
+}
+
 TEST(MixerThread, ConcurrentMixCallsNeverShareTheBuffers)
 {
 	Cantabo::Cantabo engine;
