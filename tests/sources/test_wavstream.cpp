@@ -450,3 +450,29 @@ TEST(WavStream, AnOggStreamOfUnknownLengthSeeksAndLoops)
 					<< how << " channel " << ch << " sample " << i;
 	}
 }
+
+// A load by name replaces a caller's file as every other load does, also when it fails: the
+// caller may then destroy the file, and no voice reads it afterwards (AddressSanitizer checks).
+TEST(WavStream, ALoadByNameForgetsTheCallersFile)
+{
+	TempDir dir;
+	Fixture fx = makeFixture(dir.file("a.wav"), FIX_WAV16, 1, 44100, 2000);
+	std::string other = dir.file("b.wav");
+	makeFixture(other, FIX_WAV16, 1, 44100, 700);
+	const std::string names[] = {dir.file("missing.wav"), other};
+	for (const std::string &name : names)
+	{
+		WavStream stream;
+		std::unique_ptr<MemoryFile> file(new MemoryFile);
+		ASSERT_EQ(file->useMemory(fx.mBytes.data(), (unsigned int)fx.mBytes.size()), NO_ERROR);
+		ASSERT_EQ(stream.loadFile(file.get()), NO_ERROR);
+		const result res = stream.load(name.c_str());
+		EXPECT_EQ(res, name == other ? NO_ERROR : FILE_NOT_FOUND) << name;
+		EXPECT_EQ(stream.mUserFile, nullptr) << name;
+		file.reset();
+		std::unique_ptr<WavStreamInstance> voice = startVoice(stream);
+		std::vector<float> got = readVoice(*voice, 5000, 1);
+		EXPECT_EQ(got.size(), name == other ? 700u : 0u) << name;
+		EXPECT_TRUE(voice->hasFinished()) << name;
+	}
+}
