@@ -1,6 +1,7 @@
 // Playing a stream never allocates: every buffer a voice needs is made when the voice is made,
 // outside the audio thread. The program's heap calls are counted here by standing in for the C
-// library's malloc family (which operator new uses too); sanitizer builds keep their own.
+// library's malloc family (which operator new uses too); sanitizer builds keep their own. The file
+// is built as a program of its own, so no other test runs on the replaced heap.
 #include "cantabo_wav.h"
 #include "cantabo_wavstream.h"
 #include "test_wav_fixture.h"
