@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <complex>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -363,6 +365,28 @@ TEST(FFTFilter, DefaultHookMovesALowToneUpAnOctave)
 	double same = amplitudeAt(out, frequency, 4096, 8192);
 	EXPECT_GT(up, 0.25);       // the magnitude/phase form doubles it
 	EXPECT_LT(same, 0.1 * up);
+}
+
+// Synthesis phases that have run for hours (here set far out, where a float keeps no fraction of a
+// turn) are kept within one turn, so the octave-up tone comes out as it does from a new instance.
+TEST(FFTFilter, LongPlayKeepsTheSynthesisPhasesPrecise)
+{
+	FFTFilter filter;
+	const double frequency = 700.0;
+	const std::vector<float> input = tone(frequency, 16384, 0.25f);
+	std::unique_ptr<FilterInstance> fresh(filter.makeInstance());
+	const double expected = amplitudeAt(run(*fresh, {input}, {512})[0], 2 * frequency, 4096, 8192);
+
+	std::unique_ptr<FilterInstance> aged(filter.makeInstance());
+	std::vector<float> first(64, 0.0f);
+	aged->filter(first.data(), 64, 64, 1, RATE, 0.0); // the tables exist from the first block on
+	FFTFilterInstance &spectral = static_cast<FFTFilterInstance &>(*aged);
+	for (unsigned int i = 0; i < FFT_PHASE_SLOTS; i++)
+		spectral.mPhaseAccum[i] = 3.0e7f;
+	std::vector<float> shifted(input.size() - 64);
+	std::copy(input.begin() + 64, input.end(), shifted.begin());
+	const double heard = amplitudeAt(run(*aged, {shifted}, {512})[0], 2 * frequency, 4096 - 64, 8192);
+	EXPECT_NEAR(heard, expected, 0.05 * expected);
 }
 
 TEST(FFTFilter, ChannelsBeyondTheFirstBlocksPassThrough)
