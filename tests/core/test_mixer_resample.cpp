@@ -141,6 +141,24 @@ TEST_P(MixerSilentRate, VoiceIsSilentForTheBlock)
 	EXPECT_GT(engine().getStreamTime(h), 0.0);
 }
 
+// An inaudible ticking voice at such a rate stands still too: its source is not pulled (at an
+// unbounded ratio that pull would never end) and the voice waits for a usable rate.
+TEST_P(MixerSilentRate, TickingVoiceStandsStill)
+{
+	start(1, 0, 44100, Cantabo::RESAMPLE_LINEAR);
+	TestSource source(constant(0.5f));
+	handle h = engine().play(source);
+	mix(100);
+	auto *instance = static_cast<CantaboTest::TestSourceInstance *>(voice(h));
+	const unsigned long long position = instance->mPosition;
+	voice(h)->mFlags |= Cantabo::AudioSourceInstance::INAUDIBLE | Cantabo::AudioSourceInstance::TICK_WHEN_INAUDIBLE;
+	voice(h)->mSamplerate = GetParam().mRate;
+	for (float v : mix(4096))
+		ASSERT_EQ(v, 0.0f);
+	EXPECT_EQ(instance->mPosition, position);
+	EXPECT_TRUE(engine().isValidVoiceHandle(h));
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, MixerSilentRate,
 	::testing::Values(SilentRateCase{"AboveLargestRatio", 44100.0f * 5000.0f}, SilentRateCase{"Negative", -44100.0f},
 		SilentRateCase{"Zero", 0.0f}, SilentRateCase{"TooSmallForOneStep", 1e-5f},
