@@ -199,7 +199,9 @@ result AudioSourceInstance::seek(time aSeconds, float *aScratch, unsigned int aS
 	if (backwards)
 		offset = aSeconds;
 	// The discard is planned in full before anything moves, so a refused seek leaves the voice alone.
-	const double samples = std::floor((double)mSamplerate * offset);
+	// Positions are seconds of the source at its native rate (the mixer advances them by the
+	// relative speed), so the discard counts native-rate samples whatever the playing speed.
+	const double samples = std::floor((double)mNativeRate * offset);
 	if (!(samples < MAX_SEEK_DISCARD))
 		return INVALID_PARAMETER;
 	unsigned long long discard = samples > 0 ? (unsigned long long)samples : 0;

@@ -252,14 +252,14 @@ TEST(AudioSourceSeek, ForwardSeekDiscardsInBoundedChunks)
 	    {"small scratch", 1, 44100, 1, 1.5, 300, 66150, 300},
 	    {"stereo shares the scratch", 2, 44100, 1, 1.0, 600, 44100, 300},
 	    {"eight channels", 8, 44100, 1, 0.1, 4096, 4410, 512},
-	    {"double speed", 1, 22050, 2, 1.0, 4096, 44100, 512},
+	    {"double speed still counts source seconds", 1, 22050, 2, 1.0, 4096, 22050, 512},
 	    {"large scratch still 512", 1, 48000, 1, 0.5, 1u << 20, 24000, 512},
 	};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		RecordingInstance instance(ENDLESS, false, c.channels, c.rate * c.speed);
-		instance.mNativeRate = c.rate; // the discard follows the effective rate
+		instance.mNativeRate = c.rate; // playing at c.speed times the native rate
 		std::vector<float> scratch(c.scratch, 0.0f);
 		EXPECT_EQ(instance.seek(c.target, scratch.data(), c.scratch), NO_ERROR);
 		EXPECT_EQ(instance.discarded(), c.discard);
