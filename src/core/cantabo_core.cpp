@@ -258,17 +258,23 @@ float Cantabo::getGlobalVolume()
 	return v;
 }
 
+// The output settings below are read by the mixing thread; they change under the audio mutex, so a
+// change takes effect at the next block.
 void Cantabo::setPostClipScaler(float aScaler)
 {
-	if (std::isfinite(aScaler))
-		mPostClipScaler = aScaler;
+	if (!std::isfinite(aScaler))
+		return;
+	AudioMutexLock lock(this);
+	mPostClipScaler = aScaler;
 }
 float Cantabo::getPostClipScaler() const { return mPostClipScaler; }
 
 void Cantabo::setMainResampler(unsigned int aResampler)
 {
-	if (aResampler <= RESAMPLE_CATMULL_ROM)
-		mResampler = aResampler;
+	if (aResampler > RESAMPLE_CATMULL_ROM)
+		return;
+	AudioMutexLock lock(this);
+	mResampler = aResampler;
 }
 
 unsigned int Cantabo::getMainResampler() const { return mResampler; }
@@ -325,6 +331,7 @@ result Cantabo::getSpeakerPosition(unsigned int aChannel, float &aX, float &aY, 
 
 void Cantabo::setVisualizationEnable(bool aEnable)
 {
+	AudioMutexLock lock(this);
 	if (aEnable)
 		mFlags |= FLAG_VISUALIZATION;
 	else

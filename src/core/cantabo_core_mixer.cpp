@@ -279,6 +279,8 @@ void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 	float blockTime = (float)aSamples / (float)mSamplerate;
 
 	lockAudioMutex_internal();
+	mBlockFlags_internal = mFlags;
+	mBlockPostClipScaler_internal = mPostClipScaler;
 	float volume0 = mGlobalVolume;
 	mStreamTime += blockTime;
 	mClockedReference = 0;
@@ -339,7 +341,7 @@ void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 	zeroChannels(mMixBuffer.mData, channels, aStride, aSamples, aStride);
 	clipBlock_internal(mMixBuffer.mData, mWorkBuffer.mData, aStride, volume0, volume1);
 
-	if (mFlags & FLAG_VISUALIZATION)
+	if (mBlockFlags_internal & FLAG_VISUALIZATION)
 	{
 		lockAudioMutex_internal();
 		Mixer::recordVisualization(mWorkBuffer.mData, aSamples, aStride, channels, mChannelPeak, mVisualWave);
@@ -441,15 +443,16 @@ void Cantabo::clipBlock_internal(const float *aSource, float *aDestination, unsi
 {
 	float volumeStep = aStride ? (aVolume1 - aVolume0) / (float)aStride : 0.0f;
 	unsigned int channels = mChannels < MAX_CHANNELS ? mChannels : MAX_CHANNELS;
-	bool soft = (mFlags & FLAG_ROUNDOFF_CLIP) != 0;
+	bool soft = (mBlockFlags_internal & FLAG_ROUNDOFF_CLIP) != 0;
+	float scaler = mBlockPostClipScaler_internal;
 	for (unsigned int c = 0; c < channels; c++)
 	{
 		if (soft)
 			clipChannel<true>(aSource + c * aStride, aDestination + c * aStride, (int)aStride, aVolume0,
-				volumeStep, mPostClipScaler);
+				volumeStep, scaler);
 		else
 			clipChannel<false>(aSource + c * aStride, aDestination + c * aStride, (int)aStride, aVolume0,
-				volumeStep, mPostClipScaler);
+				volumeStep, scaler);
 	}
 }
 

@@ -62,6 +62,10 @@ public:
 	unsigned int mActiveList[VOICE_COUNT] = {};
 	unsigned int mActiveCount = 0;
 	bool mActiveStale = true;
+	// Copies of mFlags and mPostClipScaler that the mixer takes under the audio mutex at the start of
+	// each block; the clip and visualization stages run outside the mutex and read these instead.
+	unsigned int mBlockFlags_internal = 0;
+	float mBlockPostClipScaler_internal = 0;
 	Cantabo *mNextLive_internal = nullptr; // live-engine list links
 	Cantabo *mPrevLive_internal = nullptr;
 	// Scratch lent to user seeks, so that they never write the block the clip stage is writing.

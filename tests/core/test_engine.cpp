@@ -528,6 +528,32 @@ TEST(Engine, GlobalVolumeIsSharedSafelyWithTheMixingThread)
 	EXPECT_TRUE(v >= 0.2f - 1e-6f && v <= 0.4f + 1e-6f) << v;
 }
 
+// The output settings change under the audio mutex and the mixer takes its copies under it, so a
+// mixing thread never reads a half-made change (ThreadSanitizer reports any unguarded access).
+TEST(Engine, OutputSettingsAreSharedSafelyWithTheMixingThread)
+{
+	Cantabo::Cantabo e;
+	initOffline(e, 44100, 256, 1);
+	TestSource source(constant(0.5f));
+	e.play(source);
+	{
+		CantaboTest::MixingThread mixer(e, 256);
+		for (int i = 0; i < 200; i++)
+		{
+			e.setPostClipScaler(i % 2 ? 0.5f : 1.0f);
+			e.setMainResampler((unsigned int)i % 3);
+			e.setVisualizationEnable(i % 2 == 0);
+		}
+		mixer.waitBlocks(2);
+	}
+	e.setPostClipScaler(0.5f);
+	e.setVisualizationEnable(true);
+	std::vector<float> out = CantaboTest::mixFrames(e, 256);
+	const float expected = 0.5f * 0.70710677f * 0.5f; // source, centre pan, scaler
+	EXPECT_FLOAT_EQ(out.back(), expected) << "the last scaler applies from the next block";
+	EXPECT_FLOAT_EQ(e.getApproximateVolume(0), expected) << "visualization was recorded";
+}
+
 using EngineDeathTest = ::testing::Test;
 
 TEST_F(EngineDeathTest, TakingTheAudioMutexTwiceEndsTheProgram)
