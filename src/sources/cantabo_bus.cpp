@@ -86,7 +86,7 @@ unsigned int BusInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, 
 	}
 	mParent->mEngine->mixBusBlock_internal(aBuffer, aSamplesToRead, aBufferSize, mWorkBuffer.mData, bus, mSamplerate,
 	                                       channels, mParent->mResampler);
-	if (mParent->mFlags & AudioSource::SRC_VISUALS)
+	if (mParent->mVisualize_internal)
 		Mixer::recordVisualization(aBuffer, aSamplesToRead, aBufferSize, channels, mChannelPeak, mVisualWave);
 	return aSamplesToRead;
 }
@@ -231,8 +231,9 @@ void Bus::setResampler(unsigned int aResampler)
 
 void Bus::setVisualizationEnable(bool aEnable)
 {
-	AudioMutexLock lock(mEngine);
 	AudioSource::setVisualizationEnable(aEnable);
+	AudioMutexLock lock(mEngine);
+	mVisualize_internal = aEnable;
 }
 
 unsigned int Bus::getActiveVoiceCount()

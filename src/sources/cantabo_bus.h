@@ -38,6 +38,9 @@ public:
 	BusInstance *mLiveInstance = nullptr;      // the instance of the bus's voice (the engine owns it)
 	handle mBusVoice = 0;                      // handle of the bus's voice; 0 until looked up
 	unsigned int mResampler = RESAMPLE_LINEAR; // resampler for the voices playing into the bus
+	// The visualization switch as the bus voice reads it on the audio thread: it changes under the
+	// audio mutex, while the other source flags may change at any time for future voices.
+	bool mVisualize_internal = false;
 	float mSpectrum[VISUALIZATION_SAMPLES] = {};
 	float mWaveCopy[VISUALIZATION_SAMPLES] = {};
 

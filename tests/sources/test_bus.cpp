@@ -530,6 +530,9 @@ TEST(Bus, ReplayWhileMixingThread)
 		bus.annexSound(engine.play(onMain));
 		bus.setResampler(round % 3);
 		bus.setVisualizationEnable(round % 2 == 0);
+		// Flags for future voices change while the bus voice mixes.
+		bus.setLooping(round % 2 == 1);
+		bus.setInaudibleBehavior(round % 2 == 0, false);
 		bus.getApproximateVolume(0);
 		bus.waveSnapshot();
 	}
