@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -43,39 +40,6 @@ std::string loadLine(const std::string &aWav, char aLow, char aHigh, unsigned in
 	       " " + std::to_string(PATTERN_RATE) + " 1";
 }
 
-// The console as a child process, fed one line at a time, so that sound can play between lines.
-class Console
-{
-public:
-	explicit Console(const std::string &aLog)
-	{
-		const std::string command = std::string("exec '") + CANTABO_EXE + "' > '" + aLog + "' 2>&1";
-		mPipe = popen(command.c_str(), "w");
-	}
-	~Console()
-	{
-		if (mPipe)
-			finish();
-	}
-	bool valid() const { return mPipe != nullptr; }
-	void send(const std::string &aLine)
-	{
-		fputs((aLine + "\n").c_str(), mPipe);
-		fflush(mPipe);
-	}
-	// Quits the console; its exit status.
-	int finish()
-	{
-		send("quit");
-		int status = pclose(mPipe);
-		mPipe = nullptr;
-		return status;
-	}
-
-private:
-	FILE *mPipe = nullptr;
-};
-
 // The lines that start an engine and load a Wav named w with the wide pattern, looping.
 std::vector<std::string> engineWithLoopingSound()
 {
@@ -83,33 +47,17 @@ std::vector<std::string> engineWithLoopingSound()
 	        "x Wav setLooping w 1"};
 }
 
-// How many prompts the console has printed into aLog so far.
-size_t promptsIn(const std::string &aLog)
-{
-	std::ifstream in(aLog, std::ios::binary);
-	const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	size_t count = 0;
-	for (size_t at = text.find(CantaboTest::CONSOLE_PROMPT); at != std::string::npos;
-	     at = text.find(CantaboTest::CONSOLE_PROMPT, at + 1))
-		count++;
-	return count;
-}
-
 // Runs aLines at the console, waits until it has run them all, lets the sound play for aPlayMs
 // and returns what was recorded.
 CapturedAudio playAtConsole(PulseCapture &aPulse, const std::vector<std::string> &aLines, int aPlayMs)
 {
-	const std::string log = aPulse.home() + "/console.log";
-	Console console(log);
+	CantaboTest::ConsoleSession console(aPulse.home() + "/console.log");
 	EXPECT_TRUE(console.valid());
 	if (!console.valid())
 		return {};
 	for (const std::string &line : aLines)
 		console.send(line);
-	// A prompt is printed before every line is read: one more than the lines run.
-	for (int waited = 0; waited < CONSOLE_WAIT_MS && promptsIn(log) <= aLines.size(); waited += 10)
-		usleep(10000);
-	EXPECT_GT(promptsIn(log), aLines.size()) << "the console did not run every line";
+	EXPECT_TRUE(console.waitForLines(aLines.size(), CONSOLE_WAIT_MS)) << "the console did not run every line";
 	usleep((useconds_t)aPlayMs * 1000);
 	CapturedAudio got = aPulse.stopRecording();
 	EXPECT_EQ(console.finish(), 0);
