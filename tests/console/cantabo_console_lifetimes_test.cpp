@@ -63,6 +63,11 @@ const LifetimeCase CASES[] = {
      "n Queue getQueueCount q\nx Cantabo destroy e\nr Queue play q q\nx Queue destroy q\n"
      "x FFTFilter destroy f\nlist\n",
      " \"n\" - 0x00000000\n \"r\" - 0x00000001\n"},
+    {"queue destroyed while it plays, before the sound it holds",
+     "q Queue create\nhq Cantabo play e q\nr Queue play q w\nr Queue play q w\nx Queue destroy q\n"
+     "n Cantabo getVoiceCount e\nn2 Cantabo countAudioSource e w\nx Wav destroy w\nx Cantabo destroy e\n"
+     "x FFTFilter destroy f\nlist\n",
+     " \"n\" - 0x00000000\n \"n2\" - 0x00000000\n"},
 };
 
 // aStart runs after the engine e is created; aStartExpect is a line list then prints for it.
