@@ -100,3 +100,23 @@ TEST(ConsoleLifetimes, AnyOrderWhileTheAudioThreadMixes)
 	ASSERT_TRUE(device.valid());
 	expectEveryOrder("i Cantabo init e\n", " \"i\" - 0x00000000\n");
 }
+
+// Voices may wait in an engine that has no device yet; starting it, and starting it again while it
+// mixes, stops them, and the engine goes on playing what comes after.
+TEST(ConsoleLifetimes, InitAfterPlayingAndAgainWhileTheAudioThreadMixes)
+{
+	CantaboTest::FileCapture device;
+	ASSERT_TRUE(device.valid());
+	int status = -1;
+	const std::string out = CantaboTest::runConsole(
+	    "e Cantabo create\n" + SOUND +
+	        "x Wav setFilter w 0 f\nh Cantabo play e w\nh Cantabo play e w\na Cantabo getActiveVoiceCount e\n"
+	        "i Cantabo init e\nn Cantabo getVoiceCount e\nh Cantabo play e w\ni2 Cantabo init e\n"
+	        "n2 Cantabo getVoiceCount e\nh Cantabo play e w\nn3 Cantabo getActiveVoiceCount e\nx Cantabo destroy e\n"
+	        "x FFTFilter destroy f\nx Wav destroy w\nlist\n",
+	    &status);
+	EXPECT_EQ(status, 0) << out;
+	for (const char *line : {" \"a\" - 0x00000002\n", " \"i\" - 0x00000000\n", " \"n\" - 0x00000000\n",
+	                         " \"i2\" - 0x00000000\n", " \"n2\" - 0x00000000\n", " \"n3\" - 0x00000001\n"})
+		EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+}
