@@ -1,9 +1,18 @@
 #!/bin/sh
 # Installs the Debian packages Cantabo needs to build, test and be heard, but only the missing ones.
 set -e
-PACKAGES="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libasound2-dev
-libsndfile1-dev libstb-dev clang libclang-rt-14-dev pulseaudio pulseaudio-utils libasound2-plugins
-alsa-utils sox valgrind"
+# One package a line, so that each subject adds its own.
+PACKAGES="
+cmake g++ make pkg-config
+googletest libgtest-dev libbenchmark-dev
+libasound2-dev
+libsndfile1-dev
+libstb-dev
+clang libclang-rt-14-dev
+pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+sox
+valgrind
+"
 missing=""
 for p in $PACKAGES; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

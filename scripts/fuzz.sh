@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the sound-file loader fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build/fuzz and runs each for a short, bounded time on a seed set
-# of small files written for the occasion. FUZZ_SECONDS sets the time per target (default 8).
+# of small files written for the occasion. Each target's corpus is kept in the build tree between runs. FUZZ_SECONDS sets the time per target (default 8).
 set -e
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-8}
@@ -9,15 +9,15 @@ out=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANTABO_TESTS=OFF \
   -DCANTABO_BENCH=OFF -DCANTABO_FUZZ=ON "-DCANTABO_SANITIZE=address,undefined" \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build "$out" -j"$(nproc)" --target fuzz_make_seeds fuzz_wav_loadmem fuzz_wavstream_loadmem fuzz_file_load
+cmake --build "$out" -j"${CANTABO_JOBS:-$(nproc)}" --target fuzz_all
 seeds="$out/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds"
 "$out/fuzz/fuzz_make_seeds" "$seeds"
 # The decoders' own libraries may warn on damaged data; what matters is that nothing crashes,
 # leaks or hangs.
-for target in fuzz_wav_loadmem fuzz_wavstream_loadmem fuzz_file_load; do
+for target in $(cat "$out/fuzz/targets.txt"); do
   corpus="$out/corpus_$target"
-  rm -rf "$corpus" && mkdir -p "$corpus"
+  mkdir -p "$corpus" # kept between runs, so that each run starts where the last one stopped
   echo "== fuzzing $target for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$out/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
