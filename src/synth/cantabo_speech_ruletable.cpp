@@ -107,8 +107,8 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"^R", "E", "D ", "@"},         // hundred, sacred
 	{"", "ERI", "#", "iri"},        // serious, period
 	{"", "ERI", "", "erI"},         // America, very
-	{"", "ER", "#", "er"},          // zero, merit, general
-	{"", "ER", "Y", "er"},          // very, every
+	{"", "ER", "+", "er"},          // very, merit, interest
+	{"", "ER", "O", "Ir"},          // zero, hero
 	{"", "ER", "", "3"},
 	{" ", "EVEN", "", "iv@n"},
 	{"#:", "E", "D ", ""},          // the -ed ending after a consonant: D says d or t
@@ -124,7 +124,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"SH", "EW", "", "u"},
 	{"J", "EW", "", "u"},
 	{"", "EW", "", "ju"},           // few, view
-	{"#:^", "E", "N ", "@"},        // open, seven, kitchen
+	{"#:^", "E", "N", "@"},         // open, seven, student, moment
 	{"#:S", "ES", " ", "Iz"},       // houses
 	{"#:C", "ES", " ", "Iz"},       // places
 	{"#:G", "ES", " ", "Iz"},       // pages
@@ -200,7 +200,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:", "I", "A", "i"},          // media, India
 	{"", "I", "A", "aI"},           // dial, giant
 	{"#:", "I", "O", "i"},          // radio, million
-	{"", "I", "O", "aI"},           // lion, violet
+	{"", "I", "RR", "I"},           // mirror, spirit's irr-
 	{" ", "I", "SL", "aI"},         // island
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
@@ -330,12 +330,12 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#", "S", "#", "z"},
 	{"", "SAID", "", "sed"},
 	{"^", "SION", "", "S@n"},       // mission, tension
+	{"#E", "S", " ", "z"},          // cities, trees, goes
 	{"#:^#", "S", " ", "s"},
 	{"", "S", "S", ""},             // a doubled S is one sound
 	{"", "S", "C+", ""},
-	{"^#", "S", " ", "z"},          // was, has, his, goes
+	{"^#", "S", " ", "z"},          // was, has, his
 	{".", "S", " ", "z"},           // dogs, friends
-	{" I", "S", "L", ""},           // island
 	{" I", "S", " ", "z"},          // is
 	{"", "SCH", "", "sk"},          // school
 	{"Y", "S", " ", "z"},           // days, keys, boys
