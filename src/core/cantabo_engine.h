@@ -173,7 +173,7 @@ public:
 	float *computeSpectrum();
 
 	// ---- Voice attributes, faders and scheduling (cantabo_core_attributes.cpp, cantabo_core_getters.cpp,
-	//      cantabo_core_faders.cpp, cantabo_core_filterops.cpp) ----
+	//      cantabo_core_filterops.cpp) ----
 	void setVolume(handle aVoiceHandle, float aVolume);
 	void setPan(handle aVoiceHandle, float aPan);
 	void setPanAbsolute(handle aVoiceHandle, float aLVolume, float aRVolume);
