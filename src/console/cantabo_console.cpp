@@ -87,8 +87,17 @@ double readReal(const Token &aToken)
 	return std::strtod(aToken.text.c_str(), nullptr);
 }
 
+namespace
+{
+QuitHandler gQuitHandler = nullptr;
+}
+
+void setQuitHandler(QuitHandler aHandler) { gQuitHandler = aHandler; }
+
 void quit()
 {
+	if (gQuitHandler)
+		gQuitHandler();
 	print("%s", MSG_QUIT);
 	std::fflush(stdout);
 	std::exit(0);
@@ -215,12 +224,13 @@ void helpCommand()
 }
 } // namespace
 
-void startUp()
+void startUp(bool aPrintBanner)
 {
 	for (const GlobalCommand &command : GLOBAL_COMMANDS)
 		gCommands.enter(Token(command.mName)) = command.mHandler;
 	fillRegistry();
-	print("%s", BANNER);
+	if (aPrintBanner)
+		print("%s", BANNER);
 }
 
 void executeLine(const std::string &aLine)
@@ -244,12 +254,14 @@ void executeLine(const std::string &aLine)
 		function->handler();
 }
 
-bool readLine(std::string &aLine)
+bool readLine(std::string &aLine) { return readLine(stdin, aLine); }
+
+bool readLine(FILE *aInput, std::string &aLine)
 {
 	aLine.clear();
 	for (;;)
 	{
-		int c = std::getchar();
+		int c = std::getc(aInput);
 		if (c == EOF)
 			return !aLine.empty();
 		if (c == '\n')

@@ -38,6 +38,8 @@ public:
 	// Keeps aBlock alive until the object aHandle is removed.
 	void keep(uint32_t aHandle, std::unique_ptr<unsigned char[]> aBlock);
 	size_t size() const { return mObjects.size(); }
+	// The live objects of one class, oldest first.
+	std::vector<ConsoleObject *> ofClass(Flat::Object aClass);
 
 private:
 	std::unordered_map<uint32_t, ConsoleObject> mObjects;
