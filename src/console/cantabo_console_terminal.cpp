@@ -109,6 +109,10 @@ Terminal::Terminal(const std::string &aHistoryPath) : mHistoryPath(aHistoryPath)
 	stifle_history(HISTORY_LINES);
 	if (!mHistoryPath.empty())
 		read_history(mHistoryPath.c_str()); // none yet is fine
+	if (HIST_ENTRY **entries = history_list())
+		for (size_t i = 0; entries[i]; i++)
+			if (entries[i]->line)
+				mLastEntry = entries[i]->line;
 	struct sigaction action;
 	std::memset(&action, 0, sizeof(action));
 	action.sa_handler = onInterrupt;
