@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANTABO_TESTS=OFF -DCANTABO_BENCH=OFF >/dev/null
 cmake --build build/release --target cantabo -j"$(nproc)"
-exec ./build/release/cantabo
+exec ./build/release/cantabo "$@"
