@@ -40,6 +40,12 @@ public:
 	size_t size() const { return mObjects.size(); }
 	// The live objects of one class, oldest first.
 	std::vector<ConsoleObject *> ofClass(Flat::Object aClass);
+	// Calls aVisit(handle, object) for every live object; the visit must not add or remove objects.
+	template <class Visit> void forEach(Visit aVisit)
+	{
+		for (auto &entry : mObjects)
+			aVisit(entry.first, entry.second);
+	}
 
 private:
 	std::unordered_map<uint32_t, ConsoleObject> mObjects;
