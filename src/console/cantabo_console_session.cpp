@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace Cantabo
@@ -47,6 +48,11 @@ void onInterruptWhileWaiting(int) { gStopWaiting = 1; }
 		sigemptyset(&action.sa_mask);
 		gStopWaiting = 0;
 		sigaction(SIGINT, &action, &previous);
+		// A quit line runs with Ctrl-C held back; while waiting it must get through.
+		sigset_t interrupt;
+		sigemptyset(&interrupt);
+		sigaddset(&interrupt, SIGINT);
+		pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
 		waitForSilence(gOptions.mWaitSeconds, &gStopWaiting);
 		sigaction(SIGINT, &previous, nullptr);
 	}
@@ -79,6 +85,18 @@ bool nextLine(LineInput &aInput, std::string &aLine)
 	return true;
 }
 
+// Runs a typed line with Ctrl-C held back: the threads it starts (an engine's audio thread) never
+// take the signal, and a Ctrl-C meanwhile reaches the editor only once the line has run.
+void executeLineQuietly(const std::string &aLine)
+{
+	sigset_t interrupt, previous;
+	sigemptyset(&interrupt);
+	sigaddset(&interrupt, SIGINT);
+	pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+	executeLine(aLine);
+	pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 // Standard input at a terminal, edited; returns at its end (Ctrl-D), so that inputs given after it
 // still run.
 void runTerminal()
@@ -90,7 +108,7 @@ void runTerminal()
 		switch (terminal.readLine(gOptions.mQuiet ? "" : EDIT_PROMPT, line))
 		{
 		case ReadResult::LINE:
-			executeLine(line);
+			executeLineQuietly(line);
 			break;
 		case ReadResult::INTERRUPT:
 			print("\n");

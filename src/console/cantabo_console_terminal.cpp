@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <editline/readline.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -20,19 +22,50 @@ namespace
 {
 volatile std::sig_atomic_t gInterrupted = 0; // Ctrl-C since the line began
 bool gTypedSinceInterrupt = true;             // a key arrived after the last Ctrl-C
+int gWake[2] = {-1, -1};                      // the Ctrl-C handler writes a byte here
 struct sigaction gPreviousInterrupt;
 
-void onInterrupt(int) { gInterrupted = 1; }
+// Whichever thread the signal lands on, the byte in the pipe wakes the read below.
+void onInterrupt(int)
+{
+	const int saved = errno;
+	gInterrupted = 1;
+	if (gWake[1] >= 0)
+	{
+		const char byte = 1;
+		ssize_t ignored = write(gWake[1], &byte, 1);
+		(void)ignored;
+	}
+	errno = saved;
+}
 
-// Reads the terminal for libedit. Ctrl-C makes the read fail with EINTR (the handler does not
-// restart it); answering "no character" then ends the line at once, and readLine tells it from
-// Ctrl-D by the flag.
+void drainWake()
+{
+	char bytes[64];
+	while (gWake[0] >= 0 && read(gWake[0], bytes, sizeof(bytes)) > 0)
+	{
+	}
+}
+
+// Reads the terminal for libedit. After a Ctrl-C it answers "no character", which ends the line at
+// once; readLine tells that from Ctrl-D by the flag.
 int readKey(FILE *)
 {
 	for (;;)
 	{
 		if (gInterrupted)
 			return EOF;
+		pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+		if (poll(ready, gWake[0] >= 0 ? 2 : 1, -1) < 0)
+		{
+			if (errno == EINTR)
+				continue;
+			return EOF;
+		}
+		if (ready[1].revents)
+			drainWake();
+		if (!ready[0].revents)
+			continue;
 		unsigned char key;
 		ssize_t n = read(STDIN_FILENO, &key, 1);
 		if (n == 1)
@@ -113,6 +146,11 @@ Terminal::Terminal(const std::string &aHistoryPath) : mHistoryPath(aHistoryPath)
 		for (size_t i = 0; entries[i]; i++)
 			if (entries[i]->line)
 				mLastEntry = entries[i]->line;
+	if (pipe(gWake) == 0)
+		for (int end : gWake)
+			fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+	else
+		gWake[0] = gWake[1] = -1;
 	struct sigaction action;
 	std::memset(&action, 0, sizeof(action));
 	action.sa_handler = onInterrupt;
@@ -121,11 +159,22 @@ Terminal::Terminal(const std::string &aHistoryPath) : mHistoryPath(aHistoryPath)
 	sigaction(SIGINT, &action, &gPreviousInterrupt);
 }
 
-Terminal::~Terminal() { sigaction(SIGINT, &gPreviousInterrupt, nullptr); }
+Terminal::~Terminal()
+{
+	sigaction(SIGINT, &gPreviousInterrupt, nullptr);
+	for (int &end : gWake)
+		if (end >= 0)
+		{
+			close(end);
+			end = -1;
+		}
+}
 
 ReadResult Terminal::readLine(const char *aPrompt, std::string &aLine)
 {
 	std::fflush(stdout);
+	// A Ctrl-C while the last line ran is dropped with it.
+	drainWake();
 	gInterrupted = 0;
 	char *line = readline(aPrompt);
 	if (gInterrupted)

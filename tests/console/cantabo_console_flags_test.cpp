@@ -135,7 +135,7 @@ TEST(ConsoleFlags, ACommandLineThatCannotRunSaysWhyAndExitsTwo)
 // The end of input, and a quit line, wait for the sound (--wait) and close every engine's device: the
 // WAV file ALSA writes gets its sizes only when the device is closed. The device takes the sound
 // as fast as it is made, so the wait is short.
-TEST(ConsoleFlags, QuittingWaitsForTheSoundAndClosesTheDevices)
+TEST(ConsoleFlags, QuittingWaitsForTheAudioThreadToPlayTheSoundAndClosesTheDevices)
 {
 	constexpr unsigned int TONE_FRAMES = 22050;
 	for (const char *last : {"", "quit"})

@@ -3,6 +3,7 @@
 // records them in real time).
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_command.h"
+#include "cantabo_terminal_driver.h"
 #include "../sources/test_wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +93,32 @@ TEST(ConsoleWait, AScriptRunWithWaitIsHeardToItsEnd)
 			0.99)
 			<< "the end of channel " << c;
 	}
+}
+
+// Without a limit the wait lasts as long as a sound plays; at a terminal Ctrl-C ends it, and the
+// console then quits as usual.
+TEST(ConsoleWait, ALoopingSoundIsWaitedForUntilCtrlC)
+{
+	PulseCapture pulse;
+	ASSERT_TRUE(pulse.start()) << pulse.error();
+	const std::string tone = pulse.home() + "/tone.wav";
+	makeFixture(tone, FIX_WAV16, 2, 44100, TONE_FRAMES);
+	TerminalSession terminal({"--wait"});
+	ASSERT_TRUE(terminal.valid());
+	const std::string prompt = "\n\x0E> ";
+	size_t prompts = 1;
+	ASSERT_TRUE(terminal.waitFor(prompt, CAPTURE_WAIT_MS, prompts)) << terminal.output();
+	for (const std::string &line : std::vector<std::string>{"e Cantabo create", "r Cantabo init e", "w Wav create", "r Wav load w " + tone,
+		     "x Wav setLooping w 1", "h Cantabo play e w", "n Cantabo getActiveVoiceCount e", "list"})
+	{
+		terminal.type(line + KEY_ENTER);
+		ASSERT_TRUE(terminal.waitFor(prompt, CAPTURE_WAIT_MS, ++prompts)) << terminal.output();
+	}
+	ASSERT_NE(terminal.output().find(" \"n\" - 0x00000001"), std::string::npos) << terminal.output();
+	terminal.type(KEY_CTRL_D);
+	// Still waiting after several times the tone's length.
+	EXPECT_FALSE(terminal.waitFor("Quiting..", 1000)) << terminal.output();
+	terminal.type(KEY_CTRL_C);
+	EXPECT_TRUE(terminal.waitFor("Quiting..", CAPTURE_WAIT_MS)) << terminal.output();
+	EXPECT_EQ(terminal.waitForExit(CAPTURE_WAIT_MS), 0) << terminal.output();
 }
