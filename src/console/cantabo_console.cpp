@@ -1,4 +1,4 @@
-// Tokens, variables, the global commands and the main loop of the console.
+// Tokens, variables, the global commands, reading a line and running it.
 #include "cantabo_console.h"
 
 #include <cerrno>
@@ -267,21 +267,6 @@ bool readLine(FILE *aInput, std::string &aLine)
 		if (c == '\n')
 			return true;
 		aLine.push_back((char)c);
-	}
-}
-
-void run()
-{
-	startUp();
-	std::string line;
-	for (;;)
-	{
-		print("%c> ", PROMPT_CHARACTER);
-		std::fflush(stdout);
-		// The end of input acts as quit; a last line without a newline still runs first.
-		if (!readLine(line))
-			quit();
-		executeLine(line);
 	}
 }
 } // namespace Console

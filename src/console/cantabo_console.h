@@ -1,5 +1,6 @@
-// The interactive console: tokens, variables, the global commands, the object registry and the loop
-// that reads one line at a time from standard input and runs it.
+// The interactive console: tokens, variables, the global commands, the object registry, reading a
+// line and running it. The program around it (where lines come from, how it ends) is in
+// cantabo_console_session.h.
 #pragma once
 
 #include <cstdint>
@@ -148,7 +149,5 @@ bool readLine(FILE *aInput, std::string &aLine);
 // The handler must not return.
 typedef void (*QuitHandler)();
 void setQuitHandler(QuitHandler aHandler);
-// The console's main loop; never returns.
-[[noreturn]] void run();
 } // namespace Console
 } // namespace Cantabo
