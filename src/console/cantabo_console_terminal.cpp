@@ -11,6 +11,7 @@
 #include <editline/readline.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -106,8 +107,26 @@ char **completeWord(const char *aWord, int aStart, int)
 	rl_attempted_completion_over = 1;
 	const std::string before = std::string(rl_line_buffer, (size_t)aStart) + aWord;
 	const Completion completion = complete(before);
+	rl_completion_append_character = ' ';
 	if (completion.mFileNames)
-		return rl_completion_matches(aWord, rl_filename_completion_function);
+	{
+		char **matches = rl_completion_matches(aWord, rl_filename_completion_function);
+		// A single folder is completed with its slash, ready for what is inside. (The list may
+		// repeat the one match after the replacement.)
+		const bool single = matches && matches[0] && (!matches[1] || (!matches[2] && !std::strcmp(matches[0], matches[1])));
+		struct stat status;
+		if (single && stat(matches[0], &status) == 0 && S_ISDIR(status.st_mode))
+		{
+			for (size_t i = 1; matches[i]; i++)
+				std::free(matches[i]);
+			const std::string folder = std::string(matches[0]) + "/";
+			std::free(matches[0]);
+			matches[0] = copyText(folder);
+			matches[1] = nullptr;
+			rl_completion_append_character = '\0';
+		}
+		return matches;
+	}
 	if (completion.mNames.empty())
 		return nullptr;
 	return matchList(completion.mNames, aWord);

@@ -51,12 +51,17 @@ TEST(ConsoleTerminal, TabCompletesNamesWhereTheyGo)
 	enter(terminal, std::string("set copy ans") + KEY_TAB, prompts);
 	enter(terminal, std::string("n Cantabo getVoiceCo") + KEY_TAB + "e", prompts);
 	enter(terminal, std::string("x Wav setVolume w") + KEY_TAB + "0.5", prompts);
+	// File names where a text parameter goes; a folder gets its slash.
+	ASSERT_EQ(mkdir(home.file("sounds").c_str(), 0700), 0);
+	home.writeFile("sounds/a-tone.wav", "not a sound");
+	enter(terminal, "r Wav load w " + home.path() + "/sou" + KEY_TAB + "a-" + KEY_TAB, prompts);
 	enter(terminal, "list", prompts);
 	terminal.type(KEY_CTRL_D);
 	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+	EXPECT_NE(readFile(home.file(".cantabo_history")).find("/sounds/a-tone.wav"), std::string::npos);
 	const std::string &out = terminal.output();
 	for (const char *line : {" \"e\" - 0x00000001", " \"w\" - 0x00000002", " \"copy\" - 0x0000002a",
-		     " \"n\" - 0x00000000", "5 variables found"})
+		     " \"n\" - 0x00000000", "6 variables found"})
 		EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
 	EXPECT_EQ(out.find("doesn't have function"), std::string::npos) << out;
 	EXPECT_EQ(out.find("not found"), std::string::npos) << out;
