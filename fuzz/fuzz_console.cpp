@@ -7,8 +7,10 @@
 #include "cantabo_console_objects.h"
 #include "cantabo_engine.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *aData, size_t aSize)
 			end++;
 		std::string line((const char *)aData + start, (const char *)aData + end);
 		start = end + 1;
-		if (line.size() > MAX_LINE_BYTES)
-			line.resize(MAX_LINE_BYTES);
+		line.resize(std::min(std::strlen(line.c_str()), MAX_LINE_BYTES)); // the console reads to a NUL
 		const std::vector<Token> tokens = tokenize(line);
 		if (!tokens.empty() && is(tokens[0], "quit"))
 			continue; // would end the process

@@ -84,7 +84,7 @@ ParseOutcome parseOptions(int aCount, const char *const *aArguments, Options &aO
 
 std::string versionText()
 {
-	return std::string(PROGRAM_NAME) + " (Cantabo console), engine version " + std::to_string(VERSION) + "\n" +
+	return std::string(PROGRAM_NAME) + " " + CANTABO_RELEASE + " (engine version " + std::to_string(VERSION) + ")\n" +
 		COPYRIGHT + "\n";
 }
 } // namespace Console

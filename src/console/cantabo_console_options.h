@@ -59,7 +59,8 @@ constexpr int EXIT_USAGE = 2; // a command line that cannot be run
 // Reads the arguments after the program name. On USAGE_ERROR aError holds the one line that says
 // what is wrong (without its newline).
 ParseOutcome parseOptions(int aCount, const char *const *aArguments, Options &aOptions, std::string &aError);
-// The text --version prints, ending in a newline.
+// The text --version prints, ending in a newline: the release (the build's CANTABO_RELEASE) and
+// the engine's version number.
 std::string versionText();
 } // namespace Console
 } // namespace Cantabo

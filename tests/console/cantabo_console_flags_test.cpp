@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -89,6 +90,7 @@ TEST(ConsoleFlags, HelpAndVersionPrintAndExit)
 	CommandRun version = runConsoleCommand({"--version"});
 	EXPECT_EQ(version.mExitStatus, 0);
 	EXPECT_EQ(version.mOut.compare(0, 8, "cantabo "), 0) << version.mOut;
+	EXPECT_TRUE(std::isdigit((unsigned char)version.mOut[8])) << "the release number: " << version.mOut;
 	EXPECT_NE(version.mOut.find("202002"), std::string::npos) << version.mOut;
 	EXPECT_NE(version.mOut.find("MIT"), std::string::npos) << version.mOut;
 }
