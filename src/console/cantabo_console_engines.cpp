@@ -4,7 +4,9 @@
 #include "cantabo_flat.h"
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace Cantabo
 {
@@ -28,12 +30,14 @@ bool enginePlaying(Cantabo *aEngine, const std::vector<ConsoleObject *> &aSource
 
 bool anyEnginePlaying()
 {
-	std::vector<ConsoleObject *> sources;
-	for (unsigned int c = 0; c < Flat::OBJECT_COUNT; c++)
-		if (Flat::OBJECTS[c].mKind == Flat::Kind::SOURCE)
-			for (ConsoleObject *object : objects().ofClass((Flat::Object)c))
-				sources.push_back(object);
-	for (ConsoleObject *engine : objects().ofClass(Flat::Object::Cantabo))
+	std::vector<ConsoleObject *> sources, engines;
+	objects().forEach([&](uint32_t, ConsoleObject &aObject) {
+		if (aObject.mClass == Flat::Object::Cantabo)
+			engines.push_back(&aObject);
+		else if (aObject.mSource)
+			sources.push_back(&aObject);
+	});
+	for (ConsoleObject *engine : engines)
 		if (enginePlaying(static_cast<Cantabo *>(engine->mAddress), sources))
 			return true;
 	return false;
@@ -57,8 +61,10 @@ bool waitForSilence(double aSeconds, const volatile std::sig_atomic_t *aStop)
 
 void deinitEngines()
 {
-	for (ConsoleObject *engine : objects().ofClass(Flat::Object::Cantabo))
-		Cantabo_deinit(static_cast<Cantabo *>(engine->mAddress));
+	objects().forEach([](uint32_t, ConsoleObject &aObject) {
+		if (aObject.mClass == Flat::Object::Cantabo)
+			Cantabo_deinit(static_cast<Cantabo *>(aObject.mAddress));
+	});
 }
 } // namespace Console
 } // namespace Cantabo

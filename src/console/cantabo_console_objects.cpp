@@ -1,9 +1,6 @@
 // The console's object table.
 #include "cantabo_console_objects.h"
 
-#include <algorithm>
-#include <utility>
-
 namespace Cantabo
 {
 namespace Console
@@ -30,22 +27,6 @@ void ObjectTable::keep(uint32_t aHandle, std::unique_ptr<unsigned char[]> aBlock
 {
 	if (ConsoleObject *object = find(aHandle))
 		object->mKeptBlocks.push_back(std::move(aBlock));
-}
-
-std::vector<ConsoleObject *> ObjectTable::ofClass(Flat::Object aClass)
-{
-	std::vector<std::pair<uint32_t, ConsoleObject *>> found;
-	for (auto &object : mObjects)
-		if (object.second.mClass == aClass)
-			found.emplace_back(object.first, &object.second);
-	// Handles count up from the first one given out (wrapping after 2^32 of them).
-	std::sort(found.begin(), found.end(), [this](const auto &aLeft, const auto &aRight) {
-		return aLeft.first - mLastHandle - 1 < aRight.first - mLastHandle - 1;
-	});
-	std::vector<ConsoleObject *> result;
-	for (const auto &object : found)
-		result.push_back(object.second);
-	return result;
 }
 
 ObjectTable &objects()

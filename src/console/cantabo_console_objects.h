@@ -38,8 +38,6 @@ public:
 	// Keeps aBlock alive until the object aHandle is removed.
 	void keep(uint32_t aHandle, std::unique_ptr<unsigned char[]> aBlock);
 	size_t size() const { return mObjects.size(); }
-	// The live objects of one class, oldest first.
-	std::vector<ConsoleObject *> ofClass(Flat::Object aClass);
 	// Calls aVisit(handle, object) for every live object; the visit must not add or remove objects.
 	template <class Visit> void forEach(Visit aVisit)
 	{
