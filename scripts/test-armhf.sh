@@ -16,6 +16,7 @@ libasound2-dev:armhf
 libsndfile1-dev:armhf
 libstb-dev:armhf
 libgtest-dev:armhf
+libedit-dev:armhf
 "
 HOST_PACKAGES="g++-arm-linux-gnueabihf qemu-user"
 

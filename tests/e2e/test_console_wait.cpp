@@ -49,7 +49,7 @@ size_t findStart(const CapturedAudio &aAudio, const Fixture &aFx)
 TEST(ConsoleWait, AScriptRunWithWaitIsHeardToItsEnd)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	const std::string recording = pulse.home() + "/wait_capture.wav";
 	ASSERT_TRUE(pulse.startRecording(recording)) << pulse.error();
 	const std::string tone = pulse.home() + "/tone.wav";
@@ -100,7 +100,7 @@ TEST(ConsoleWait, AScriptRunWithWaitIsHeardToItsEnd)
 TEST(ConsoleWait, ALoopingSoundIsWaitedForUntilCtrlC)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	const std::string tone = pulse.home() + "/tone.wav";
 	makeFixture(tone, FIX_WAV16, 2, 44100, TONE_FRAMES);
 	TerminalSession terminal({"--wait"});
