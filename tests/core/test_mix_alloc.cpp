@@ -5,6 +5,7 @@
 #include "cantabo_bus.h"
 #include "cantabo_fftfilter.h"
 #include "cantabo_queue.h"
+#include "cantabo_speech.h"
 
 namespace
 {
@@ -118,5 +119,27 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
+}
+// Speech voices synthesize whole elements into the buffer they were given when they started, also
+// when the speed changes under them and when they finish.
+TEST_F(MixNoAlloc, SpeakingVoicesAllocateNothing)
+{
+	start(2, 0, 44100, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Speech speech;
+	ASSERT_EQ(speech.setText("Twenty five people spoke at once, then one more."), Cantabo::NO_ERROR);
+	for (int i = 0; i < 4; i++)
+		ASSERT_NE(engine().play(speech, 0.2f), 0u);
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	HeapCounter::start();
+	for (int block = 0; block < 40; block++)
+	{
+		if (block == 10)
+			speech.setParams(1800, 3.0f, 1.0f, Cantabo::KW_SAW);
+		if (block == 20)
+			speech.setParams(1000, 200.0f, 0.0f, Cantabo::KW_SQUARE);
+		engine().mix(out.data(), 2048);
+	}
+	EXPECT_EQ(HeapCounter::stop(), 0u);
 }
 } // namespace
