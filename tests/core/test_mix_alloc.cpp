@@ -6,6 +6,7 @@
 #include "cantabo_fftfilter.h"
 #include "cantabo_queue.h"
 #include "cantabo_speech.h"
+#include "cantabo_vizsn.h"
 
 namespace
 {
@@ -141,5 +142,22 @@ TEST_F(MixNoAlloc, SpeakingVoicesAllocateNothing)
 		engine().mix(out.data(), 2048);
 	}
 	EXPECT_EQ(HeapCounter::stop(), 0u);
+}
+// Vizsn voices synthesize whole sounds into their own buffer and end with their text.
+TEST_F(MixNoAlloc, VizsnVoicesAllocateNothing)
+{
+	start(2, 0, 44100, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Vizsn vizsn;
+	vizsn.setText("tama on kissa");
+	std::vector<handle> voices;
+	for (int i = 0; i < 4; i++)
+		voices.push_back(engine().play(vizsn, 0.2f));
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	HeapCounter::start();
+	for (int block = 0; block < 60; block++)
+		engine().mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_FALSE(engine().isValidVoiceHandle(voices[0])) << "the voices ended with their text";
 }
 } // namespace
