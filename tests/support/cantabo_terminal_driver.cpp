@@ -1,5 +1,6 @@
 // Drives the console on a pseudo-terminal made by forkpty.
 #include "cantabo_terminal_driver.h"
+#include "cantabo_console_command.h"
 
 #include <cerrno>
 #include <chrono>
@@ -45,15 +46,7 @@ TerminalSession::TerminalSession(const std::vector<std::string> &aArguments,
 	if (child == 0)
 	{
 		setenv("TERM", "xterm", 1);
-		for (const auto &variable : aEnv)
-			setenv(variable.first.c_str(), variable.second.c_str(), 1);
-		std::vector<char *> argv;
-		argv.push_back(const_cast<char *>(CANTABO_EXE));
-		for (const std::string &argument : aArguments)
-			argv.push_back(const_cast<char *>(argument.c_str()));
-		argv.push_back(nullptr);
-		execv(CANTABO_EXE, argv.data());
-		_exit(127);
+		execConsole(aArguments, aEnv);
 	}
 	mTerminal = terminal;
 	mChild = (int)child;
