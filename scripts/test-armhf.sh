@@ -47,13 +47,23 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+# Without binfmt_misc (a container that may not mount it) ARM programs cannot run directly, and the
+# run says so and stops without failing the native results.
 if [ ! -e "$binfmt/register" ]; then
-  $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
-  mounted_binfmt=1
+  if $SUDO mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null; then
+    mounted_binfmt=1
+  else
+    echo "armhf run skipped: binfmt_misc cannot be mounted here, so ARM programs cannot be started"
+    exit 0
+  fi
 fi
 if [ ! -e "$binfmt/qemu-arm" ]; then
-  $SUDO sh -c "cat /usr/lib/binfmt.d/qemu-arm.conf > $binfmt/register"
-  registered_arm=1
+  if $SUDO sh -c "cat /usr/lib/binfmt.d/qemu-arm.conf > $binfmt/register" 2>/dev/null; then
+    registered_arm=1
+  else
+    echo "armhf run skipped: qemu-arm cannot be registered with binfmt_misc here"
+    exit 0
+  fi
 fi
 
 # ALSA's configuration is shared by every architecture, but the host's plugin hooks (PulseAudio's
