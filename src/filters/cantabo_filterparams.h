@@ -1,0 +1,91 @@
+// What every filter here shares: its parameter table, the clamping of live values to that table,
+// and the guard that keeps a filter's output and memory finite.
+#pragma once
+
+#include "cantabo_filter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace Cantabo
+{
+// One parameter as getParamLabel, getParamType, getParamMin and getParamMax report it.
+struct FilterParamInfo
+{
+	const char *mLabel;
+	unsigned int mType;
+	float mMin;
+	float mMax;
+};
+
+// A filter's parameters, and what it reports for an index beyond them.
+struct FilterParamTable
+{
+	const FilterParamInfo *mParams;
+	unsigned int mCount;
+	FilterParamInfo mBeyond;
+
+	constexpr const FilterParamInfo &at(unsigned int aIndex) const
+	{
+		return aIndex < mCount ? mParams[aIndex] : mBeyond;
+	}
+};
+
+constexpr FilterParamInfo WET_PARAM = {"Wet", Filter::PARAM_FLOAT, 0.0f, 1.0f};
+
+// aValue limited to [aMin, aMax]; a NaN becomes aMin.
+inline float clampParam(float aValue, float aMin, float aMax)
+{
+	return !(aValue >= aMin) ? aMin : (aValue > aMax ? aMax : aValue);
+}
+
+// True when aValue is finite and within the parameter's advertised range.
+inline bool paramAccepts(const FilterParamInfo &aInfo, float aValue)
+{
+	return std::isfinite(aValue) && aValue >= aInfo.mMin && aValue <= aInfo.mMax;
+}
+
+// Live parameter aIndex of aInstance, limited to its advertised range (its minimum if missing).
+inline float liveParam(const FilterInstance &aInstance, const FilterParamTable &aTable, unsigned int aIndex)
+{
+	const FilterParamInfo &info = aTable.at(aIndex);
+	float value = aIndex < aInstance.mNumParams ? aInstance.mParamValue[aIndex] : info.mMin;
+	return clampParam(value, info.mMin, info.mMax);
+}
+
+// True when every one of the aSamples floats is finite. Branch-free integer work that the compiler
+// vectorises, so it costs little per block.
+inline bool allFinite(const float *aData, unsigned int aSamples)
+{
+	constexpr uint32_t EXPONENT = 0x7F800000u; // all ones for infinities and NaNs only
+	constexpr uint32_t EXPONENT_ONE = 0x00800000u;
+	uint32_t bad = 0;
+	for (unsigned int i = 0; i < aSamples; i++)
+	{
+		uint32_t bits;
+		memcpy(&bits, aData + i, sizeof bits);
+		bad |= (bits & EXPONENT) + EXPONENT_ONE; // reaches bit 31 only from an all-ones exponent
+	}
+	return (bad & 0x80000000u) == 0;
+}
+
+// Replaces every sample that is not finite by silence.
+inline void silenceNonFinite(float *aData, unsigned int aSamples)
+{
+	for (unsigned int i = 0; i < aSamples; i++)
+		if (!std::isfinite(aData[i]))
+			aData[i] = 0.0f;
+}
+
+// Checks one processed channel: when it holds a sample that is not finite (the input carried one,
+// or was so large that it overflowed) those samples become silence and the function returns false,
+// so that the caller can clear the channel's memory before it spreads.
+inline bool keepFinite(float *aData, unsigned int aSamples)
+{
+	if (allFinite(aData, aSamples))
+		return true;
+	silenceNonFinite(aData, aSamples);
+	return false;
+}
+} // namespace Cantabo

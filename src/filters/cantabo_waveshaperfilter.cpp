@@ -1,0 +1,67 @@
+// Wave shaper. The amount in use is kept within [-1, 1] before the steepness is worked out, so no
+// live value divides by zero.
+#include "cantabo_waveshaperfilter.h"
+
+namespace Cantabo
+{
+WaveShaperFilterInstance::WaveShaperFilterInstance(WaveShaperFilter *aParent) : mParent(aParent)
+{
+	allocateParams(2);
+	if (mNumParams == 2)
+		mParamValue[AMOUNT] = aParent->mAmount;
+}
+
+void WaveShaperFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSamples, float, time aTime, unsigned int,
+	unsigned int)
+{
+	advanceParams(aTime);
+	if (mNumParams == 0)
+		return;
+	const float k = waveShaperSteepness(liveParam(*this, WAVESHAPER_TABLE, AMOUNT));
+	const float w = liveParam(*this, WAVESHAPER_TABLE, WET);
+	for (unsigned int n = 0; n < aSamples; n++)
+	{
+		float x = aBuffer[n];
+		aBuffer[n] = x + (waveShape(x, k) - x) * w;
+	}
+	keepFinite(aBuffer, aSamples);
+}
+
+int WaveShaperFilter::getParamCount()
+{
+	return (int)WAVESHAPER_TABLE.mCount;
+}
+
+const char *WaveShaperFilter::getParamLabel(unsigned int aParamIndex)
+{
+	return WAVESHAPER_TABLE.at(aParamIndex).mLabel;
+}
+
+unsigned int WaveShaperFilter::getParamType(unsigned int aParamIndex)
+{
+	return WAVESHAPER_TABLE.at(aParamIndex).mType;
+}
+
+float WaveShaperFilter::getParamMax(unsigned int aParamIndex)
+{
+	return WAVESHAPER_TABLE.at(aParamIndex).mMax;
+}
+
+float WaveShaperFilter::getParamMin(unsigned int aParamIndex)
+{
+	return WAVESHAPER_TABLE.at(aParamIndex).mMin;
+}
+
+result WaveShaperFilter::setParams(float aAmount)
+{
+	if (!paramAccepts(WAVESHAPER_TABLE.at(WaveShaperFilterInstance::AMOUNT), aAmount))
+		return INVALID_PARAMETER;
+	mAmount = aAmount;
+	return NO_ERROR;
+}
+
+FilterInstance *WaveShaperFilter::makeInstance()
+{
+	return new WaveShaperFilterInstance(this);
+}
+} // namespace Cantabo
