@@ -98,7 +98,8 @@ void BiquadResonantFilterInstance::filterOneChannel(float *aBuffer, unsigned int
 	}
 	st = ChannelState{y1, y2, x1, x2};
 	// Memory that is no longer finite would keep the channel silent or loud for ever.
-	if (!std::isfinite(y1 + y2 + x1 + x2) || !keepFinite(aBuffer, aSamples))
+	bool outputFine = keepFinite(aBuffer, aSamples);
+	if (!outputFine || !std::isfinite(y1 + y2 + x1 + x2))
 		st = ChannelState{0, 0, 0, 0};
 }
 

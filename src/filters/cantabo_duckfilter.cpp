@@ -48,26 +48,24 @@ void DuckFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned 
 		}
 	}
 
-	float g = clampParam(mCurrentLevel, level, 1.0f);
+	// Every channel follows the same ramp from the stored level: g after n + 1 steps, each step
+	// followed by the clamp to [level, 1], is the start moved by n + 1 steps and clamped once.
+	const float start = clampParam(mCurrentLevel, level, 1.0f);
+	const float step = sounding ? -down : up;
 	for (unsigned int c = 0; c < aChannels; c++)
 	{
-		g = clampParam(mCurrentLevel, level, 1.0f);
 		float *x = aBuffer + (size_t)c * aBufferSize;
-		for (unsigned int n = 0; n < aSamples; n++)
-		{
-			if (sounding)
-			{
-				if (g > level)
-					g -= down;
-			}
-			else if (g < 1.0f)
-				g += up;
-			g = g < level ? level : (g > 1.0f ? 1.0f : g);
-			float in = x[n];
-			x[n] = in + (g * in - in) * w;
-		}
+		Simd::overBlock((int)aSamples, [&](auto aTag, int j) {
+			auto steps = Simd::laneIndex(aTag) + (float)(j + 1);
+			auto g = start + step * steps;
+			g = g < level ? Simd::splat(level, aTag) : g;
+			g = g > 1.0f ? Simd::splat(1.0f, aTag) : g;
+			auto in = Simd::load(x + j, aTag);
+			Simd::store(x + j, in + (g * in - in) * w);
+		});
 		keepFinite(x, aSamples);
 	}
+	float g = aSamples ? clampParam(start + step * (float)aSamples, level, 1.0f) : start;
 	mCurrentLevel = g;
 }
 

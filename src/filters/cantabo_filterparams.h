@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cantabo_filter.h"
+#include "cantabo_simd.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,19 +55,38 @@ inline float liveParam(const FilterInstance &aInstance, const FilterParamTable &
 	return clampParam(value, info.mMin, info.mMax);
 }
 
-// True when every one of the aSamples floats is finite. Branch-free integer work that the compiler
-// vectorises, so it costs little per block.
+// |x| for a single float or for each lane of a Vec4.
+inline float absLanes(float aValue)
+{
+	return fabsf(aValue);
+}
+inline Simd::Vec4 absLanes(Simd::Vec4 aValue)
+{
+	return aValue < 0 ? -aValue : aValue;
+}
+
+// True when every one of the aSamples floats is finite: branch-free integer work on four lanes at a
+// time, so it costs little per block.
 inline bool allFinite(const float *aData, unsigned int aSamples)
 {
 	constexpr uint32_t EXPONENT = 0x7F800000u; // all ones for infinities and NaNs only
 	constexpr uint32_t EXPONENT_ONE = 0x00800000u;
+	Simd::Vec4u bad4 = {0, 0, 0, 0};
 	uint32_t bad = 0;
-	for (unsigned int i = 0; i < aSamples; i++)
+	unsigned int i = 0;
+	for (; i + Simd::LANES <= aSamples; i += Simd::LANES)
+	{
+		Simd::Vec4u bits;
+		memcpy(&bits, aData + i, sizeof bits);
+		bad4 |= (bits & EXPONENT) + EXPONENT_ONE; // reaches bit 31 only from an all-ones exponent
+	}
+	for (; i < aSamples; i++)
 	{
 		uint32_t bits;
 		memcpy(&bits, aData + i, sizeof bits);
-		bad |= (bits & EXPONENT) + EXPONENT_ONE; // reaches bit 31 only from an all-ones exponent
+		bad |= (bits & EXPONENT) + EXPONENT_ONE;
 	}
+	bad |= bad4[0] | bad4[1] | bad4[2] | bad4[3];
 	return (bad & 0x80000000u) == 0;
 }
 

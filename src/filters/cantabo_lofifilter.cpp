@@ -39,17 +39,28 @@ void LofiFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSamples,
 	// A hold left over from a lower rate never outlasts the current one; the counter stays above -1.
 	float skip = clampParam(st.mSamplesToSkip, -1.0f, hold);
 	float held = st.mSample;
-	for (unsigned int n = 0; n < aSamples; n++)
+	for (unsigned int n = 0; n < aSamples;)
 	{
-		float x = aBuffer[n];
 		if (skip > 0)
-			skip -= 1.0f;
-		else
 		{
-			skip += hold;
-			held = floorf(m * x) * invM;
+			// The counter would count down once per sample: the whole hold at once. Taking away the
+			// run in one step rounds exactly as counting down does.
+			float whole = ceilf(skip);
+			unsigned int run = whole < (float)(aSamples - n) ? (unsigned int)whole : aSamples - n;
+			float *x = aBuffer + n;
+			Simd::overBlock((int)run, [&](auto aTag, int j) {
+				auto in = Simd::load(x + j, aTag);
+				Simd::store(x + j, in + (held - in) * w);
+			});
+			skip -= (float)run;
+			n += run;
+			continue;
 		}
+		float x = aBuffer[n];
+		skip += hold;
+		held = floorf(m * x) * invM;
 		aBuffer[n] = x + (held - x) * w;
+		n++;
 	}
 	st.mSamplesToSkip = skip;
 	st.mSample = std::isfinite(held) ? held : 0.0f;

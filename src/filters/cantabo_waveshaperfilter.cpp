@@ -19,11 +19,17 @@ void WaveShaperFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSa
 		return;
 	const float k = waveShaperSteepness(liveParam(*this, WAVESHAPER_TABLE, AMOUNT));
 	const float w = liveParam(*this, WAVESHAPER_TABLE, WET);
-	for (unsigned int n = 0; n < aSamples; n++)
-	{
-		float x = aBuffer[n];
-		aBuffer[n] = x + (waveShape(x, k) - x) * w;
-	}
+	// One branch-free loop for each sign of k.
+	if (k >= 0)
+		Simd::overBlock((int)aSamples, [&](auto aTag, int j) {
+			auto x = Simd::load(aBuffer + j, aTag);
+			Simd::store(aBuffer + j, x + (waveShapeRising(x, k) - x) * w);
+		});
+	else
+		Simd::overBlock((int)aSamples, [&](auto aTag, int j) {
+			auto x = Simd::load(aBuffer + j, aTag);
+			Simd::store(aBuffer + j, x + (waveShapeFlattening(x, k) - x) * w);
+		});
 	keepFinite(aBuffer, aSamples);
 }
 

@@ -55,10 +55,19 @@ inline float waveShaperSteepness(float aAmount)
 {
 	return aAmount >= 1.0f ? WAVESHAPER_FULL_STEEPNESS : 2.0f * aAmount / (1.0f - aAmount);
 }
-inline float waveShape(float aX, float aK)
+// The curve for k >= 0, and for k < 0 with the samples beyond the pole passed unchanged.
+template <class V> inline V waveShapeRising(V aX, float aK)
 {
-	float magnitude = fabsf(aX);
-	float shaped = (aK + 1.0f) * aX / (1.0f + aK * magnitude);
-	return (aK < 0 && !(magnitude < 1.0f)) ? aX : shaped;
+	return (aK + 1.0f) * aX / (1.0f + aK * absLanes(aX));
+}
+template <class V> inline V waveShapeFlattening(V aX, float aK)
+{
+	V magnitude = absLanes(aX);
+	V shaped = (aK + 1.0f) * aX / (1.0f + aK * magnitude);
+	return magnitude >= 1.0f ? aX : shaped;
+}
+template <class V> inline V waveShape(V aX, float aK)
+{
+	return aK >= 0 ? waveShapeRising(aX, aK) : waveShapeFlattening(aX, aK);
 }
 } // namespace Cantabo
