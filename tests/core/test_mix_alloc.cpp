@@ -159,15 +159,13 @@ TEST_F(MixNoAlloc, EveryFilterAllocatesNothingAfterItsFirstBlock)
 	}
 	for (unsigned int i = 0; i < Cantabo::FILTERS_PER_STREAM; i++)
 		engine().oscillateFilterParameter(0, i, 1, 0.1f, 0.9f, 0.03);
-	gAllocations = 0;
-	gCounting = true;
+	HeapCounter::start();
 	for (int block = 0; block < 20; block++)
 	{
 		engine().setFilterParameter(voices[block % voices.size()], 2, 2, 0.25f * (float)(block % 4));
 		engine().mix(out.data(), 2048);
 	}
-	gCounting = false;
-	EXPECT_EQ(gAllocations.load(), 0u);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
 	for (float v : out)
 		ASSERT_TRUE(std::isfinite(v));
 }
