@@ -1,6 +1,7 @@
 // Bass boost. The framework hands the hook the true spectrum of each real frame, so scaling the two
 // lowest bins directly changes those frequencies only.
 #include "cantabo_bassboostfilter.h"
+#include "cantabo_filterkernels.h"
 
 namespace Cantabo
 {

@@ -2,6 +2,7 @@
 // block's sample rate change; the frequency is kept below half the block's rate and the resonance
 // above its minimum, so a filter set up for one rate stays stable on a sound at a much lower rate.
 #include "cantabo_biquadresonantfilter.h"
+#include "cantabo_filterkernels.h"
 
 #include <cmath>
 

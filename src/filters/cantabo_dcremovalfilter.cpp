@@ -1,5 +1,6 @@
 // DC removal: a moving average over the window, updated sample by sample and subtracted.
 #include "cantabo_dcremovalfilter.h"
+#include "cantabo_filterkernels.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,6 +2,7 @@
 // held), so a bus that ends simply stops resolving and the level comes back. A voice that is not a
 // bus reports no levels and so never ducks.
 #include "cantabo_duckfilter.h"
+#include "cantabo_filterkernels.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_engine.h"
 

@@ -1,6 +1,7 @@
 // Echo. The delay lines are sized on the first block from the delay and the block's rate; later
 // blocks may shorten the delay (down to one sample) but never lengthen it past that size.
 #include "cantabo_echofilter.h"
+#include "cantabo_filterkernels.h"
 
 #include <cmath>
 #include <cstring>

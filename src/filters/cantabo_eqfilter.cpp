@@ -2,6 +2,7 @@
 // every band passes the sound unchanged: the bins are scaled directly, which keeps their phase.
 // The per-bin gains are worked out again only when a band gain changes.
 #include "cantabo_eqfilter.h"
+#include "cantabo_filterkernels.h"
 
 #include <cmath>
 

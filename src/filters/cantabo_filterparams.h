@@ -1,13 +1,9 @@
-// What every filter here shares: its parameter table, the clamping of live values to that table,
-// and the guard that keeps a filter's output and memory finite.
+// What every filter here shares: its parameter table and the clamping of live values to that table.
 #pragma once
 
 #include "cantabo_filter.h"
-#include "cantabo_simd.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace Cantabo
 {
@@ -55,57 +51,4 @@ inline float liveParam(const FilterInstance &aInstance, const FilterParamTable &
 	return clampParam(value, info.mMin, info.mMax);
 }
 
-// |x| for a single float or for each lane of a Vec4.
-inline float absLanes(float aValue)
-{
-	return fabsf(aValue);
-}
-inline Simd::Vec4 absLanes(Simd::Vec4 aValue)
-{
-	return aValue < 0 ? -aValue : aValue;
-}
-
-// True when every one of the aSamples floats is finite: branch-free integer work on four lanes at a
-// time, so it costs little per block.
-inline bool allFinite(const float *aData, unsigned int aSamples)
-{
-	constexpr uint32_t EXPONENT = 0x7F800000u; // all ones for infinities and NaNs only
-	constexpr uint32_t EXPONENT_ONE = 0x00800000u;
-	Simd::Vec4u bad4 = {0, 0, 0, 0};
-	uint32_t bad = 0;
-	unsigned int i = 0;
-	for (; i + Simd::LANES <= aSamples; i += Simd::LANES)
-	{
-		Simd::Vec4u bits;
-		memcpy(&bits, aData + i, sizeof bits);
-		bad4 |= (bits & EXPONENT) + EXPONENT_ONE; // reaches bit 31 only from an all-ones exponent
-	}
-	for (; i < aSamples; i++)
-	{
-		uint32_t bits;
-		memcpy(&bits, aData + i, sizeof bits);
-		bad |= (bits & EXPONENT) + EXPONENT_ONE;
-	}
-	bad |= bad4[0] | bad4[1] | bad4[2] | bad4[3];
-	return (bad & 0x80000000u) == 0;
-}
-
-// Replaces every sample that is not finite by silence.
-inline void silenceNonFinite(float *aData, unsigned int aSamples)
-{
-	for (unsigned int i = 0; i < aSamples; i++)
-		if (!std::isfinite(aData[i]))
-			aData[i] = 0.0f;
-}
-
-// Checks one processed channel: when it holds a sample that is not finite (the input carried one,
-// or was so large that it overflowed) those samples become silence and the function returns false,
-// so that the caller can clear the channel's memory before it spreads.
-inline bool keepFinite(float *aData, unsigned int aSamples)
-{
-	if (allFinite(aData, aSamples))
-		return true;
-	silenceNonFinite(aData, aSamples);
-	return false;
-}
 } // namespace Cantabo

@@ -3,6 +3,7 @@
 // sample and every channel reads at the same delay, so stereo stays in phase and the sweep runs at
 // its set rate.
 #include "cantabo_flangerfilter.h"
+#include "cantabo_filterkernels.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,6 +2,7 @@
 // Room size and damping in use are kept within [0, 1], so the comb feedback never exceeds 0.98
 // (1 only while frozen, when nothing new enters).
 #include "cantabo_freeverbfilter.h"
+#include "cantabo_filterkernels.h"
 
 #include <cmath>
 #include <cstring>

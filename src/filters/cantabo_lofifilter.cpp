@@ -1,6 +1,7 @@
 // Lo-fi. The hold counter keeps its fraction, so the hold length averages the block's rate over the
 // target rate; quantisation rounds towards minus infinity onto steps of 2^-bits.
 #include "cantabo_lofifilter.h"
+#include "cantabo_filterkernels.h"
 
 #include <cmath>
 

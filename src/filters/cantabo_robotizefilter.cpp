@@ -1,6 +1,7 @@
 // Robotize. The envelope position is the stream time in samples reduced modulo the period in double
 // precision, so it stays exact over hours of play.
 #include "cantabo_robotizefilter.h"
+#include "cantabo_filterkernels.h"
 #include "cantabo_waveform.h"
 
 #include <cmath>

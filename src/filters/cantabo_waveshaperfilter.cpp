@@ -1,9 +1,32 @@
 // Wave shaper. The amount in use is kept within [-1, 1] before the steepness is worked out, so no
 // live value divides by zero.
 #include "cantabo_waveshaperfilter.h"
+#include "cantabo_filterkernels.h"
 
 namespace Cantabo
 {
+namespace
+{
+// The curve: (k + 1) x / (1 + k |x|) with k = 2a / (1 - a) (WAVESHAPER_FULL_STEEPNESS at a = 1). For
+// a negative amount the curve has a pole at |x| = -1/k >= 1; samples of magnitude 1 or more pass
+// unchanged there, which continues the curve (it reaches exactly +-1 at |x| = 1).
+float waveShaperSteepness(float aAmount)
+{
+	return aAmount >= 1.0f ? WAVESHAPER_FULL_STEEPNESS : 2.0f * aAmount / (1.0f - aAmount);
+}
+// The curve for k >= 0, and for k < 0 with the samples beyond the pole passed unchanged.
+template <class V> V waveShapeRising(V aX, float aK)
+{
+	return (aK + 1.0f) * aX / (1.0f + aK * absLanes(aX));
+}
+template <class V> V waveShapeFlattening(V aX, float aK)
+{
+	V magnitude = absLanes(aX);
+	V shaped = (aK + 1.0f) * aX / (1.0f + aK * magnitude);
+	return magnitude >= 1.0f ? aX : shaped;
+}
+} // namespace
+
 WaveShaperFilterInstance::WaveShaperFilterInstance(WaveShaperFilter *aParent) : mParent(aParent)
 {
 	allocateParams(2);
