@@ -59,8 +59,8 @@ void DuckFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned 
 		Simd::overBlock((int)aSamples, [&](auto aTag, int j) {
 			auto steps = Simd::laneIndex(aTag) + (float)(j + 1);
 			auto g = start + step * steps;
-			g = g < level ? Simd::splat(level, aTag) : g;
-			g = g > 1.0f ? Simd::splat(1.0f, aTag) : g;
+			g = Simd::select(g < level, Simd::splat(level, aTag), g);
+			g = Simd::select(g > 1.0f, Simd::splat(1.0f, aTag), g);
 			auto in = Simd::load(x + j, aTag);
 			Simd::store(x + j, in + (g * in - in) * w);
 		});

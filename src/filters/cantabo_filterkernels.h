@@ -17,7 +17,22 @@ inline float absLanes(float aValue)
 }
 inline Simd::Vec4 absLanes(Simd::Vec4 aValue)
 {
-	return aValue < 0 ? -aValue : aValue;
+	return Simd::select(aValue < 0.0f, -aValue, aValue);
+}
+
+// a / b lane by lane. NEON on the target board has no vector division, so there each lane is
+// divided on its own: every target gives the same quotients.
+inline float divideLanes(float aA, float aB)
+{
+	return aA / aB;
+}
+inline Simd::Vec4 divideLanes(Simd::Vec4 aA, Simd::Vec4 aB)
+{
+#if CANTABO_SIMD_NEON
+	return Simd::Vec4{aA[0] / aB[0], aA[1] / aB[1], aA[2] / aB[2], aA[3] / aB[3]};
+#else
+	return aA / aB;
+#endif
 }
 
 // True when every one of the aSamples floats is finite: branch-free integer work on four lanes at a
@@ -26,23 +41,25 @@ inline bool allFinite(const float *aData, unsigned int aSamples)
 {
 	constexpr uint32_t EXPONENT = 0x7F800000u; // all ones for infinities and NaNs only
 	constexpr uint32_t EXPONENT_ONE = 0x00800000u;
-	Simd::Vec4u bad4 = {0, 0, 0, 0};
+	// (bits & EXPONENT) + EXPONENT_ONE reaches bit 31 only from an all-ones exponent; the lanes
+	// count how often that happened.
+	Simd::Vec4u bad4{0, 0, 0, 0};
 	uint32_t bad = 0;
 	unsigned int i = 0;
 	for (; i + Simd::LANES <= aSamples; i += Simd::LANES)
 	{
-		Simd::Vec4u bits;
-		memcpy(&bits, aData + i, sizeof bits);
-		bad4 |= (bits & EXPONENT) + EXPONENT_ONE; // reaches bit 31 only from an all-ones exponent
+		uint32_t lanes[Simd::LANES];
+		memcpy(lanes, aData + i, sizeof lanes);
+		Simd::Vec4u bits{lanes[0], lanes[1], lanes[2], lanes[3]};
+		bad4 = bad4 + ((EXPONENT_ONE + (bits & EXPONENT)) >> 31);
 	}
 	for (; i < aSamples; i++)
 	{
 		uint32_t bits;
 		memcpy(&bits, aData + i, sizeof bits);
-		bad |= (bits & EXPONENT) + EXPONENT_ONE;
+		bad += (EXPONENT_ONE + (bits & EXPONENT)) >> 31;
 	}
-	bad |= bad4[0] | bad4[1] | bad4[2] | bad4[3];
-	return (bad & 0x80000000u) == 0;
+	return (bad | bad4[0] | bad4[1] | bad4[2] | bad4[3]) == 0;
 }
 
 // Replaces every sample that is not finite by silence.

@@ -17,13 +17,13 @@ float waveShaperSteepness(float aAmount)
 // The curve for k >= 0, and for k < 0 with the samples beyond the pole passed unchanged.
 template <class V> V waveShapeRising(V aX, float aK)
 {
-	return (aK + 1.0f) * aX / (1.0f + aK * absLanes(aX));
+	return divideLanes((aK + 1.0f) * aX, 1.0f + aK * absLanes(aX));
 }
 template <class V> V waveShapeFlattening(V aX, float aK)
 {
 	V magnitude = absLanes(aX);
-	V shaped = (aK + 1.0f) * aX / (1.0f + aK * magnitude);
-	return magnitude >= 1.0f ? aX : shaped;
+	V shaped = divideLanes((aK + 1.0f) * aX, 1.0f + aK * magnitude);
+	return Simd::select(magnitude >= 1.0f, aX, shaped);
 }
 } // namespace
 
