@@ -118,7 +118,7 @@ double windowRms(const CapturedAudio &aAudio, size_t aStart, size_t aCount)
 TEST(FiltersConsole, WhiteNoiseThroughALowPassIsHeardWithoutItsHighs)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	const std::string noisePath = pulse.home() + "/noise.wav";
 	std::mt19937 random(3);
 	std::uniform_real_distribution<float> uniform(-0.15f, 0.15f);
@@ -147,7 +147,7 @@ TEST(FiltersConsole, WhiteNoiseThroughALowPassIsHeardWithoutItsHighs)
 TEST(FiltersConsole, ASoundWithAnEchoIsHeardAgainAfterTheDelay)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	const std::string burstPath = pulse.home() + "/burst.wav";
 	const size_t burst = RATE / 25; // 40 ms of tone, then silence for the echoes
 	std::vector<float> sound(RATE, 0.0f);
