@@ -160,6 +160,7 @@ TEST_F(MixNoAlloc, VizsnVoicesAllocateNothing)
 		engine().mix(out.data(), 2048);
 	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_FALSE(engine().isValidVoiceHandle(voices[0])) << "the voices ended with their text";
+}
 
 // Every filter, in a voice's slot, on a bus and in a global slot, with its parameters faded and
 // oscillated: once each instance has sized its buffers on its first block, nothing allocates.
