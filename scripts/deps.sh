@@ -7,6 +7,7 @@ cmake g++ make pkg-config
 googletest libgtest-dev libbenchmark-dev
 libasound2-dev
 libsndfile1-dev
+libmpg123-dev
 libstb-dev
 clang libclang-rt-14-dev
 pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
