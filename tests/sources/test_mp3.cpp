@@ -119,3 +119,33 @@ TEST(Mp3, DamagedDataIsDecodedWithoutAWordOnStandardError)
 		}
 	}
 }
+
+// An MP3 voice jumps: without any scratch to decode into, a seek still lands on the sample, and
+// the samples from there are those of a straight play.
+TEST(Mp3, AStreamVoiceJumpsToTheExactSample)
+{
+	TempDir dir;
+	const unsigned long frames = 88200;
+	Fixture fx = makeFixture(dir.file("a.mp3"), FIX_MP3, 2, 44100, frames);
+	WavStream stream;
+	ASSERT_EQ(stream.loadMem(fx.mBytes.data(), (unsigned int)fx.mBytes.size(), false, false), NO_ERROR);
+	ASSERT_EQ(stream.mSampleCount, frames);
+	Wav wav; // the whole decode, as a straight play gives it
+	ASSERT_EQ(wav.loadMem(fx.mBytes.data(), (unsigned int)fx.mBytes.size(), false, false), NO_ERROR);
+	ASSERT_EQ(wav.mSampleCount, frames);
+	std::unique_ptr<AudioSourceInstance> voice(stream.makeInstance());
+	voice->init(stream, 0);
+	const double seconds[] = {1.5, 0.25, 1.9999, 0.0, 0.61};
+	for (double t : seconds)
+	{
+		const unsigned int sample = (unsigned int)(t * 44100);
+		ASSERT_EQ(voice->seek(t, nullptr, 0), NO_ERROR) << t;
+		EXPECT_EQ(((WavStreamInstance *)voice.get())->mOffset, sample) << t;
+		float block[2 * 512];
+		unsigned int n = voice->getAudio(block, 512, 512);
+		ASSERT_EQ(n, std::min(512u, (unsigned int)(frames - sample))) << t;
+		for (unsigned int c = 0; c < 2; c++)
+			for (unsigned int i = 0; i < n; i++)
+				ASSERT_EQ(block[c * 512 + i], wav.mData[c * frames + sample + i]) << t << " channel " << c << " sample " << i;
+	}
+}
