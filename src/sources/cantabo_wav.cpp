@@ -59,6 +59,19 @@ public:
 	// Gives the samples away packed as mData[c * mCount + i].
 	float *release()
 	{
+		// A length found only by decoding leaves much of the first allocation unused.
+		if (mCount > 0 && mCount < mCapacity / 2)
+		{
+			float *exact = new (std::nothrow) float[(size_t)mCount * mChannels];
+			if (exact)
+			{
+				for (unsigned int c = 0; c < mChannels; c++)
+					memcpy(exact + (size_t)c * mCount, mData + (size_t)c * mCapacity, mCount * sizeof(float));
+				delete[] mData;
+				mData = exact;
+				mCapacity = mCount;
+			}
+		}
 		if (mCount != mCapacity)
 			for (unsigned int c = 1; c < mChannels; c++)
 				memmove(mData + (size_t)c * mCount, mData + (size_t)c * mCapacity, mCount * sizeof(float));
