@@ -8,6 +8,7 @@ googletest libgtest-dev libbenchmark-dev
 libasound2-dev
 libsndfile1-dev
 libstb-dev
+libopenmpt-dev
 clang libclang-rt-14-dev
 pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
 sox
