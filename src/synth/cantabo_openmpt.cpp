@@ -64,18 +64,40 @@ openmpt_module *openModule(const unsigned char *aData, unsigned int aLength)
 
 // ---- OpenmptInstance ----
 
-OpenmptInstance::OpenmptInstance(openmpt_module *aModule) : mModule(aModule) {}
+OpenmptInstance::OpenmptInstance(openmpt_module *aModule)
+	: mModule(aModule), mDuration(openmpt_module_get_duration_seconds(aModule))
+{
+}
 
 OpenmptInstance::~OpenmptInstance() { openmpt_module_destroy(mModule); }
 
+void OpenmptInstance::followLooping_internal()
+{
+	const bool looping = (mFlags & LOOPING) != 0;
+	if (looping == mRepeating)
+		return;
+	openmpt_module_set_repeat_count(mModule, looping ? -1 : 0);
+	mRepeating = looping;
+}
+
 unsigned int OpenmptInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)
 {
+	followLooping_internal();
 	if (mEnded || aSamplesToRead == 0)
 		return 0;
 	size_t got = openmpt_module_read_float_stereo(mModule, (int32_t)mNativeRate, aSamplesToRead, aBuffer,
 		aBuffer + aBufferSize);
 	if (got < aSamplesToRead)
 		mEnded = true;
+	if (mRepeating && mDuration > 0)
+	{
+		const double passes = openmpt_module_get_position_seconds(mModule) / mDuration;
+		if (passes >= (double)mWraps + 1 && passes < (double)UINT32_MAX)
+		{
+			mLoopCount += (unsigned int)passes - mWraps;
+			mWraps = (unsigned int)passes;
+		}
+	}
 	return (unsigned int)got;
 }
 
@@ -85,6 +107,7 @@ result OpenmptInstance::restart()
 {
 	openmpt_module_set_position_seconds(mModule, 0);
 	mEnded = false;
+	mWraps = 0;
 	mStreamPosition = 0;
 	return NO_ERROR;
 }

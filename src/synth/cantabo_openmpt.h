@@ -20,6 +20,9 @@ class OpenmptInstance : public AudioSourceInstance
 public:
 	openmpt_module *mModule; // owned
 	bool mEnded = false;     // the song has played to its end
+	bool mRepeating = false; // the module is told to play its song over and over
+	double mDuration;        // of one pass through the song, in seconds
+	unsigned int mWraps = 0; // passes completed (the module's position runs on across them)
 
 	explicit OpenmptInstance(openmpt_module *aModule);
 	~OpenmptInstance() override;
@@ -27,6 +30,11 @@ public:
 	bool hasFinished() override;
 	// Back to the start of the song.
 	result restart() override;
+
+private:
+	// A looping voice leaves the looping to the module: it wraps to the song's own restart
+	// position without a gap or a fade, each wrap counted as a loop.
+	void followLooping_internal();
 };
 
 class Openmpt : public AudioSource

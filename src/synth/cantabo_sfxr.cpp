@@ -355,6 +355,7 @@ bool SfxrInstance::endOfSound_internal()
 	if (mFlags & LOOPING)
 	{
 		resetSynthesis(false);
+		mLoopCount++;
 		return false;
 	}
 	mPlaying = false;

@@ -381,6 +381,7 @@ TEST(Sfxr, ALoopingVoicePlaysItsSoundAgain)
 	std::vector<float> out = render(*voice, 3 * length + 100);
 	EXPECT_EQ(out.size(), 3 * length + 100);
 	EXPECT_FALSE(voice->hasFinished());
+	EXPECT_EQ(voice->mLoopCount, 3u);
 	// The second round begins where the first ended and sounds as the first did.
 	EXPECT_GT(lagCorrelation(out, 10, 3990, length), 0.99);
 }
