@@ -298,7 +298,10 @@ void SfxrInstance::resetSynthesis(bool aRestart)
 	if (!aRestart)
 		mPhase = 0;
 	mFperiod = 100.0 / (p.baseFrequency * p.baseFrequency + 0.001);
+	// A looping voice that starts over inside a sample runs its steps on this period.
 	mPeriod = toIntSaturated(mFperiod);
+	if (mPeriod < SFXR_MIN_PERIOD)
+		mPeriod = SFXR_MIN_PERIOD;
 	mFmaxperiod = 100.0 / (p.frequencyLimit * p.frequencyLimit + 0.001);
 	mFslide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
 	mFdslide = -std::pow((double)p.frequencyDeltaRamp, 3.0) * 0.000001;

@@ -417,11 +417,20 @@ TEST(Sfxr, ExtremeParametersStayWithinRange)
 	for (int wave = 0; wave < 5; wave++)
 	{
 		p.waveType = wave;
+		sfxr.setLooping(false);
 		std::vector<float> out = soundOf(sfxr);
 		EXPECT_EQ(out.size(), expectedLength(p));
 		for (float v : out)
 			ASSERT_TRUE(v >= -1.0f && v <= 1.0f) << v;
+		// Looping: each new round starts inside a sample, on the period the set-up gives.
+		sfxr.setLooping(true);
+		auto voice = instanceOf(sfxr);
+		out = render(*voice, 200);
+		EXPECT_EQ(out.size(), 200u);
+		for (float v : out)
+			ASSERT_TRUE(v >= -1.0f && v <= 1.0f) << v;
 	}
+	sfxr.setLooping(false);
 	// A long envelope: a stage of the longest length ends without overflowing its count.
 	sfxr.resetParams();
 	p.envelopeAttack = 1e30f;
