@@ -20,20 +20,30 @@ NoiseInstance::NoiseInstance(Noise *aParent)
 
 unsigned int NoiseInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int)
 {
+	// Worked on in locals and stored back, so the output's stores cannot make the loop read the
+	// weights and the held values again.
+	float weight[NOISE_OCTAVES], held[NOISE_OCTAVES];
+	uint32_t counter[NOISE_OCTAVES];
+	memcpy(weight, mOctaveScale, sizeof(weight));
+	memcpy(held, mOctaveValue, sizeof(held));
+	memcpy(counter, mOctaveCounter, sizeof(counter));
+	const float scale = mScale;
 	for (unsigned int i = 0; i < aSamplesToRead; i++)
 	{
 		float x = mRand.nextFloat() - 0.5f;
 		for (unsigned int j = 0; j < NOISE_OCTAVES; j++)
 		{
-			if (++mOctaveCounter[j] > (2u << j))
+			if (++counter[j] > (2u << j))
 			{
-				mOctaveCounter[j] = 0;
-				mOctaveValue[j] = mRand.nextFloat() - 0.5f;
+				counter[j] = 0;
+				held[j] = mRand.nextFloat() - 0.5f;
 			}
-			x += mOctaveScale[j] * mOctaveValue[j];
+			x += weight[j] * held[j];
 		}
-		aBuffer[i] = mScale * x;
+		aBuffer[i] = scale * x;
 	}
+	memcpy(mOctaveValue, held, sizeof(held));
+	memcpy(mOctaveCounter, counter, sizeof(counter));
 	return aSamplesToRead;
 }
 

@@ -352,6 +352,77 @@ void SfxrInstance::resetSynthesis(bool aRestart)
 	mRepLimit = p.repeatSpeed == 0 ? 0 : intervalOf(p.repeatSpeed);
 }
 
+float SfxrInstance::oscillate_internal()
+{
+	// The state of the eight steps is kept in locals (stored back at the end), so that nothing the
+	// steps write has to be read again from memory.
+	const SfxrSettings &p = mParams;
+	const int waveType = p.waveType;
+	const bool lowPass = p.lowPassFrequency != 1.0f;
+	const float duty = mSquareDuty, fltwD = mFltwD, fltdmp = mFltdmp, flthp = mFlthp, envVol = mEnvVol;
+	const int period = mPeriod, iphase = mIphase;
+	int phase = mPhase, ipp = mIpp;
+	float fltp = mFltp, fltdp = mFltdp, fltw = mFltw, fltphp = mFltphp;
+	float ssample = 0;
+	for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
+	{
+		float sample = 0;
+		phase++;
+		if (phase >= period)
+		{
+			phase %= period;
+			if (waveType == SFXR_NOISE)
+				fillNoise_internal();
+		}
+		const float fp = (float)phase / (float)period;
+		switch (waveType)
+		{
+		case SFXR_SQUARE:
+			sample = fp < duty ? 0.5f : -0.5f;
+			break;
+		case SFXR_SAWTOOTH:
+			sample = 1.0f - fp * 2.0f;
+			break;
+		case SFXR_SINE:
+			sample = (float)std::sin((double)(fp * 2.0f) * SFXR_PI);
+			break;
+		case SFXR_NOISE:
+			sample = mNoiseBuffer[(int64_t)phase * SFXR_NOISE_LENGTH / period];
+			break;
+		default:
+			break;
+		}
+		const float pp = fltp;
+		if (lowPass)
+		{
+			fltw = clampSafe(fltw * fltwD, 0.0f, 0.1f);
+			fltdp += (sample - fltp) * fltw;
+			fltdp -= fltdp * fltdmp;
+			fltp += fltdp;
+		}
+		else
+		{
+			// Passed straight through; the cutoff weight is never read on this path.
+			fltp = sample;
+			fltdp = 0;
+		}
+		fltphp += fltp - pp;
+		fltphp -= fltphp * flthp;
+		sample = fltphp;
+		mPhaserBuffer[ipp] = sample;
+		sample += iphase == 0 ? sample : mPhaserBuffer[(ipp - iphase) & (SFXR_PHASER_LENGTH - 1)];
+		ipp = (ipp + 1) & (SFXR_PHASER_LENGTH - 1);
+		ssample += sample * envVol;
+	}
+	mPhase = phase;
+	mIpp = ipp;
+	mFltp = fltp;
+	mFltdp = fltdp;
+	mFltw = fltw;
+	mFltphp = fltphp;
+	return ssample;
+}
+
 bool SfxrInstance::endOfSound_internal()
 {
 	// A looping voice begins the sound again and goes on with the same sample.
@@ -447,56 +518,7 @@ unsigned int SfxrInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead,
 		if (mFlthpD != 0)
 			mFlthp = clampSafe(mFlthp * mFlthpD, 0.00001f, 0.1f);
 
-		float ssample = 0;
-		for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
-		{
-			float sample = 0;
-			mPhase++;
-			if (mPhase >= mPeriod)
-			{
-				mPhase %= mPeriod;
-				if (p.waveType == SFXR_NOISE)
-					fillNoise_internal();
-			}
-			const float fp = (float)mPhase / (float)mPeriod;
-			switch (p.waveType)
-			{
-			case SFXR_SQUARE:
-				sample = fp < mSquareDuty ? 0.5f : -0.5f;
-				break;
-			case SFXR_SAWTOOTH:
-				sample = 1.0f - fp * 2.0f;
-				break;
-			case SFXR_SINE:
-				sample = (float)std::sin((double)(fp * 2.0f) * SFXR_PI);
-				break;
-			case SFXR_NOISE:
-				sample = mNoiseBuffer[(int64_t)mPhase * SFXR_NOISE_LENGTH / mPeriod];
-				break;
-			default:
-				break;
-			}
-			const float pp = mFltp;
-			mFltw = clampSafe(mFltw * mFltwD, 0.0f, 0.1f);
-			if (p.lowPassFrequency != 1.0f)
-			{
-				mFltdp += (sample - mFltp) * mFltw;
-				mFltdp -= mFltdp * mFltdmp;
-			}
-			else
-			{
-				mFltp = sample;
-				mFltdp = 0;
-			}
-			mFltp += mFltdp;
-			mFltphp += mFltp - pp;
-			mFltphp -= mFltphp * mFlthp;
-			sample = mFltphp;
-			mPhaserBuffer[mIpp & (SFXR_PHASER_LENGTH - 1)] = sample;
-			sample += mPhaserBuffer[(mIpp - mIphase) & (SFXR_PHASER_LENGTH - 1)];
-			mIpp = (mIpp + 1) & (SFXR_PHASER_LENGTH - 1);
-			ssample += sample * mEnvVol;
-		}
+		float ssample = oscillate_internal();
 		ssample = clampSafe(ssample * gain, -1.0f, 1.0f);
 		if (aBuffer)
 			aBuffer[i] = ssample;
