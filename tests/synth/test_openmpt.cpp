@@ -1,6 +1,7 @@
 // Tracker modules through libopenmpt: a module written by the test plays its notes at their
 // pitches and for its length; loads that cannot succeed say so.
 #include "cantabo_openmpt.h"
+#include "cantabo_temp_dir.h"
 #include "cantabo_test_engine.h"
 #include "test_mod_fixture.h"
 #include "test_synth_support.h"
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Cantabo;
@@ -20,8 +20,6 @@ using namespace ModFixture;
 namespace
 {
 constexpr double SONG_FADE_SECONDS = 0.12; // libopenmpt's fade after the last row, and a little
-
-std::string tempPath(const char *aName) { return testing::TempDir() + "/" + std::to_string(getpid()) + "_" + aName; }
 
 // Both channels of an instance until it has finished (or aLimit frames).
 void renderStereo(AudioSourceInstance &aVoice, size_t aLimit, std::vector<float> &aLeft, std::vector<float> &aRight)
@@ -55,7 +53,8 @@ void expectTheSong(const std::vector<float> &aChannel, double aRate, const char 
 TEST(Openmpt, AModulePlaysItsNotesAtTheirPitchesAndForItsLength)
 {
 	const std::vector<unsigned char> module = makeModule();
-	const std::string path = tempPath("tiny.mod");
+	CantaboTest::TempDir dir;
+	const std::string path = dir.file("tiny.mod");
 	ASSERT_TRUE(writeFile(path, module));
 	Openmpt byName, fromMemory, fromFile;
 	EXPECT_EQ(byName.load(path.c_str()), NO_ERROR);
@@ -81,7 +80,6 @@ TEST(Openmpt, AModulePlaysItsNotesAtTheirPitchesAndForItsLength)
 		expectTheSong(right, 44100, "right");
 		EXPECT_EQ(voice->getAudio(std::vector<float>(2 * BLOCK).data(), BLOCK, BLOCK), 0u);
 	}
-	unlink(path.c_str());
 }
 
 TEST(Openmpt, AVoicePlaysAtTheEnginesRateAndLoopsWhenAsked)
@@ -120,9 +118,10 @@ TEST(Openmpt, AVoicePlaysAtTheEnginesRateAndLoopsWhenAsked)
 TEST(Openmpt, LoadsThatCannotSucceedSaySoAndLeaveNothingToPlay)
 {
 	const std::vector<unsigned char> module = makeModule();
-	const std::string text = tempPath("notes.txt");
-	const std::string truncated = tempPath("truncated.mod");
-	const std::string cutTag = tempPath("cut_tag.mod");
+	CantaboTest::TempDir dir;
+	const std::string text = dir.file("notes.txt");
+	const std::string truncated = dir.file("truncated.mod");
+	const std::string cutTag = dir.file("cut_tag.mod");
 	std::string words;
 	for (int i = 0; i < 200; i++)
 		words += "This is a text file and not a tracker module. ";
@@ -135,8 +134,8 @@ TEST(Openmpt, LoadsThatCannotSucceedSaySoAndLeaveNothingToPlay)
 		result mResult;
 	};
 	const Case cases[] = {
-		{tempPath("missing.mod"), FILE_NOT_FOUND},
-		{testing::TempDir(), FILE_NOT_FOUND}, // a folder
+		{dir.file("missing.mod"), FILE_NOT_FOUND},
+		{dir.path(), FILE_NOT_FOUND}, // a folder
 		{text, FILE_LOAD_FAILED},
 		{truncated, FILE_LOAD_FAILED},
 		{cutTag, FILE_LOAD_FAILED}, // ends inside the format tag
@@ -165,8 +164,6 @@ TEST(Openmpt, LoadsThatCannotSucceedSaySoAndLeaveNothingToPlay)
 	EXPECT_EQ(empty.loadMem(module.data(), 0, true, false), INVALID_PARAMETER);
 	unsigned char *junk = new unsigned char[300]();
 	EXPECT_EQ(empty.loadMem(junk, 300, false, true), FILE_LOAD_FAILED); // freed by the call
-	for (const std::string &p : {text, truncated, cutTag})
-		unlink(p.c_str());
 }
 
 TEST(Openmpt, MemoryIsCopiedOwnedOrLeftAsTheFlagsSay)

@@ -1,5 +1,6 @@
 // The effect synthesizer: its generator, presets, parameter files and the sound they make.
 #include "cantabo_sfxr.h"
+#include "cantabo_temp_dir.h"
 #include "cantabo_test_engine.h"
 #include "test_synth_support.h"
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Cantabo;
@@ -538,9 +538,9 @@ std::vector<unsigned char> paramFile(int aVersion)
 	return bytes;
 }
 
-std::string writeTemp(const std::vector<unsigned char> &aBytes, const char *aName)
+std::string writeTemp(const CantaboTest::TempDir &aDir, const std::vector<unsigned char> &aBytes, const char *aName)
 {
-	std::string path = testing::TempDir() + "/" + std::to_string(getpid()) + "_" + aName;
+	std::string path = aDir.file(aName);
 	FILE *f = fopen(path.c_str(), "wb");
 	if (f)
 	{
@@ -554,7 +554,8 @@ std::string writeTemp(const std::vector<unsigned char> &aBytes, const char *aNam
 std::vector<result> loadAllWays(Sfxr &aSfxr, const std::vector<unsigned char> &aBytes, SfxrSettings aStart)
 {
 	std::vector<result> results;
-	std::string path = writeTemp(aBytes, "params.sfx");
+	CantaboTest::TempDir dir;
+	std::string path = writeTemp(dir, aBytes, "params.sfx");
 	aSfxr.mParams = aStart;
 	results.push_back(aSfxr.loadParams(path.c_str()));
 	SfxrSettings fromName = aSfxr.mParams;
@@ -572,7 +573,6 @@ std::vector<result> loadAllWays(Sfxr &aSfxr, const std::vector<unsigned char> &a
 	aSfxr.mParams = aStart;
 	results.push_back(aSfxr.loadParamsFile(&file));
 	EXPECT_TRUE(sameSettings(fromName, aSfxr.mParams));
-	unlink(path.c_str());
 	return results;
 }
 
