@@ -158,10 +158,7 @@ result Openmpt::load(const char *aFilename)
 	DiskFile file;
 	result res = file.open(aFilename);
 	if (res != NO_ERROR)
-	{
-		dropModule_internal();
 		return res;
-	}
 	return loadFile(&file);
 }
 

@@ -49,8 +49,9 @@ public:
 	// that plays it.
 	AudioSourceInstance *makeInstance() override;
 
-	// Every load stops this sound's voices and drops the module it held first, so a failed load
-	// leaves a source that plays nothing.
+	// A load that gets to read its data stops this sound's voices and drops the module it held
+	// first, so a file that is not a module leaves a source that plays nothing; a load refused
+	// before that (no name, no data, a file that cannot be opened) changes nothing.
 	// Loads a named file: INVALID_PARAMETER for a null name, FILE_NOT_FOUND when it cannot be
 	// opened, FILE_LOAD_FAILED when it is not a module libopenmpt reads.
 	result load(const char *aFilename);

@@ -149,8 +149,16 @@ TEST(Openmpt, LoadsThatCannotSucceedSaySoAndLeaveNothingToPlay)
 		ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
 		handle h = engine.play(song);
 		ASSERT_NE(h, 0u);
-		// The failed load stops the voice and drops the module it replaced.
 		EXPECT_EQ(song.load(c.mPath.c_str()), c.mResult);
+		if (c.mResult == FILE_NOT_FOUND)
+		{
+			// Nothing was read: the module and its voice stay.
+			EXPECT_TRUE(engine.isValidVoiceHandle(h));
+			EXPECT_NEAR(song.getLength(), SONG_SECONDS, 0.001);
+			song.stop();
+			continue;
+		}
+		// A file that is not a module stops the voice and drops the module it replaced.
 		EXPECT_FALSE(engine.isValidVoiceHandle(h));
 		EXPECT_EQ(engine.play(song), 0u) << "a source without a module plays nothing";
 		EXPECT_EQ(song.getLength(), 0.0);

@@ -440,6 +440,12 @@ TEST(Sfxr, ExtremeParametersStayWithinRange)
 	instance->mEnvTime = INT_MAX - 3;
 	std::vector<float> out = render(*voice, 10);
 	EXPECT_EQ(instance->mEnvStage, 1);
+	// A state gone to not-a-number reads as 0 in the clamps: the output is silence, not NaN.
+	instance->mFltphp = NAN;
+	instance->mSquareDuty = NAN;
+	for (float v : render(*voice, 10))
+		EXPECT_EQ(v, 0.0f);
+	EXPECT_EQ(instance->mSquareDuty, 0.0f);
 }
 
 TEST(Sfxr, PlaysAsAVoiceAtAnyEngineRate)
