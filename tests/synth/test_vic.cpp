@@ -119,3 +119,40 @@ TEST(Vic, TheNoiseChannelStepsThroughItsTable)
 		ASSERT_EQ(v, 0.0f);
 }
 } // namespace
+
+namespace
+{
+// The registers are written on one thread while the audio thread's voices read them.
+TEST(Vic, RegistersWrittenWhileAThreadMixesAreHeardThread)
+{
+	Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine, 44100, 256, 2);
+	Vic vic;
+	handle h = engine.play(vic);
+	ASSERT_NE(h, 0u);
+	{
+		CantaboTest::MixingThread mixer(engine, 256, 100);
+		for (int i = 0; i < 200; i++)
+		{
+			vic.setRegister(i % 4, (unsigned char)(128 + i % 128));
+			vic.setModel(i % 2);
+			if (i % 20 == 0)
+				mixer.waitBlocks(1);
+		}
+		mixer.waitBlocks(2);
+	}
+	for (int reg = 0; reg < 4; reg++)
+		vic.setRegister(reg, 0);
+	// The 512 samples the voice had already made play out first.
+	CantaboTest::mixFrames(engine, 512);
+	for (float v : CantaboTest::mixFrames(engine, 256))
+		ASSERT_EQ(v, 0.0f);
+	vic.setRegister(0, 250);
+	float peak = 0;
+	CantaboTest::mixFrames(engine, 512);
+	for (float v : CantaboTest::mixFrames(engine, 256))
+		peak = std::max(peak, std::fabs(v));
+	EXPECT_GT(peak, 0.05f);
+	vic.stop();
+}
+} // namespace
