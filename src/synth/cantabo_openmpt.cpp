@@ -141,7 +141,12 @@ AudioSourceInstance *Openmpt::makeInstance()
 {
 	// The song is rendered at the output rate, so the mixer has nothing to resample.
 	const unsigned int engineRate = mEngine ? mEngine->getBackendSamplerate() : 0;
-	mNativeRate = engineRate ? (float)engineRate : OPENMPT_DEFAULT_SAMPLERATE;
+	if (engineRate == 0)
+		mNativeRate = OPENMPT_DEFAULT_SAMPLERATE;
+	else
+		mNativeRate = (float)(engineRate < OPENMPT_MIN_SAMPLERATE   ? OPENMPT_MIN_SAMPLERATE
+		                      : engineRate > OPENMPT_MAX_SAMPLERATE ? OPENMPT_MAX_SAMPLERATE
+		                                                            : engineRate);
 	openmpt_module *module = openModule_internal();
 	if (!module)
 		return nullptr;

@@ -14,6 +14,9 @@ class Openmpt;
 
 constexpr unsigned int OPENMPT_CHANNELS = 2;
 constexpr float OPENMPT_DEFAULT_SAMPLERATE = 44100.0f; // the rate before an engine plays the source
+// The rates libopenmpt renders at; an engine outside them gets the nearest, resampled by the mixer.
+constexpr unsigned int OPENMPT_MIN_SAMPLERATE = 8000;
+constexpr unsigned int OPENMPT_MAX_SAMPLERATE = 192000;
 
 class OpenmptInstance : public AudioSourceInstance
 {

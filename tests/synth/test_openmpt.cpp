@@ -85,7 +85,8 @@ TEST(Openmpt, AModulePlaysItsNotesAtTheirPitchesAndForItsLength)
 TEST(Openmpt, AVoicePlaysAtTheEnginesRateAndLoopsWhenAsked)
 {
 	const std::vector<unsigned char> module = makeModule();
-	for (unsigned int rate : {48000u, 22050u})
+	// 4000 Hz is below what libopenmpt renders: the voice plays at 8000 Hz, resampled by the mixer.
+	for (unsigned int rate : {48000u, 22050u, 4000u})
 	{
 		SCOPED_TRACE(rate);
 		Cantabo::Cantabo engine;
@@ -94,6 +95,7 @@ TEST(Openmpt, AVoicePlaysAtTheEnginesRateAndLoopsWhenAsked)
 		ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
 		handle h = engine.play(song);
 		ASSERT_NE(h, 0u);
+		EXPECT_EQ(CantaboTest::voiceOf(engine, h)->mNativeRate, (float)std::max(rate, 8000u));
 		std::vector<float> left;
 		while (left.size() < (size_t)((SONG_SECONDS + SONG_FADE_SECONDS) * rate) + 2048)
 		{
