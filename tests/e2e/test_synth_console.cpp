@@ -102,7 +102,7 @@ bool printed(const std::string &aOutput, const std::string &aVariable, const std
 TEST(SynthConsole, AnSfxrPresetIsHeard)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	// Preset 0 (coin) with seed 3: a square wave that lasts its sustain and decay.
 	Cantabo::Sfxr reference;
 	ASSERT_EQ(reference.loadPreset(Cantabo::SFXR_COIN, 3), Cantabo::NO_ERROR);
@@ -125,7 +125,7 @@ TEST(SynthConsole, AnSfxrPresetIsHeard)
 TEST(SynthConsole, NoiseIsHeardUntilItIsStopped)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	Heard heard = playAtTheConsole(pulse,
 		{"e Cantabo create", "r Cantabo init e", "n Noise create", "t Noise setType n 1", "h Cantabo play e n"},
 		22050, {"x Cantabo stopAll e"});
@@ -158,7 +158,7 @@ TEST(SynthConsole, NoiseIsHeardUntilItIsStopped)
 TEST(SynthConsole, AVicToneIsHeardAtItsPitch)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	// Alto register 240 on PAL: 8659 / 15 Hz.
 	Heard heard = playAtTheConsole(pulse,
 		{"e Cantabo create", "r Cantabo init e", "v Vic create", "x Vic setRegister v 1 240",
@@ -178,7 +178,7 @@ TEST(SynthConsole, ATrackerModuleIsHeardAtItsPitches)
 {
 	using namespace ModFixture;
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	const std::string path = pulse.home() + "/tiny.mod";
 	ASSERT_TRUE(writeFile(path, makeModule()));
 	const size_t songFrames = (size_t)(SONG_SECONDS * 44100);
