@@ -74,6 +74,16 @@ mkdir -p build
 alsa_conf=$PWD/build/alsa-without-host-plugins.conf
 grep -v 'alsa/conf.d"' /usr/share/alsa/alsa.conf >"$alsa_conf"
 
+# Temporary files go to a tmpfs where there is one: on ext4, directory positions are 64-bit hashes,
+# which a 32-bit program under the emulator (running on a 64-bit kernel) cannot always be given, so
+# listing a folder may fail there as it never does on the board itself.
+scratch=""
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+  scratch=$(mktemp -d /dev/shm/cantabo-armhf.XXXXXX)
+fi
+cleanup_scratch() { [ -n "$scratch" ] && rm -rf "$scratch"; cleanup; }
+trap cleanup_scratch EXIT
+
 # Both kinds of board: with NEON (the mixer's kernels must then be NEON) and without.
 for variant in neon-vfpv4 vfpv3-d16; do
   dir=build/armhf-$variant
@@ -86,6 +96,7 @@ for variant in neon-vfpv4 vfpv3-d16; do
     ./scripts/check-neon.sh "$dir"
   fi
   echo "== armhf ($variant) tests (qemu-arm)"
-  (cd "$dir" && CANTABO_TEST_PACED=0 ALSA_CONFIG_PATH="$alsa_conf" ctest --output-on-failure -j"$jobs" --timeout 900)
+  (cd "$dir" && TMPDIR=${scratch:-${TMPDIR:-/tmp}} CANTABO_TEST_PACED=0 ALSA_CONFIG_PATH="$alsa_conf" \
+    ctest --output-on-failure -j"$jobs" --timeout 900)
 done
 echo "All armhf tests passed."

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <termios.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,15 @@ TerminalSession::~TerminalSession()
 
 void TerminalSession::type(const std::string &aKeys)
 {
+	// A person types at the line editor: keys wait until it has the terminal in its own (non-canonical)
+	// mode, since keys typed before that would pass through the line discipline's editing instead.
+	for (int waited = 0; mTerminal >= 0 && waited < RAW_MODE_WAIT_MS; waited++)
+	{
+		struct termios mode;
+		if (tcgetattr(mTerminal, &mode) != 0 || !(mode.c_lflag & ICANON))
+			break;
+		usleep(1000);
+	}
 	size_t written = 0;
 	while (mTerminal >= 0 && written < aKeys.size())
 	{
