@@ -1,5 +1,7 @@
 // Writes a small seed set for the loader fuzz targets: a short chirp in each format the loaders
-// read, mono and stereo.
+// read, mono and stereo; a tiny tracker module; an effect parameter file of each version.
+#include "../tests/synth/test_mod_fixture.h"
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -51,6 +53,32 @@ int main(int aArgc, char **aArgv)
 				data[(size_t)i * s.mChannels + c] = 0.5f * (float)std::sin(0.02 * i * (1 + c) + 0.00005 * i * i);
 		sf_writef_float(out, data.data(), frames);
 		sf_close(out);
+	}
+	ModFixture::writeFile(std::string(aArgv[1]) + "/tiny.mod", ModFixture::makeModule());
+	// Effect parameters: version, wave, (sound volume in 102), then floats and the filter byte.
+	for (int version = 100; version <= 102; version++)
+	{
+		std::vector<unsigned char> bytes;
+		auto put = [&bytes](uint32_t aValue) {
+			for (int k = 0; k < 4; k++)
+				bytes.push_back((unsigned char)(aValue >> (8 * k)));
+		};
+		auto putFloat = [&put](float aValue) {
+			uint32_t bits;
+			memcpy(&bits, &aValue, 4);
+			put(bits);
+		};
+		put((uint32_t)version);
+		put(0);
+		if (version == 102)
+			putFloat(0.5f);
+		const int before = version >= 101 ? 13 : 12, after = version >= 101 ? 10 : 8;
+		for (int i = 0; i < before; i++)
+			putFloat(0.05f * (float)(i % 7) + 0.1f);
+		bytes.push_back(1);
+		for (int i = 0; i < after; i++)
+			putFloat(i == 1 ? 1.0f : 0.03f * (float)i);
+		ModFixture::writeFile(std::string(aArgv[1]) + "/params" + std::to_string(version) + ".sfx", bytes);
 	}
 	return 0;
 }

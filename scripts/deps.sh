@@ -14,6 +14,7 @@ libsndfile1-dev
 libedit-dev
 libmpg123-dev
 libstb-dev
+libopenmpt-dev
 "
 TEST_PACKAGES="
 googletest libgtest-dev libbenchmark-dev

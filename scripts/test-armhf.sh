@@ -15,6 +15,7 @@ ARMHF_PACKAGES="
 libasound2-dev:armhf
 libsndfile1-dev:armhf
 libstb-dev:armhf
+libopenmpt-dev:armhf
 libgtest-dev:armhf
 libedit-dev:armhf
 libmpg123-dev:armhf

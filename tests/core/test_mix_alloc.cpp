@@ -5,6 +5,11 @@
 #include "cantabo_bus.h"
 #include "cantabo_fftfilter.h"
 #include "cantabo_queue.h"
+#include "cantabo_noise.h"
+#include "cantabo_openmpt.h"
+#include "cantabo_sfxr.h"
+#include "cantabo_vic.h"
+#include "../synth/test_mod_fixture.h"
 #include "cantabo_every_filter.h"
 
 namespace
@@ -119,6 +124,48 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
+}
+
+// The synthesizers and the module player: effects that end and effects that loop, noise, the VIC
+// chip with every channel on, and tracker modules, mixed without allocating once every voice has
+// made its first block. (libopenmpt itself takes a few small blocks when a song reaches its end or
+// wraps round, so the modules are measured while their song plays.)
+TEST_F(MixNoAlloc, SynthesizersAndModulesAllocateNothing)
+{
+	start(2, 0, 48000, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Sfxr once, looping;
+	ASSERT_EQ(once.loadPreset(Cantabo::SFXR_EXPLOSION, 3), Cantabo::NO_ERROR);
+	ASSERT_EQ(looping.loadPreset(Cantabo::SFXR_BLIP, 6), Cantabo::NO_ERROR);
+	looping.setLooping(true);
+	Cantabo::Noise noise;
+	noise.setType(Cantabo::NOISE_BROWNISH);
+	Cantabo::Vic vic;
+	for (int reg = 0; reg < 4; reg++)
+		vic.setRegister(reg, (unsigned char)(200 + reg));
+	const std::vector<unsigned char> module = ModFixture::makeModule();
+	Cantabo::Openmpt song, loopingSong;
+	ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), Cantabo::NO_ERROR);
+	ASSERT_EQ(loopingSong.loadMem(module.data(), (unsigned int)module.size(), true, false), Cantabo::NO_ERROR);
+	loopingSong.setLooping(true);
+	std::vector<handle> voices;
+	for (Cantabo::AudioSource *source :
+		std::vector<Cantabo::AudioSource *>{&once, &looping, &noise, &vic, &song, &loopingSong})
+		voices.push_back(engine().play(*source, 0.3f));
+	for (handle h : voices)
+		ASSERT_NE(h, 0u);
+
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	HeapCounter::start();
+	// Long enough for the explosion to end and the blip to start over many times, not for the song.
+	for (int block = 0; block < 18; block++)
+		engine().mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_FALSE(engine().isValidVoiceHandle(voices[0]));
+	EXPECT_GT(engine().getLoopCount(voices[1]), 10u);
+	EXPECT_TRUE(engine().isValidVoiceHandle(voices[4]));
+	EXPECT_TRUE(engine().isValidVoiceHandle(voices[2]));
+	EXPECT_TRUE(engine().isValidVoiceHandle(voices[3]));
 }
 
 // Every filter, in a voice's slot, on a bus and in a global slot, with its parameters faded and
