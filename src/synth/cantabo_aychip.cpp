@@ -199,10 +199,107 @@ void AyChip::emitStep_internal(int32_t aLeft, int32_t aRight)
 	mLastRight = aRight;
 }
 
+void AyChip::stepEnvelope_internal()
+{
+	const int previous = mEnvPosition;
+	mEnvPosition += mEnvStep;
+	if (mEnvPosition >= 0 && mEnvPosition <= AY_ENVELOPE_TOP)
+		return;
+	switch (ENVELOPE_ENDS[mRegisters[SHAPE_REGISTER] & 15])
+	{
+	case ENV_END_SILENT:
+		mEnvStep = 0;
+		mEnvPosition = 0;
+		break;
+	case ENV_END_REPEAT:
+		mEnvPosition &= AY_ENVELOPE_TOP;
+		break;
+	case ENV_END_REVERSE:
+		mEnvStep = -mEnvStep;
+		mEnvPosition = previous;
+		break;
+	case ENV_END_HOLD_TOP:
+		mEnvPosition = AY_ENVELOPE_TOP;
+		mEnvStep = 0;
+		break;
+	}
+}
+
+void AyChip::clockNoise_internal()
+{
+	mNoiseOutput = (mNoiseShift & AY_NOISE_OUTPUT_BIT) ? ALL_ONES : 0;
+	mNoiseShift = ((((mNoiseShift >> 13) ^ (mNoiseShift >> 16)) & 1) ^ (mNoiseShift * 2 + 1)) & AY_NOISE_MASK;
+}
+
+bool AyChip::silent_internal() const
+{
+	for (unsigned int c = 0; c < AY_CHANNELS; c++)
+		if (mEnvMode[c] || mFixedLevel[c] > 1) // levels 0 and 1 are both silent on either chip
+			return false;
+	return true;
+}
+
+uint64_t AyChip::advanceCounter_internal(int &aCounter, int aPeriod, uint64_t aTicks)
+{
+	// Ticks until the counter next reaches its period (at once when a write put it past it).
+	const uint64_t first = aCounter >= aPeriod ? 1 : (uint64_t)(aPeriod - aCounter);
+	if (aTicks < first)
+	{
+		aCounter += (int)aTicks;
+		return 0;
+	}
+	const uint64_t after = aTicks - first;
+	aCounter = (int)(after % (uint64_t)aPeriod);
+	return 1 + after / (uint64_t)aPeriod;
+}
+
+void AyChip::advanceQuietly_internal(uint64_t aTicks)
+{
+	for (unsigned int c = 0; c < AY_CHANNELS; c++)
+		if (advanceCounter_internal(mToneCounter[c], mTonePeriod[c], aTicks) & 1)
+			mToneOutput[c] = ~mToneOutput[c];
+	for (uint64_t k = advanceCounter_internal(mNoiseCounter, mNoisePeriod, aTicks); k > 0; k--)
+		clockNoise_internal();
+	uint64_t steps = advanceCounter_internal(mEnvCounter, mEnvPeriod, aTicks);
+	// Past its first 32 steps an envelope repeats every 64 steps (or holds), so skip whole rounds.
+	constexpr uint64_t SETTLED = 96, ROUND = 64;
+	if (steps > SETTLED)
+		steps = SETTLED + (steps - SETTLED) % ROUND;
+	for (; steps > 0 && mEnvStep != 0; steps--)
+		stepEnvelope_internal();
+	mPosition += aTicks * mPositionStep;
+	mTicksRun += aTicks;
+}
+
 void AyChip::runTo_internal(uint64_t aTick)
 {
+	if (mTicksRun >= aTick)
+		return;
+	// With every channel at a silent fixed level nothing can be heard until the next write.
+	if (silent_internal())
+	{
+		if (mLastLeft || mLastRight)
+			emitStep_internal(0, 0); // the fall to silence, on this tick as a full tick would put it
+		advanceQuietly_internal(aTick - mTicksRun);
+		return;
+	}
 	while (mTicksRun < aTick)
 	{
+		// Ticks before any counter reaches its period change nothing that is heard.
+		uint64_t quiet = aTick - mTicksRun - 1;
+		for (unsigned int c = 0; c < AY_CHANNELS; c++)
+			quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mTonePeriod[c] - mToneCounter[c] - 1));
+		quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mNoisePeriod - mNoiseCounter - 1));
+		quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mEnvPeriod - mEnvCounter - 1));
+		if (quiet)
+		{
+			for (unsigned int c = 0; c < AY_CHANNELS; c++)
+				mToneCounter[c] += (int)quiet;
+			mNoiseCounter += (int)quiet;
+			mEnvCounter += (int)quiet;
+			mPosition += quiet * mPositionStep;
+			mTicksRun += quiet;
+		}
 		for (unsigned int c = 0; c < AY_CHANNELS; c++)
 			if (++mToneCounter[c] >= mTonePeriod[c])
 			{
@@ -212,35 +309,12 @@ void AyChip::runTo_internal(uint64_t aTick)
 		if (++mNoiseCounter >= mNoisePeriod)
 		{
 			mNoiseCounter = 0;
-			mNoiseOutput = (mNoiseShift & AY_NOISE_OUTPUT_BIT) ? ALL_ONES : 0;
-			mNoiseShift = ((((mNoiseShift >> 13) ^ (mNoiseShift >> 16)) & 1) ^ (mNoiseShift * 2 + 1)) & AY_NOISE_MASK;
+			clockNoise_internal();
 		}
 		if (++mEnvCounter >= mEnvPeriod)
 		{
 			mEnvCounter = 0;
-			const int previous = mEnvPosition;
-			mEnvPosition += mEnvStep;
-			if (mEnvPosition < 0 || mEnvPosition > AY_ENVELOPE_TOP)
-			{
-				switch (ENVELOPE_ENDS[mRegisters[SHAPE_REGISTER] & 15])
-				{
-				case ENV_END_SILENT:
-					mEnvStep = 0;
-					mEnvPosition = 0;
-					break;
-				case ENV_END_REPEAT:
-					mEnvPosition &= AY_ENVELOPE_TOP;
-					break;
-				case ENV_END_REVERSE:
-					mEnvStep = -mEnvStep;
-					mEnvPosition = previous;
-					break;
-				case ENV_END_HOLD_TOP:
-					mEnvPosition = AY_ENVELOPE_TOP;
-					mEnvStep = 0;
-					break;
-				}
-			}
+			stepEnvelope_internal();
 		}
 		int32_t left = 0, right = 0;
 		for (unsigned int c = 0; c < AY_CHANNELS; c++)

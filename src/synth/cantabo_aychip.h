@@ -116,6 +116,14 @@ private:
 	uint64_t chipTick_internal(uint64_t aTime) const;
 	void apply_internal(unsigned int aRegister, unsigned int aValue);
 	void runTo_internal(uint64_t aTick);
+	// The same for a chip whose channels are all silent: counters, noise and envelope move on in
+	// one go, and no step is written.
+	void advanceQuietly_internal(uint64_t aTicks);
+	bool silent_internal() const;
+	// Moves a counter on by aTicks; returns how often it reached its period.
+	static uint64_t advanceCounter_internal(int &aCounter, int aPeriod, uint64_t aTicks);
+	void stepEnvelope_internal();
+	void clockNoise_internal();
 	void emitStep_internal(int32_t aLeft, int32_t aRight);
 };
 } // namespace Cantabo

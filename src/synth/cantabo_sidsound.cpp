@@ -1,6 +1,8 @@
 #include "cantabo_sidsound.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 namespace Cantabo
@@ -24,10 +26,13 @@ int exponentialPeriod(int aCounter)
 	return 1;
 }
 
-inline uint32_t clockRateCounter(uint32_t aCounter)
+// Where in the rate counter's sequence each rate steps the envelope.
+template <size_t... I> constexpr std::array<uint16_t, sizeof...(I)> ratePositions(std::index_sequence<I...>)
 {
-	return ((aCounter << 1) | (((aCounter >> 13) ^ (aCounter >> 14)) & 1)) & 0x7FFF;
+	return {{(uint16_t)sidRatePosition(SID_RATE_PERIODS[I])...}};
 }
+constexpr std::array<uint16_t, 16> RATE_POSITIONS = ratePositions(std::make_index_sequence<16>());
+static_assert(RATE_POSITIONS[0] == 8 && RATE_POSITIONS[15] == 31250, "rate counter sequence");
 } // namespace
 
 SIDsound::SIDsound(int aModel, unsigned int aMuteMask)
@@ -144,7 +149,7 @@ void SIDsound::reset()
 		voice.mGate = voice.mRing = voice.mTest = 0;
 		voice.mFilterRoute = voice.mVoice3Off = voice.mSync = 0;
 		voice.mNoise = SID_NOISE_RESET;
-		voice.mRateCounter = SID_RATE_COUNTER_RESET;
+		voice.mRateCounter = 0;
 		voice.mRateIndex = 0;
 	}
 	mFilterMode = mResonance = mCutoff = 0;
@@ -270,33 +275,35 @@ void SIDsound::writeRegister(unsigned int aRegister, unsigned int aValue)
 int SIDsound::waveOutput(const SidVoice &aVoice) const
 {
 	const uint32_t a = aVoice.mAccumulator;
-	const uint32_t ringed = aVoice.mRing ? a ^ aVoice.mSyncSource->mAccumulator : a;
-	const int triangle = (int)((((ringed & SID_ACCUMULATOR_MSB) ? ~a : a) >> 15) & 0xFFE);
-	const int sawtooth = (int)((a >> 16) & 0xFFF);
-	const int pulse = (((a >> 16) >= aVoice.mPulseWidth) ? 0xFFF : 0) | aVoice.mTest;
+	auto triangle = [&aVoice, a]() {
+		const uint32_t ringed = aVoice.mRing ? a ^ aVoice.mSyncSource->mAccumulator : a;
+		return (int)((((ringed & SID_ACCUMULATOR_MSB) ? ~a : a) >> 15) & 0xFFE);
+	};
+	auto sawtooth = [a]() { return (int)((a >> 16) & 0xFFF); };
+	auto pulse = [&aVoice, a]() { return (((a >> 16) >= aVoice.mPulseWidth) ? 0xFFF : 0) | aVoice.mTest; };
 	switch (aVoice.mWave)
 	{
 	case 1:
-		return triangle;
+		return triangle();
 	case 2:
-		return sawtooth;
+		return sawtooth();
 	case 3:
 	{
-		const int t = triangle & sawtooth;
+		const int t = triangle() & sawtooth();
 		return (t << 1) & (t >> 1);
 	}
 	case 4:
-		return pulse;
+		return pulse();
 	case 5:
 	{
-		const int t = triangle & pulse;
+		const int t = triangle() & pulse();
 		return (t << 1) & (t >> 1);
 	}
 	case 6:
-		return pulse & sawtooth;
+		return pulse() & sawtooth();
 	case 7:
 	{
-		const int t = sawtooth & triangle & pulse;
+		const int t = sawtooth() & triangle() & pulse();
 		return (t << 1) & (t >> 1);
 	}
 	case 8:
@@ -313,14 +320,24 @@ int SIDsound::waveOutput(const SidVoice &aVoice) const
 
 void SIDsound::runEnvelope_internal(SidVoice &aVoice, unsigned int aCycles)
 {
-	for (unsigned int c = 0; c < aCycles; c++)
+	// Each cycle either finds the rate counter at the rate's period (a step, and the counter
+	// restarts) or clocks it once; runs of clocking cycles are taken in one go.
+	unsigned int left = aCycles;
+	while (left)
 	{
-		if (aVoice.mRateCounter != SID_RATE_PERIODS[aVoice.mRateIndex & 15])
+		const unsigned int target = RATE_POSITIONS[aVoice.mRateIndex & 15];
+		const unsigned int clocks = target >= aVoice.mRateCounter
+			? target - aVoice.mRateCounter
+			: target + SID_RATE_SEQUENCE - aVoice.mRateCounter;
+		if (clocks >= left)
 		{
-			aVoice.mRateCounter = clockRateCounter(aVoice.mRateCounter);
-			continue;
+			aVoice.mRateCounter += left;
+			if (aVoice.mRateCounter >= SID_RATE_SEQUENCE)
+				aVoice.mRateCounter -= SID_RATE_SEQUENCE;
+			return;
 		}
-		aVoice.mRateCounter = SID_RATE_COUNTER_RESET;
+		left -= clocks + 1;
+		aVoice.mRateCounter = 0;
 		if (aVoice.mEnvState != SID_ENV_ATTACK)
 		{
 			if (++aVoice.mExpCounter < exponentialPeriod(aVoice.mEnvCounter))
@@ -404,7 +421,9 @@ void SIDsound::calcSamples(int16_t *aOutput, unsigned int aCount)
 
 		const int input = filterInput >> 7;
 		const int k = mCutoffCoefficient >> 6;
-		for (unsigned int c = 0; c < cycles; c++)
+		// A filter at rest with nothing fed in stays at rest.
+		const bool resting = input == 0 && mLowPass == 0 && mBandPass == 0 && mHighPass == 0;
+		for (unsigned int c = 0; c < cycles && !resting; c++)
 		{
 			mLowPass -= (k * mBandPass) >> 14;
 			mBandPass -= (k * mHighPass) >> 14;

@@ -27,6 +27,21 @@ constexpr double SID_CUTOFF_LIMIT = 16000.0;       // Hz; also never above half 
 constexpr uint16_t SID_RATE_PERIODS[16] = {
 	32512, 6, 60, 816, 8384, 26453, 14336, 20494, 4626, 546, 6216, 22968, 14400, 30690, 30245, 2707};
 
+constexpr unsigned int SID_RATE_SEQUENCE = 32767; // states the 15-bit rate counter runs through
+
+// Cycles the rate counter takes from its reset value to aState: its place in the sequence.
+constexpr unsigned int sidRatePosition(unsigned int aState)
+{
+	unsigned int counter = 0x7FFF;
+	unsigned int position = 0;
+	while (counter != aState && position < SID_RATE_SEQUENCE)
+	{
+		counter = ((counter << 1) | (((counter >> 13) ^ (counter >> 14)) & 1)) & 0x7FFF;
+		position++;
+	}
+	return position;
+}
+
 // Exponential decay: rate periods per envelope step, by envelope counter value.
 struct SidExponentialRange
 {
@@ -58,7 +73,9 @@ struct SidVoice
 	int mAttack = 0, mDecay = 0, mRelease = 0;
 	int mSustain = 0;      // 0 to 255
 	int mEnvCounter = 0;   // 0 to 255
-	unsigned int mRateCounter = SID_RATE_COUNTER_RESET;
+	// The rate counter as its place in the shift register's sequence (0 is the reset value
+	// SID_RATE_COUNTER_RESET), so that a run of cycles without a step is one addition.
+	unsigned int mRateCounter = 0;
 	int mExpCounter = 0;
 	int mRateIndex = 0;
 	int mGate = 0, mRing = 0;
