@@ -272,7 +272,10 @@ void SIDsound::writeRegister(unsigned int aRegister, unsigned int aValue)
 	}
 }
 
-int SIDsound::waveOutput(const SidVoice &aVoice) const
+namespace
+{
+// The 12-bit output of a voice's waveform.
+inline int voiceWave(const SidVoice &aVoice)
 {
 	const uint32_t a = aVoice.mAccumulator;
 	auto triangle = [&aVoice, a]() {
@@ -318,7 +321,7 @@ int SIDsound::waveOutput(const SidVoice &aVoice) const
 	}
 }
 
-void SIDsound::runEnvelope_internal(SidVoice &aVoice, unsigned int aCycles)
+inline void runEnvelope(SidVoice &aVoice, unsigned int aCycles)
 {
 	// Each cycle either finds the rate counter at the rate's period (a step, and the counter
 	// restarts) or clocks it once; runs of clocking cycles are taken in one go.
@@ -374,7 +377,7 @@ void SIDsound::runEnvelope_internal(SidVoice &aVoice, unsigned int aCycles)
 	}
 }
 
-void SIDsound::runOscillator_internal(SidVoice &aVoice)
+inline void runOscillator(SidVoice &aVoice)
 {
 	if (aVoice.mTest)
 		return;
@@ -389,9 +392,16 @@ void SIDsound::runOscillator_internal(SidVoice &aVoice)
 		const uint32_t half = 1u << 23;
 		const uint32_t rises = ((now + half) >> 24) - ((old + half) >> 24);
 		for (uint32_t r = 0; r < rises; r++)
-			aVoice.mNoise = clockNoise(aVoice.mNoise);
+			aVoice.mNoise = SIDsound::clockNoise(aVoice.mNoise);
 	}
 	aVoice.mAccumulator = now & SID_ACCUMULATOR_MASK;
+}
+
+} // namespace
+
+int SIDsound::waveOutput(const SidVoice &aVoice) const
+{
+	return voiceWave(aVoice);
 }
 
 void SIDsound::calcSamples(int16_t *aOutput, unsigned int aCount)
@@ -407,9 +417,10 @@ void SIDsound::calcSamples(int16_t *aOutput, unsigned int aCount)
 		for (int v = SID_VOICES - 1; v >= 0; v--)
 		{
 			SidVoice &voice = mVoice[v];
-			runEnvelope_internal(voice, cycles);
-			runOscillator_internal(voice);
-			const int wave = voice.mMute ? SID_WAVE_SILENT : waveOutput(voice);
+			runEnvelope(voice, cycles);
+			runOscillator(voice);
+			// At envelope 0 the waveform is not heard, so it need not be worked out.
+			const int wave = voice.mMute ? SID_WAVE_SILENT : voice.mEnvCounter ? voiceWave(voice) : mWaveZero;
 			if (voice.mFilterRoute)
 				filterInput += voice.mEnvCounter * (wave - mWaveZero) + mVoiceOffset;
 			else

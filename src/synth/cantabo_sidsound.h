@@ -121,7 +121,5 @@ private:
 	void recomputeResonance_internal();
 	void recomputeStep_internal(SidVoice &aVoice);
 	void writeControl_internal(SidVoice &aVoice, unsigned int aValue);
-	void runEnvelope_internal(SidVoice &aVoice, unsigned int aCycles);
-	void runOscillator_internal(SidVoice &aVoice);
 };
 } // namespace Cantabo
