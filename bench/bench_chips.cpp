@@ -72,8 +72,9 @@ std::vector<unsigned char> ayTune()
 	for (int k = 0; k < 2000; k++)
 	{
 		for (unsigned int chip : {0u, 0x1000u})
-			w.insert(w.end(), {(uint16_t)(chip | (unsigned int)(k * 29 & 0xFF)), (uint16_t)(chip | 0x0300 | (k & 3)),
-								  (uint16_t)(chip | 0x0400 | (unsigned int)(k * 17 & 0xFF))});
+			w.insert(w.end(), {(uint16_t)(chip | (unsigned int)(k * 29 & 0xFF)), (uint16_t)(chip | 0x0100 | (k & 3)),
+								  (uint16_t)(chip | 0x0200 | (unsigned int)(k * 13 & 0xFF)), (uint16_t)(chip | 0x0301),
+								  (uint16_t)(chip | 0x0400 | (unsigned int)(k * 17 & 0xFF)), (uint16_t)(chip | 0x0500)});
 		w.push_back(0x8000 | 1);
 	}
 	return chiptune(1, 0x01, 50, 1773400, w);

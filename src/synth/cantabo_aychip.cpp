@@ -283,20 +283,40 @@ void AyChip::runTo_internal(uint64_t aTick)
 		advanceQuietly_internal(aTick - mTicksRun);
 		return;
 	}
+	// Counters whose events cannot change what is heard (a disabled tone, noise no channel takes, the
+	// envelope no channel follows) do not hold up the skip below; they are moved on exactly.
+	bool toneHeard[AY_CHANNELS];
+	bool noiseHeard = false, envelopeHeard = false;
+	for (unsigned int c = 0; c < AY_CHANNELS; c++)
+	{
+		const bool audible = mEnvMode[c] || mFixedLevel[c] > 1;
+		toneHeard[c] = audible && !mToneDisable[c];
+		noiseHeard = noiseHeard || (audible && !mNoiseDisable[c]);
+		envelopeHeard = envelopeHeard || mEnvMode[c];
+	}
+	// The first tick always runs in full: a write since the last run may have changed the levels.
+	bool first = true;
 	while (mTicksRun < aTick)
 	{
-		// Ticks before any counter reaches its period change nothing that is heard.
-		uint64_t quiet = aTick - mTicksRun - 1;
+		// Ticks before any counter that matters reaches its period change nothing that is heard.
+		uint64_t quiet = first ? 0 : aTick - mTicksRun - 1;
+		first = false;
 		for (unsigned int c = 0; c < AY_CHANNELS; c++)
-			quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mTonePeriod[c] - mToneCounter[c] - 1));
-		quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mNoisePeriod - mNoiseCounter - 1));
-		quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mEnvPeriod - mEnvCounter - 1));
+			if (toneHeard[c])
+				quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mTonePeriod[c] - mToneCounter[c] - 1));
+		if (noiseHeard)
+			quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mNoisePeriod - mNoiseCounter - 1));
+		if (envelopeHeard)
+			quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mEnvPeriod - mEnvCounter - 1));
 		if (quiet)
 		{
 			for (unsigned int c = 0; c < AY_CHANNELS; c++)
-				mToneCounter[c] += (int)quiet;
-			mNoiseCounter += (int)quiet;
-			mEnvCounter += (int)quiet;
+				if (advanceCounter_internal(mToneCounter[c], mTonePeriod[c], quiet) & 1)
+					mToneOutput[c] = ~mToneOutput[c];
+			for (uint64_t k = advanceCounter_internal(mNoiseCounter, mNoisePeriod, quiet); k > 0; k--)
+				clockNoise_internal();
+			for (uint64_t k = advanceCounter_internal(mEnvCounter, mEnvPeriod, quiet); k > 0 && mEnvStep != 0; k--)
+				stepEnvelope_internal();
 			mPosition += quiet * mPositionStep;
 			mTicksRun += quiet;
 		}

@@ -360,3 +360,35 @@ TEST(Ay, LoadingStopsTheVoicesOfTheOldDump)
 	EXPECT_EQ(loadDump(source, std::vector<uint8_t>(40, 0)), FILE_LOAD_FAILED);
 	EXPECT_EQ(engine.getVoiceCount(), 0u);
 }
+
+TEST(Ay, CountersKeepTimeWhileNothingHearsThem)
+{
+	// Tone B (period 99) runs disabled for one dump tick (5000 chip ticks: 50 flips, 50 ticks into
+	// the next half period); enabled, it is low until tick 5049 and then high.
+	{
+		Ay source;
+		ASSERT_EQ(loadDump(source, makeDump(ayHeader(), {reg(2, 99), reg(7, 0x3F), reg(9, 15), WAIT | 1, reg(7, 0x3D),
+											 WAIT | 1})),
+			NO_ERROR);
+		const std::vector<float> out = render(source, 1200);
+		const float high = dacLevel(false, 31, 66);
+		const double perTick = 44100.0 / (CLOCK / 8);
+		EXPECT_NEAR(out[(size_t)(5000 * perTick) - 2], high, 1e-4);
+		EXPECT_NEAR(out[(size_t)(5000 * perTick) + 3], 0.0f, 1e-4);
+		size_t rise = (size_t)(5000 * perTick) + 3;
+		while (rise < out.size() && out[rise] < high / 2)
+			rise++;
+		EXPECT_NEAR((double)rise, 5049 * perTick, 1.0);
+	}
+	// The envelope (period 100, repeating fall) runs while every channel is silent; when channel A
+	// starts to follow it, it is where 50 steps have taken it: 31 - 50 mod 32 = 13.
+	{
+		Ay source;
+		ASSERT_EQ(loadDump(source, makeDump(ayHeader(), {reg(7, 0x3F), reg(11, 100), reg(13, 8), WAIT | 1, reg(8, 0x10),
+											 WAIT | 1})),
+			NO_ERROR);
+		const std::vector<float> out = render(source, 1000);
+		const size_t at = (size_t)(5000 * 44100.0 / (CLOCK / 8)) + 8; // inside step 50's 17.6 samples
+		EXPECT_NEAR(out[at], dacLevel(false, 13, 100), 1e-4);
+	}
+}
