@@ -1,4 +1,5 @@
 // Costs of the 3D update and of mixing voices through a bus instead of straight into the output.
+#include "bench_engine.h"
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_bus.h"
@@ -49,17 +50,9 @@ Cantabo::AudioSourceInstance *SineSource::makeInstance()
 }
 
 // An engine driven by hand, without an audio thread.
-struct Engine
+struct Engine : CantaboBench::OfflineEngine
 {
-	std::unique_ptr<Cantabo::Cantabo> mEngine{new Cantabo::Cantabo};
-	std::vector<float> mOut = std::vector<float>(2 * BENCH_FRAMES);
-	explicit Engine(unsigned int aActiveVoices)
-	{
-		mEngine->mAudioMutex = Cantabo::Thread::createMutex();
-		mEngine->backendReady_internal(BENCH_RATE, BENCH_FRAMES, 0, 2);
-		mEngine->setMaxActiveVoiceCount(aActiveVoices);
-	}
-	void block() { mEngine->mix(mOut.data(), BENCH_FRAMES); }
+	explicit Engine(unsigned int aActiveVoices) : OfflineEngine(BENCH_RATE, BENCH_FRAMES, 2, aActiveVoices) {}
 };
 
 // One 3D update of aVoices moving voices (argument: voices).

@@ -7,6 +7,7 @@
 //   valgrind --tool=callgrind --toggle-collect='*callgrindRun_*' cantabo_bench --callgrind=mix --voices=16
 // whose instruction count divided by B x 2048 x N is the cost per output frame and voice
 // (bench/callgrind_mix.sh runs both jobs for 16 and 255 voices and prints the comparison).
+#include "bench_engine.h"
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_fft.h"
@@ -80,30 +81,24 @@ Cantabo::AudioSourceInstance *TableSource::makeInstance()
 }
 
 // An engine driven by hand (no audio thread), with aVoices looping voices of one source.
-struct MixSetup
+struct MixSetup : CantaboBench::OfflineEngine
 {
-	std::unique_ptr<Cantabo::Cantabo> mEngine{new Cantabo::Cantabo};
 	std::unique_ptr<TableSource> mSource;
-	std::vector<float> mOut;
 
 	MixSetup(unsigned int aVoices, unsigned int aSourceChannels, unsigned int aResampler, unsigned int aOutputs)
+		: OfflineEngine(OUTPUT_RATE, BLOCK_FRAMES, aOutputs, aVoices < 255 ? (aVoices ? aVoices : 1) : 255)
 	{
-		mEngine->mAudioMutex = Cantabo::Thread::createMutex();
-		mEngine->backendReady_internal(OUTPUT_RATE, BLOCK_FRAMES, 0, aOutputs);
-		mEngine->setMaxActiveVoiceCount(aVoices < 255 ? (aVoices ? aVoices : 1) : 255);
 		mEngine->setMainResampler(aResampler);
 		mSource.reset(new TableSource(aSourceChannels, SOURCE_RATE, (unsigned int)SOURCE_RATE * SOURCE_SECONDS));
 		for (unsigned int i = 0; i < aVoices; i++)
 			mEngine->play(*mSource, 1.0f / (float)aVoices, -0.8f + 1.6f * (float)i / (float)aVoices);
-		mOut.resize(BLOCK_FRAMES * aOutputs);
-		mEngine->mix(mOut.data(), BLOCK_FRAMES); // first block: ramps settle, buffers are handed out
+		block(); // first block: ramps settle, buffers are handed out
 	}
 	~MixSetup()
 	{
 		mSource.reset();
 		mEngine.reset();
 	}
-	void block() { mEngine->mix(mOut.data(), BLOCK_FRAMES); }
 };
 
 // Runs aBlock once per iteration and reports the cost per output frame (and per frame and voice)

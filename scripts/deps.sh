@@ -1,25 +1,46 @@
 #!/bin/sh
-# Installs the Debian packages Cantabo needs to build, test and be heard, but only the missing ones.
+# Installs the Debian packages Cantabo needs, but only the missing ones.
+#   scripts/deps.sh console   what building and hearing the console needs
+#   scripts/deps.sh [test]    that, and what the test suite, the benchmarks and the fuzzers need
+# Without root and without sudo it names the missing packages and stops.
 set -e
+set_name=${1:-test}
+
 # One package a line, so that each subject adds its own.
-PACKAGES="
+CONSOLE_PACKAGES="
 cmake g++ make pkg-config
-googletest libgtest-dev libbenchmark-dev
 libasound2-dev
 libsndfile1-dev
 libstb-dev
-clang libclang-rt-14-dev
+"
+TEST_PACKAGES="
+googletest libgtest-dev libbenchmark-dev
+clang libclang-rt-dev
 pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
 sox
 valgrind
 "
+case "$set_name" in
+  console) packages=$CONSOLE_PACKAGES ;;
+  test) packages="$CONSOLE_PACKAGES $TEST_PACKAGES" ;;
+  *) echo "usage: $0 [console|test]" >&2; exit 2 ;;
+esac
+
 missing=""
-for p in $PACKAGES; do
+for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+  SUDO=sudo
+else
+  echo "Cantabo needs these Debian packages:$missing" >&2
+  echo "Install them as root (apt-get install$missing) and run this again." >&2
+  exit 1
+fi
 echo "Installing:$missing"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO=sudo
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing

@@ -4,7 +4,8 @@
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-jobs=$(nproc)
+# CANTABO_JOBS sets the number of parallel build and test jobs (default: one per core).
+jobs=${CANTABO_JOBS:-$(nproc)}
 
 run_suite() { # name, cmake options..., then -- ctest options...
   name=$1; shift
@@ -12,7 +13,7 @@ run_suite() { # name, cmake options..., then -- ctest options...
   while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do cmake_opts="$cmake_opts $1"; shift; done
   [ "$1" = "--" ] && shift
   echo "== $name build"
-  cmake -S . -B "build/$name" $cmake_opts >/dev/null
+  cmake -S . -B "build/$name" -DCANTABO_WERROR=ON $cmake_opts >/dev/null
   cmake --build "build/$name" -j"$jobs"
   echo "== $name tests"
   (cd "build/$name" && ctest --output-on-failure -j"$jobs" --timeout 600 "$@")
@@ -22,6 +23,6 @@ run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite asan -DCMAKE_BUILD_TYPE=Debug -DCANTABO_BENCH=OFF "-DCANTABO_SANITIZE=address,undefined"
 TSAN_OPTIONS=halt_on_error=1 \
-  run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANTABO_BENCH=OFF -DCANTABO_SANITIZE=thread -- -R 'Thread'
+  run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANTABO_BENCH=OFF -DCANTABO_SANITIZE=thread -- -L thread
 if [ -x scripts/fuzz.sh ]; then ./scripts/fuzz.sh; fi
 echo "All tests passed."

@@ -130,7 +130,7 @@ void quietAlsaErrors(const char *, int, const char *, int, const char *, ...)
 }
 } // namespace
 
-result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize)
+result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferFrames)
 {
 	snd_lib_error_set_handler(quietAlsaErrors);
 	AlsaState *state = new (std::nothrow) AlsaState;
@@ -138,7 +138,7 @@ result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate
 		return OTHER_ERROR;
 	aEngine->mBackendState = state;
 	aEngine->mBackendShutdown = alsaCleanup;
-	state->bufferFrames = (int)aBufferSize;
+	state->bufferFrames = (int)aBufferFrames;
 	state->engine = aEngine;
 
 	if (snd_pcm_open(&state->pcm, ALSA_DEVICE_NAME, SND_PCM_STREAM_PLAYBACK, 0) < 0)
@@ -150,7 +150,7 @@ result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate
 	if (!configureDevice(state, rate))
 		return OTHER_ERROR;
 
-	unsigned int samples = aBufferSize * (unsigned int)state->channels;
+	unsigned int samples = aBufferFrames * (unsigned int)state->channels;
 	state->mixBuffer = new (std::nothrow) float[samples];
 	state->sampleBuffer = new (std::nothrow) short[samples];
 	if (!state->mixBuffer || !state->sampleBuffer)

@@ -35,10 +35,10 @@ struct AlsaState
 	std::atomic<unsigned int> failedWrites{0}; // writes that failed in a way that would recur at once
 };
 
-// Opens "default" at about aSamplerate Hz with aBufferSize-frame buffers, sizes the engine through
+// Opens "default" at about aSamplerate Hz with aBufferFrames-frame buffers, sizes the engine through
 // backendReady_internal and starts the audio thread. Installs the cleanup in the engine before
 // anything can fail, so deinit always releases what was built. OTHER_ERROR on any failure.
-result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize);
+result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferFrames);
 
 // Converts floats to 16-bit samples as floor(x * 32767), saturated to -32768..32767 (NaN gives 0).
 void alsaConvertSamples(const float *aSource, short *aDestination, unsigned int aCount);

@@ -28,8 +28,8 @@ constexpr SpeakerLayout SPEAKER_LAYOUTS[] = {
 	{8, {2, 0, 1, -2, 0, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, -2, 0, 0, 2, 0, -1, -2, 0, -1}},
 };
 
-constexpr unsigned int WORK_SIZE_ALIGN = 16;      // work buffer size unit is a multiple of this
-constexpr unsigned int SEEK_SCRATCH_CHANNELS = MAX_CHANNELS; // seek scratch: mWorkSize samples per channel
+constexpr unsigned int WORK_FRAMES_ALIGN = 16;    // work buffers hold a multiple of this many frames
+constexpr unsigned int SEEK_SCRATCH_CHANNELS = MAX_CHANNELS; // seek scratch: mWorkFrames frames per channel
 constexpr float DEFAULT_POST_CLIP_SCALER = 0.95f;
 constexpr float DEFAULT_GLOBAL_VOLUME = 1.0f;
 
@@ -185,10 +185,29 @@ void Cantabo::deinit()
 	mAudioMutex = nullptr;
 }
 
-result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aFlags,
+result Cantabo::initOffline_internal(unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferFrames,
 	unsigned int aChannels)
 {
-	mBufferSize = aBufferSize;
+	// Any channel count the mixer can write is accepted, also those without a speaker layout
+	// (3, 5, 7) that a device may still report.
+	if (aChannels > MAX_CHANNELS || aBufferFrames > MAX_BUFFER_FRAMES)
+		return INVALID_PARAMETER;
+	deinit();
+	mAudioMutex = Thread::createMutex();
+	if (!mAudioMutex)
+		return OUT_OF_MEMORY;
+	const unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
+	const unsigned int frames = aBufferFrames ? aBufferFrames : DEFAULT_BUFFER_FRAMES;
+	const unsigned int channels = aChannels ? aChannels : 2;
+	mBackendId = 0;
+	mBackendName = nullptr;
+	return backendReady_internal(samplerate, frames * channels, aFlags, channels);
+}
+
+result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSamples, unsigned int aFlags,
+	unsigned int aChannels)
+{
+	mBufferSize = aBufferSamples;
 	mChannels = aChannels;
 	mSamplerate = aSamplerate;
 	mGlobalVolume = DEFAULT_GLOBAL_VOLUME;
@@ -199,15 +218,16 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 		for (unsigned int i = 0; i < 3 * aChannels; i++)
 			mSpeakerPos[i] = layout->mPos[i];
 
-	unsigned int workSize = (aBufferSize + WORK_SIZE_ALIGN - 1) / WORK_SIZE_ALIGN * WORK_SIZE_ALIGN;
-	mWorkSize = workSize < MIN_WORK_SIZE ? MIN_WORK_SIZE : workSize;
+	// Each work buffer holds at least as many frames per channel as the device buffer has samples.
+	const unsigned int workFrames = (aBufferSamples + WORK_FRAMES_ALIGN - 1) / WORK_FRAMES_ALIGN * WORK_FRAMES_ALIGN;
+	mWorkFrames = workFrames < MIN_WORK_FRAMES ? MIN_WORK_FRAMES : workFrames;
 	// The seek scratch is sized here with the work buffers. Seeks decode and discard into it (the
 	// user's seeks and the mixer's loop restarts, both under the audio mutex), so they never
 	// overwrite the block the clip stage is writing.
 	ResamplePool pool;
-	bool ok = mWorkBuffer.init(mWorkSize * MAX_CHANNELS) == NO_ERROR &&
-		mMixBuffer.init(mWorkSize * MAX_CHANNELS) == NO_ERROR &&
-		mSeekScratch.init(mWorkSize * SEEK_SCRATCH_CHANNELS) == NO_ERROR && pool.allocate(mMaxActiveVoices);
+	bool ok = mWorkBuffer.init(mWorkFrames * MAX_CHANNELS) == NO_ERROR &&
+		mMixBuffer.init(mWorkFrames * MAX_CHANNELS) == NO_ERROR &&
+		mSeekScratch.init(mWorkFrames * SEEK_SCRATCH_CHANNELS) == NO_ERROR && pool.allocate(mMaxActiveVoices);
 	// Voices of an earlier pool hold pointers into it; none may use them once it is gone.
 	for (unsigned int i = 0; i < VOICE_COUNT; i++)
 		if (mVoiceSlots[i])
@@ -224,7 +244,7 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 	ResamplePool none;
 	swapResamplePool(*this, none);
 	none.release();
-	mWorkSize = 0;
+	mWorkFrames = 0;
 	return OUT_OF_MEMORY;
 }
 

@@ -227,7 +227,7 @@ template <class Sample> void mixInterleaved(Cantabo &aEngine, Sample *aBuffer, u
 {
 	if (aSamples == 0 || !aBuffer)
 		return;
-	unsigned int chunk = aEngine.mWorkSize & ~(Mixer::STRIDE_GRANULE - 1);
+	unsigned int chunk = aEngine.mWorkFrames & ~(Mixer::STRIDE_GRANULE - 1);
 	bool ready = aEngine.mWorkBuffer.mData && aEngine.mMixBuffer.mData && chunk > 0 && aEngine.mSamplerate > 0 &&
 		aEngine.mWorkBuffer.mFloats >= chunk * MAX_CHANNELS && aEngine.mMixBuffer.mFloats >= chunk * MAX_CHANNELS;
 
@@ -275,7 +275,7 @@ void Cantabo::mixSigned16(short *aBuffer, unsigned int aSamples)
 
 void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 {
-	CANTABO_ASSERT(aSamples <= aStride && aStride <= mWorkSize && mWorkBuffer.mData && mMixBuffer.mData);
+	CANTABO_ASSERT(aSamples <= aStride && aStride <= mWorkFrames && mWorkBuffer.mData && mMixBuffer.mData);
 	float blockTime = (float)aSamples / (float)mSamplerate;
 
 	lockAudioMutex_internal();
@@ -349,13 +349,13 @@ void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 	}
 }
 
-void Cantabo::mixBusBlock_internal(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize,
+void Cantabo::mixBusBlock_internal(float *aBuffer, unsigned int aFrames, unsigned int aChannelStride,
 	float *aScratch, handle aBus, float aSamplerate, unsigned int aChannels, unsigned int aResampler)
 {
 	if (aChannels > MAX_CHANNELS)
 		aChannels = MAX_CHANNELS;
-	zeroChannels(aBuffer, aChannels, aBufferSize, 0, aSamplesToRead);
-	if (aSamplesToRead == 0)
+	zeroChannels(aBuffer, aChannels, aChannelStride, 0, aFrames);
+	if (aFrames == 0)
 		return;
 
 	for (unsigned int j = 0; j < mActiveCount; j++)
@@ -368,12 +368,12 @@ void Cantabo::mixBusBlock_internal(float *aBuffer, unsigned int aSamplesToRead, 
 		bool inaudible = hasFlag(v, AudioSourceInstance::INAUDIBLE);
 		if (!paused && !inaudible)
 		{
-			advanceVoice<true>(*this, v, aScratch, aSamplesToRead, aBufferSize, aSamplerate, aResampler);
-			panIntoChannels(v, aBuffer, aSamplesToRead, aBufferSize, aScratch, aChannels);
+			advanceVoice<true>(*this, v, aScratch, aFrames, aChannelStride, aSamplerate, aResampler);
+			panIntoChannels(v, aBuffer, aFrames, aChannelStride, aScratch, aChannels);
 		}
 		else if (inaudible && !paused && hasFlag(v, AudioSourceInstance::TICK_WHEN_INAUDIBLE))
 		{
-			advanceVoice<false>(*this, v, nullptr, aSamplesToRead, aBufferSize, aSamplerate, aResampler);
+			advanceVoice<false>(*this, v, nullptr, aFrames, aChannelStride, aSamplerate, aResampler);
 		}
 		else
 		{
@@ -385,8 +385,8 @@ void Cantabo::mixBusBlock_internal(float *aBuffer, unsigned int aSamplesToRead, 
 	}
 }
 
-void Cantabo::panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aSamplesToRead,
-	unsigned int aBufferSize, float *aScratch, unsigned int aChannels)
+void Cantabo::panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
+	unsigned int aChannelStride, float *aScratch, unsigned int aChannels)
 {
 	if (aChannels > MAX_CHANNELS)
 		aChannels = MAX_CHANNELS;
@@ -397,38 +397,38 @@ void Cantabo::panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsig
 		target[c] = aVoice->mChannelVolume[c] * aVoice->mOverallVolume;
 		float start = aVoice->mRampChannelVolume[c];
 		ramp[c].mStart = start;
-		ramp[c].mStep = aSamplesToRead ? (target[c] - start) / (float)aSamplesToRead : 0.0f;
+		ramp[c].mStep = aFrames ? (target[c] - start) / (float)aFrames : 0.0f;
 	}
 
-	if (aSamplesToRead > 0)
+	if (aFrames > 0)
 	{
 		unsigned int voiceChannelCount = voiceChannels(aVoice);
 		const float *source[MAX_CHANNELS];
 		for (unsigned int k = 0; k < voiceChannelCount; k++)
-			source[k] = aScratch + k * aBufferSize;
+			source[k] = aScratch + k * aChannelStride;
 
 		if (aChannels == 1)
 		{
 			for (unsigned int k = 0; k < voiceChannelCount; k++)
-				Pan::addTerm(aBuffer, &source[k], 1, 1.0f, ramp[0], aSamplesToRead);
+				Pan::addTerm(aBuffer, &source[k], 1, 1.0f, ramp[0], aFrames);
 		}
 		else if (const Pan::Matrix *matrix = Pan::matrixFor(aChannels, voiceChannelCount))
 		{
 			for (unsigned int c = 0; c < aChannels; c++)
 			{
 				const Pan::OutputTerm &term = matrix->mOutput[c];
-				float *out = aBuffer + c * aBufferSize;
+				float *out = aBuffer + c * aChannelStride;
 				if (term.mExtraCount == 2)
 				{
 					Pan::addTermWithExtra(out, source[term.mSource[0]], source[term.mExtra[0]],
-						source[term.mExtra[1]], term.mExtraCoef, ramp[c], aSamplesToRead);
+						source[term.mExtra[1]], term.mExtraCoef, ramp[c], aFrames);
 				}
 				else if (term.mSourceCount > 0)
 				{
 					const float *terms[Pan::MAX_TERM_SOURCES];
 					for (unsigned int t = 0; t < term.mSourceCount; t++)
 						terms[t] = source[term.mSource[t]];
-					Pan::addTerm(out, terms, term.mSourceCount, term.mCoef, ramp[c], aSamplesToRead);
+					Pan::addTerm(out, terms, term.mSourceCount, term.mCoef, ramp[c], aFrames);
 				}
 			}
 		}

@@ -25,7 +25,7 @@ public:
 	unsigned int mMaxActiveVoices = DEFAULT_ACTIVE_VOICES;
 	unsigned int mSlotLimit = 0;
 	FloatBuffer mWorkBuffer;   // source scratch, then the clipped output block
-	unsigned int mWorkSize = 0; // size unit of the work buffers, in samples
+	unsigned int mWorkFrames = 0; // frames per channel that each work buffer holds
 	FloatBuffer mMixBuffer;    // the voices are mixed into this
 	float **mResampleBuffers = nullptr;           // 2 x mMaxActiveVoices buffers of 4096 floats
 	FloatBuffer mResampleStorage;
@@ -84,9 +84,17 @@ public:
 	result initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
 		unsigned int aBufferSize, unsigned int aChannels);
 	void deinit();
-	// Called by a backend once its device is open, before mixing starts.
-	result backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aFlags,
+	// The offline backend: initialises like initEx (the same defaults and results; any channel count
+	// up to MAX_CHANNELS) but opens no device and starts no thread. The engine is sized for aBufferFrames-frame blocks
+	// of aChannels channels at aSamplerate Hz, and its owner calls mix or mixSigned16 itself (tests,
+	// benchmarks, rendering to a file). getBackendId stays 0.
+	result initOffline_internal(unsigned int aFlags = 0, unsigned int aSamplerate = DEFAULT_SAMPLERATE,
+		unsigned int aBufferFrames = DEFAULT_BUFFER_FRAMES, unsigned int aChannels = 2);
+	// Called by a backend once its device is open, before mixing starts; aBufferSamples is the
+	// device buffer in interleaved samples (frames times channels).
+	result backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSamples, unsigned int aFlags,
 		unsigned int aChannels);
+	bool hasAudioMutex_internal() const { return mAudioMutex != nullptr; }
 	unsigned int getVersion() const;
 	unsigned int getBackendId() const;
 	const char *backendName() const;
@@ -151,10 +159,12 @@ public:
 	void mix(float *aBuffer, unsigned int aSamples);
 	void mixSigned16(short *aBuffer, unsigned int aSamples);
 	void mixBlock_internal(unsigned int aSamples, unsigned int aStride);
-	void mixBusBlock_internal(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize,
+	// Mixes aFrames frames of the voices that play into bus aBus into aBuffer (channel c at
+	// aBuffer + c * aChannelStride); aScratch holds a voice's resampled channels at the same stride.
+	void mixBusBlock_internal(float *aBuffer, unsigned int aFrames, unsigned int aChannelStride,
 		float *aScratch, handle aBus, float aSamplerate, unsigned int aChannels, unsigned int aResampler);
-	void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aSamplesToRead,
-		unsigned int aBufferSize, float *aScratch, unsigned int aChannels);
+	void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
+		unsigned int aChannelStride, float *aScratch, unsigned int aChannels);
 	void clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
 		float aVolume1);
 	void mapResampleBuffers_internal();
@@ -163,7 +173,7 @@ public:
 	float *computeSpectrum();
 
 	// ---- Voice attributes, faders and scheduling (cantabo_core_attributes.cpp, cantabo_core_getters.cpp,
-	//      cantabo_core_faders.cpp, cantabo_core_filterops.cpp) ----
+	//      cantabo_core_filterops.cpp) ----
 	void setVolume(handle aVoiceHandle, float aVolume);
 	void setPan(handle aVoiceHandle, float aPan);
 	void setPanAbsolute(handle aVoiceHandle, float aLVolume, float aRVolume);

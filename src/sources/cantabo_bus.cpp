@@ -79,7 +79,7 @@ unsigned int BusInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, 
 	const handle bus = mParent->mLiveInstance == this && mParent->mEngine ? mParent->busHandle_internal() : 0;
 	// The voices are resampled into the scratch with the caller's stride; a stride beyond the
 	// scratch's 512 samples per channel would overrun it, so such a request is answered with silence.
-	if (bus == 0 || !mWorkBuffer.mData || aBufferSize > mWorkSize)
+	if (bus == 0 || !mWorkBuffer.mData || aBufferSize > mWorkFrames)
 	{
 		zeroBlock(aBuffer, channels, aBufferSize);
 		return aSamplesToRead;

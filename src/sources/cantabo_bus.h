@@ -7,7 +7,7 @@ namespace Cantabo
 {
 class Bus;
 
-constexpr unsigned int BUS_WORK_SIZE = SAMPLE_GRANULARITY;          // samples per channel a bus mixes at a time
+constexpr unsigned int BUS_WORK_FRAMES = SAMPLE_GRANULARITY;          // frames a bus mixes at a time
 constexpr unsigned int BUS_SCRATCH_FLOATS = RESAMPLE_BUFFER_FLOATS; // resampling scratch: 512 samples x 8 channels
 
 // The playing sub-mix. It is protected and ticks while inaudible, so it is never stolen, is mixed
@@ -16,7 +16,7 @@ class BusInstance : public AudioSourceInstance
 {
 public:
 	Bus *mParent;
-	unsigned int mWorkSize = BUS_WORK_SIZE;
+	unsigned int mWorkFrames = BUS_WORK_FRAMES;
 	FloatBuffer mWorkBuffer;                       // resampling scratch for the voices on the bus
 	float mChannelPeak[MAX_CHANNELS] = {};         // per-channel peak of the last block
 	float mVisualWave[VISUALIZATION_SAMPLES] = {}; // mono sum of the last block

@@ -48,7 +48,7 @@ TEST(Engine, NewEngineHasItsConstructionDefaults)
 	EXPECT_EQ(0.0f, e.getPostClipScaler());
 	EXPECT_EQ((unsigned)RESAMPLE_LINEAR, e.getMainResampler());
 	EXPECT_EQ(16u, e.getMaxActiveVoiceCount());
-	EXPECT_EQ(nullptr, e.mAudioMutex);
+	EXPECT_FALSE(e.hasAudioMutex_internal());
 	EXPECT_EQ(nullptr, e.mWorkBuffer.mData);
 	EXPECT_EQ(nullptr, e.mResampleOwner);
 	EXPECT_FLOAT_EQ(343.3f, e.mSoundSpeed);
@@ -203,7 +203,7 @@ TEST(Engine, InitialisationWritesTheSpeakerLayoutOfTheChannelCount)
 	Cantabo::Cantabo e;
 	initOffline(e, 44100, 256, 8);
 	e.setSpeakerPosition(4, 7, 8, 9);
-	e.backendReady_internal(44100, 3 * 256, 0, 3);
+	initOffline(e, 44100, 256, 3);
 	float x, y, z;
 	EXPECT_EQ(INVALID_PARAMETER, e.getSpeakerPosition(3, x, y, z));
 	EXPECT_EQ(7.0f, e.mSpeakerPos[12]);
@@ -220,9 +220,9 @@ TEST(Engine, BackendReadySizesTheBuffers)
 	for (const auto &c : cases)
 	{
 		Cantabo::Cantabo e;
-		e.mAudioMutex = Thread::createMutex();
-		ASSERT_EQ(NO_ERROR, e.backendReady_internal(22050, c.bufferSamples, FLAG_LEFT_HANDED_3D, 2));
-		EXPECT_EQ(c.workSize, e.mWorkSize) << c.bufferSamples;
+		// A mono engine's buffer has as many samples as frames.
+		ASSERT_EQ(NO_ERROR, initOffline(e, 22050, c.bufferSamples, 1, FLAG_LEFT_HANDED_3D));
+		EXPECT_EQ(c.workSize, e.mWorkFrames) << c.bufferSamples;
 		EXPECT_EQ(c.bufferSamples, e.getBackendBufferSize());
 		EXPECT_EQ(22050u, e.getBackendSamplerate());
 		EXPECT_EQ(c.workSize * 8, e.mWorkBuffer.mFloats);
@@ -265,7 +265,7 @@ TEST(Engine, VoicesMoveToTheNewResamplePool)
 	ASSERT_NE(0u, h);
 	std::vector<float> before = CantaboTest::mixFrames(e, 512);
 	ASSERT_EQ(NO_ERROR, e.setMaxActiveVoiceCount(4));
-	AudioSourceInstance *voice = e.mVoiceSlots[(h & 0xFFF) - 1];
+	AudioSourceInstance *voice = CantaboTest::voiceOf(e, h);
 	ASSERT_NE(nullptr, voice);
 	EXPECT_EQ(nullptr, voice->mResampleBuffers[0]);
 	std::vector<float> after = CantaboTest::mixFrames(e, 512);
@@ -326,12 +326,11 @@ TEST(Engine, InitExRefusesInvalidRequestsBeforeShuttingDown)
 		initOffline(e);
 		shutdowns = 0;
 		e.mBackendShutdown = [](Cantabo::Cantabo *) { shutdowns++; };
-		Thread::MutexHandle mutex = e.mAudioMutex;
 		float *work = e.mWorkBuffer.mData;
 		EXPECT_EQ(INVALID_PARAMETER, e.initEx(0, c.backend, 0, c.buffer, c.channels))
 			<< "backend " << c.backend << " buffer " << c.buffer << " channels " << c.channels;
 		EXPECT_EQ(0, shutdowns);
-		EXPECT_EQ(mutex, e.mAudioMutex);
+		EXPECT_TRUE(e.hasAudioMutex_internal());
 		EXPECT_EQ(work, e.mWorkBuffer.mData);
 		e.mBackendShutdown = nullptr;
 	}
@@ -356,7 +355,7 @@ TEST(Engine, InitExWithAnAbsentBackendShutsDownAndIsNotImplemented)
 		EXPECT_EQ(nullptr, e.mBackendShutdown);
 		EXPECT_EQ(0u, e.getVoiceCount());
 		EXPECT_EQ(0u, e.getBackendId());
-		EXPECT_NE(nullptr, e.mAudioMutex);
+		EXPECT_TRUE(e.hasAudioMutex_internal());
 	}
 }
 
@@ -378,11 +377,11 @@ TEST(Engine, WithoutADeviceInitFailsAndLeavesNoBackend)
 		EXPECT_EQ(c.code, e.initEx(0, c.backend, 0, 0, 2)) << c.backend;
 		EXPECT_EQ(0u, e.getBackendId());
 		EXPECT_EQ(nullptr, e.backendName());
-		EXPECT_NE(nullptr, e.mAudioMutex) << "the mutex stays after a failed open";
+		EXPECT_TRUE(e.hasAudioMutex_internal()) << "the mutex stays after a failed open";
 		EXPECT_NE(nullptr, e.mBackendState) << "the partly opened backend waits for deinit";
 		e.deinit();
 		EXPECT_EQ(nullptr, e.mBackendState);
-		EXPECT_EQ(nullptr, e.mAudioMutex);
+		EXPECT_FALSE(e.hasAudioMutex_internal());
 		e.deinit();
 	}
 }
@@ -422,7 +421,7 @@ TEST(Engine, DeinitTwiceOnANewEngineChangesNothingReported)
 	e.deinit();
 	EXPECT_EQ(0u, e.getBackendId());
 	EXPECT_EQ(2u, e.getBackendChannels());
-	EXPECT_EQ(nullptr, e.mAudioMutex);
+	EXPECT_FALSE(e.hasAudioMutex_internal());
 }
 
 // The engine leaves nothing behind that a source or a filter could still reach (and frees what it

@@ -100,7 +100,7 @@ TEST_F(Mixer, RequestLargerThanTheWorkSizeIsMixedInPieces)
 	TestSource source(smooth, 0, 2);
 	handle h = engine().play(source);
 	setGains(h, {1.0f, 1.0f});
-	unsigned int frames = engine().mWorkSize * 2 + 123;
+	unsigned int frames = engine().mWorkFrames * 2 + 123;
 	std::vector<float> out = mix(frames);
 	for (unsigned int j = 0; j < frames; j++)
 	{

@@ -12,14 +12,21 @@
 
 namespace CantaboTest
 {
-// Gives an engine its mutex and buffers as a backend would, but starts no audio thread:
-// the test drives the mixer itself with mix(). It may be called again on the same engine.
-inline void initOffline(Cantabo::Cantabo &aEngine, unsigned int aSamplerate = 44100, unsigned int aFrames = 2048,
-	unsigned int aChannels = 2, unsigned int aFlags = 0)
+// Initialises an engine on the offline backend: buffers sized for aFrames-frame blocks and no audio
+// thread, so that the test drives the mixer itself with mix(). Like initEx it may be called again
+// on the same engine (the voices of the previous initialisation stop).
+inline Cantabo::result initOffline(Cantabo::Cantabo &aEngine, unsigned int aSamplerate = 44100,
+	unsigned int aFrames = 2048, unsigned int aChannels = 2, unsigned int aFlags = 0)
 {
-	Cantabo::Thread::destroyMutex(aEngine.mAudioMutex);
-	aEngine.mAudioMutex = Cantabo::Thread::createMutex();
-	aEngine.backendReady_internal(aSamplerate, aFrames * aChannels, aFlags, aChannels);
+	return aEngine.initOffline_internal(aFlags, aSamplerate, aFrames, aChannels);
+}
+
+// The instance playing in the voice a handle names (a group handle names its first member), or null
+// for a stale handle.
+inline Cantabo::AudioSourceInstance *voiceOf(Cantabo::Cantabo &aEngine, Cantabo::handle aHandle)
+{
+	Cantabo::AudioMutexLock lock(&aEngine);
+	return aEngine.voiceOfHandle_internal(aHandle);
 }
 
 // A source whose sample n of channel c is aGenerator(n, c); it ends after aLength samples
