@@ -162,12 +162,10 @@ TEST_F(MixNoAlloc, ChipPlayersAllocateNothing)
 	ASSERT_NE(engine().play(tracker), 0u);
 
 	std::vector<float> out(2048 * 2);
-	gAllocations = 0;
-	gCounting = true;
+	HeapCounter::start();
 	for (int block = 0; block < 30; block++)
 		engine().mix(out.data(), 2048);
-	gCounting = false;
-	EXPECT_EQ(gAllocations.load(), 0u);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_TRUE(engine().isValidVoiceHandle(ayVoice)) << "four seconds of the dump are still to come";
 }
 } // namespace
