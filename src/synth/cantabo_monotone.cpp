@@ -352,7 +352,8 @@ result Monotone::loadFile(File *aFile)
 		if (orders[o] >= patterns)
 			return FILE_LOAD_FAILED;
 	const size_t cells = (size_t)patterns * MONOTONE_ROWS * tracks;
-	if ((size_t)(aFile->length() - aFile->position()) < cells * MONOTONE_CELL_BYTES)
+	const unsigned int length = aFile->length(), position = aFile->position();
+	if (position > length || (size_t)(length - position) < cells * MONOTONE_CELL_BYTES)
 		return FILE_LOAD_FAILED;
 	uint32_t *data = new (std::nothrow) uint32_t[cells ? cells : 1];
 	if (!data)
