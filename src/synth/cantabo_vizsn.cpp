@@ -278,6 +278,26 @@ bool VizsnInstance::hasFinished()
 	return (mEnded || !mParent->mText) && mBufferRead >= mBufferWrite;
 }
 
+result VizsnInstance::restart()
+{
+	mCurrent = VizsnFilterSet();
+	mNext = VizsnFilterSet();
+	mDelta = VizsnFilterSet();
+	mSampleCounter = 0;
+	for (int &v : mRing)
+		v = 0;
+	mRingIndex = 0;
+	mTextPosition = 0;
+	mBufferWrite = mBufferRead = 0;
+	mPhase = 0;
+	mStarted = false;
+	mEnded = false;
+	mPrevious = 0;
+	mNoiseSeed = 1;
+	mStreamPosition = 0;
+	return NO_ERROR;
+}
+
 Vizsn::Vizsn()
 {
 	mNativeRate = VIZSN_SAMPLE_RATE;

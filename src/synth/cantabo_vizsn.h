@@ -64,6 +64,8 @@ public:
 	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
 	// True once the last sound of the text has played out (at once for a Vizsn without text).
 	bool hasFinished() override;
+	// Back to the start of the text with fresh filters, so that a looping voice says it again.
+	result restart() override;
 
 	// The values of sound aSound (a pause or the end: everything 0, so the sound fades to silence).
 	void loadPhoneme(VizsnFilterSet &aSet, unsigned int aSound) const;

@@ -143,6 +143,30 @@ TEST(Vizsn, OutputIsFiniteUnsignedAndTheSameForAnyRequestSize)
 	}
 }
 
+TEST(Vizsn, ARestartedVoiceSaysItsTextAgainAndALoopingOneGoesOn)
+{
+	Voice voice("kissa");
+	const std::vector<float> first = voice.readAll(512);
+	ASSERT_EQ(voice.mInstance->restart(), NO_ERROR);
+	EXPECT_FALSE(voice.mInstance->hasFinished());
+	EXPECT_EQ(voice.readAll(512), first);
+
+	Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine, 8000, 512, 1);
+	Vizsn vizsn;
+	vizsn.setText("a");
+	vizsn.setLooping(true);
+	handle h = engine.play(vizsn);
+	const std::vector<float> out = CantaboTest::mixFrames(engine, 8000);
+	EXPECT_TRUE(engine.isValidVoiceHandle(h));
+	EXPECT_GE(engine.getLoopCount(h), 4u) << "1600 samples a round";
+	float tail = 0;
+	for (size_t i = out.size() - 1000; i < out.size(); i++)
+		tail = std::max(tail, std::fabs(out[i]));
+	EXPECT_GT(tail, 0.1f) << "still speaking after many rounds";
+	engine.deinit();
+}
+
 TEST(Vizsn, AVoiceInAnEngineEndsAtItsTextsEndAndSetTextStopsIt)
 {
 	Cantabo::Cantabo engine;
