@@ -35,7 +35,7 @@ protected:
 
 	Cantabo::AudioSourceInstance *voice(handle aHandle)
 	{
-		return mEngine->mVoiceSlots[(aHandle & 0xFFF) - 1];
+		return CANTABO_LOCKED(*mEngine, mEngine->mVoiceSlots[(aHandle & 0xFFF) - 1]);
 	}
 
 	// Sets every output gain of the voice to aGains without a ramp from the old ones.
