@@ -149,7 +149,8 @@ result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int 
 {
 	// Refused before anything changes: a running backend keeps playing. A buffer beyond the
 	// limit (a negative int among them) could not be sized safely.
-	if (aBackend > BACKEND_MAX || !isAcceptedChannelCount(aChannels) || aBufferSize > MAX_BUFFER_FRAMES)
+	if (aBackend > BACKEND_MAX || !isAcceptedChannelCount(aChannels) || aBufferSize > MAX_BUFFER_FRAMES ||
+		(aSamplerate != 0 && (aSamplerate < MIN_SAMPLERATE || aSamplerate > MAX_SAMPLERATE)))
 		return INVALID_PARAMETER;
 
 	deinit();
