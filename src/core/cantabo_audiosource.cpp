@@ -5,6 +5,7 @@
 #include "cantabo_livelist.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -25,6 +26,9 @@ std::atomic<unsigned int> gNextSourceId{1};
 // A generic seek discards at most this many samples before it gives up: about 27 hours at
 // 44.1 kHz. Anything further is taken as a seek that would never end on an endless source.
 constexpr double MAX_SEEK_DISCARD = 4294967296.0;
+
+// The deadline of the seek this thread is running; zero while none runs.
+thread_local std::chrono::steady_clock::time_point tSeekDeadline{};
 
 inline void setFlag(unsigned int &aFlags, unsigned int aBit, bool aOn)
 {
@@ -214,6 +218,8 @@ result AudioSourceInstance::seek(time aSeconds, float *aScratch, unsigned int aS
 
 	if (backwards && restart() != NO_ERROR)
 		return NOT_IMPLEMENTED;
+	const SeekDeadline deadline;
+	unsigned int chunks = 0;
 	while (discard > 0)
 	{
 		const unsigned int n = discard < chunk ? (unsigned int)discard : chunk;
@@ -221,6 +227,12 @@ result AudioSourceInstance::seek(time aSeconds, float *aScratch, unsigned int aS
 		if (getAudio(aScratch, n, n) < n)
 			break;
 		discard -= n;
+		// Too far to reach in time: the voice stays where the discard got to.
+		if (discard > 0 && ++chunks % SEEK_CLOCK_CHUNKS == 0 && deadline.passed())
+		{
+			mStreamPosition = aSeconds - (double)discard / (double)mNativeRate;
+			return INVALID_PARAMETER;
+		}
 	}
 	mStreamPosition = aSeconds;
 	return NO_ERROR;
@@ -239,6 +251,24 @@ float AudioSourceInstance::getInfo(unsigned int)
 bool AudioSourceInstance::isBus_internal() const
 {
 	return false;
+}
+
+SeekDeadline::SeekDeadline() : mOutermost(tSeekDeadline == std::chrono::steady_clock::time_point{})
+{
+	if (mOutermost)
+		tSeekDeadline =
+			std::chrono::steady_clock::now() + std::chrono::milliseconds(AudioSourceInstance::SEEK_TIME_LIMIT_MS);
+}
+
+SeekDeadline::~SeekDeadline()
+{
+	if (mOutermost)
+		tSeekDeadline = std::chrono::steady_clock::time_point{};
+}
+
+bool SeekDeadline::passed() const
+{
+	return std::chrono::steady_clock::now() >= tSeekDeadline;
 }
 
 void AudioSourceInstance::init(AudioSource &aSource, unsigned int aPlayIndex)

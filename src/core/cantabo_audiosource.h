@@ -86,6 +86,21 @@ public:
 	AudioSource *mPrevLive_internal = nullptr;
 };
 
+// The time limit of one seek, shared by the seeks it makes on the way (a bus moving the voices
+// that play into it on): the outermost one on a thread sets the deadline, the inner ones keep it.
+class SeekDeadline
+{
+public:
+	SeekDeadline();
+	~SeekDeadline();
+	bool passed() const;
+	SeekDeadline(const SeekDeadline &) = delete;
+	SeekDeadline &operator=(const SeekDeadline &) = delete;
+
+private:
+	bool mOutermost;
+};
+
 class AudioSourceInstance
 {
 public:
@@ -143,7 +158,11 @@ public:
 	// how many samples per channel it wrote.
 	virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
 	virtual bool hasFinished() = 0;
-	// Generic seek: restart when going backwards, then decode and discard up to the target.
+	// Generic seek: restart when going backwards, then decode and discard up to the target. The
+	// discard of one seek (with the seeks it makes on the way) runs at most SEEK_TIME_LIMIT_MS: a
+	// target further than that reaches is INVALID_PARAMETER, the voice staying where it got to.
+	static constexpr int SEEK_TIME_LIMIT_MS = 100;
+	static constexpr unsigned int SEEK_CLOCK_CHUNKS = 16; // discarded chunks between looks at the clock
 	virtual result seek(time aSeconds, float *aScratch, unsigned int aScratchSize);
 	virtual result restart();
 	virtual float getInfo(unsigned int aInfoKey);

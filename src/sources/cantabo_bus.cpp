@@ -5,6 +5,7 @@
 #include "cantabo_fft.h"
 #include "cantabo_mixer.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Cantabo
@@ -82,6 +83,29 @@ unsigned int BusInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, 
 	if (mParent->mVisualize_internal)
 		Mixer::recordVisualization(aBuffer, aSamplesToRead, aBufferSize, channels, mChannelPeak, mVisualWave);
 	return aSamplesToRead;
+}
+
+result BusInstance::seek(time aSeconds, float *aScratch, unsigned int aScratchSize)
+{
+	if (!std::isfinite(aSeconds) || aSeconds < 0)
+		return INVALID_PARAMETER;
+	const double offset = aSeconds - mStreamPosition;
+	if (offset <= 0)
+		return NOT_IMPLEMENTED;
+	// One deadline for the whole seek, however many voices move on.
+	const SeekDeadline deadline;
+	const handle bus = mParent->mLiveInstance == this && mParent->mEngine ? mParent->busHandle_internal() : 0;
+	result outcome = NO_ERROR;
+	if (bus)
+		mParent->mEngine->forEachVoiceOfBus_internal(bus, [&](unsigned int, AudioSourceInstance *aVoice) {
+			// Each voice's position runs at its own speed.
+			const result r =
+				aVoice->seek(aVoice->mStreamPosition + offset * (double)aVoice->mEffectiveSpeed, aScratch, aScratchSize);
+			if (r != NO_ERROR)
+				outcome = r;
+		});
+	mStreamPosition = aSeconds;
+	return outcome;
 }
 
 bool BusInstance::hasFinished()

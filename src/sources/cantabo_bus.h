@@ -90,6 +90,10 @@ public:
 		REQUIRES(mParent->mEngine->mAudioMutex);
 	// A bus plays until it is stopped.
 	bool hasFinished() override;
+	// Moves the voices that play into the bus on by the same time (each by its own seek), instead
+	// of mixing and discarding everything in between; a bus cannot go back (NOT_IMPLEMENTED).
+	result seek(time aSeconds, float *aScratch, unsigned int aScratchSize) override
+		REQUIRES(mParent->mEngine->mAudioMutex);
 	bool isBus_internal() const override;
 };
 
