@@ -18,10 +18,13 @@ rm -rf "$seeds" && mkdir -p "$seeds"
 for target in $(cat "$out/fuzz/targets.txt"); do
   corpus="$out/corpus_$target"
   mkdir -p "$corpus" # kept between runs, so that each run starts where the last one stopped
+  # A target's own seeds (console sessions, say) live in fuzz/seeds/<target>.
+  own_seeds=""
+  [ -d "fuzz/seeds/$target" ] && own_seeds="fuzz/seeds/$target"
   echo "== fuzzing $target for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$out/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$out/$target-" "$corpus" "$seeds" 2>"$out/$target.log" ||
+    -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$out/$target-" "$corpus" "$seeds" $own_seeds 2>"$out/$target.log" ||
     { tail -60 "$out/$target.log"; echo "fuzzing $target found a fault"; exit 1; }
   grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$out/$target.log" || true
 done

@@ -38,6 +38,12 @@ public:
 	// Keeps aBlock alive until the object aHandle is removed.
 	void keep(uint32_t aHandle, std::unique_ptr<unsigned char[]> aBlock);
 	size_t size() const { return mObjects.size(); }
+	// Calls aVisit(handle, object) for every live object; the visit must not add or remove objects.
+	template <class Visit> void forEach(Visit aVisit)
+	{
+		for (auto &entry : mObjects)
+			aVisit(entry.first, entry.second);
+	}
 
 private:
 	std::unordered_map<uint32_t, ConsoleObject> mObjects;

@@ -8,20 +8,12 @@
 // callee frees it, whatever it returns.
 #pragma once
 
+#include "cantabo_c.h"
 #include "cantabo_types.h"
-#include "cantabo_flat_table.h"
-#include "cantabo_flat_available.h"
 
 namespace Cantabo
 {
-class File;
-#define CANTABO_FLAT_FORWARD_CLASS(ARG, X, KIND) class X;
-CANTABO_FLAT_OBJECTS(CANTABO_FLAT_FORWARD_CLASS, _)
-#undef CANTABO_FLAT_FORWARD_CLASS
-
-#define CANTABO_FLAT_DECLARE(X, RESULT, FUNCTION, CALL, PARAMETERS) RESULT X##_##FUNCTION PARAMETERS;
-CANTABO_FLAT_FUNCTIONS(CANTABO_FLAT_DECLARE)
-#undef CANTABO_FLAT_DECLARE
+// The flat functions themselves are declared, with C linkage, in cantabo_c.h.
 
 // Base-class views of a new source or filter, defined with the class's family functions
 // (CANTABO_FLAT_DEFINE_SOURCE / CANTABO_FLAT_DEFINE_FILTER).

@@ -266,7 +266,7 @@ TEST(Engine, VoicesMoveToTheNewResamplePool)
 	ASSERT_NE(0u, h);
 	std::vector<float> before = CantaboTest::mixFrames(e, 512);
 	ASSERT_EQ(NO_ERROR, e.setMaxActiveVoiceCount(4));
-	AudioSourceInstance *voice = CANTABO_LOCKED(e, e.mVoiceSlots[(h & 0xFFF) - 1]);
+	AudioSourceInstance *voice = CantaboTest::voiceOf(e, h);
 	ASSERT_NE(nullptr, voice);
 	EXPECT_EQ(nullptr, voice->mResampleBuffers[0]);
 	std::vector<float> after = CantaboTest::mixFrames(e, 512);

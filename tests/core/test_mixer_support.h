@@ -33,10 +33,7 @@ protected:
 
 	std::vector<float> mix(unsigned int aFrames) { return CantaboTest::mixFrames(*mEngine, aFrames); }
 
-	Cantabo::AudioSourceInstance *voice(handle aHandle)
-	{
-		return CANTABO_LOCKED(*mEngine, mEngine->mVoiceSlots[(aHandle & 0xFFF) - 1]);
-	}
+	Cantabo::AudioSourceInstance *voice(handle aHandle) { return CantaboTest::voiceOf(*mEngine, aHandle); }
 
 	// Sets every output gain of the voice to aGains without a ramp from the old ones.
 	void setGains(handle aHandle, const std::vector<float> &aGains)

@@ -236,23 +236,7 @@ TEST(Wav, MissingForeignAndEmptyDataGiveTheirResults)
 	TempDir dir;
 	Fixture good = makeFixture(dir.file("good.wav"), FIX_WAV16, 1, 44100, 1000);
 	Fixture zero = makeFixture(dir.file("zero.wav"), FIX_WAV16, 1, 44100, 0);
-	std::vector<unsigned char> damagedRiff(good.mBytes.begin(), good.mBytes.begin() + 20);
-	std::string text = "This is plainly not a sound file, only some words.\n";
-	struct Case
-	{
-		const char *mWhat;
-		std::vector<unsigned char> mBytes;
-		result mResult;
-	};
-	const Case cases[] = {
-		{"OggS alone", {'O', 'g', 'g', 'S'}, FILE_LOAD_FAILED},
-		{"fLaC alone", {'f', 'L', 'a', 'C'}, FILE_LOAD_FAILED},
-		{"text", std::vector<unsigned char>(text.begin(), text.end()), FILE_LOAD_FAILED},
-		{"damaged RIFF", damagedRiff, FILE_LOAD_FAILED},
-		{"WAV without frames", zero.mBytes, FILE_LOAD_FAILED},
-		{"one byte", {0x52}, FILE_LOAD_FAILED},
-	};
-	for (const Case &c : cases)
+	for (const BadSoundFile &c : badSoundFiles(good, &zero))
 	{
 		Wav wav;
 		ASSERT_EQ(wav.loadMem(good.mBytes.data(), (unsigned int)good.mBytes.size(), true, false), NO_ERROR);

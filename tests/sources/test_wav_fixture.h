@@ -2,6 +2,9 @@
 // each format the loaders read, with the samples a lossless decoder must give back.
 #pragma once
 
+#include "cantabo_temp_dir.h"
+#include "cantabo_types.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -54,28 +57,6 @@ struct Fixture
 	unsigned long mFrames = 0;
 };
 
-// A temporary folder removed with everything in it when the object goes.
-class TempDir
-{
-public:
-	std::string mPath;
-	TempDir()
-	{
-		char name[] = "/tmp/cantabo_files_XXXXXX";
-		const char *made = mkdtemp(name);
-		EXPECT_NE(made, nullptr);
-		mPath = made ? made : "/tmp";
-	}
-	~TempDir()
-	{
-		std::string cmd = "rm -rf '" + mPath + "'";
-		if (system(cmd.c_str()) != 0)
-			ADD_FAILURE() << "could not remove " << mPath;
-	}
-	std::string file(const std::string &aName) const { return mPath + "/" + aName; }
-	TempDir(const TempDir &) = delete;
-	TempDir &operator=(const TempDir &) = delete;
-};
 
 inline std::vector<unsigned char> readBytes(const std::string &aPath)
 {
@@ -196,4 +177,31 @@ inline void expectChannelMatches(const Fixture &aFx, FixtureFormat aFormat, unsi
 		EXPECT_GT(r, 0.98) << aWhat << " channel " << aChannel << " from " << aFrom;
 	}
 }
+// Files that no loader takes, each with the result a load of it gives: the same table serves every
+// loader. aGood is a loadable WAV file; aEmpty, when given, a WAV file without frames (a Wav refuses
+// it; a stream opens it and plays nothing).
+struct BadSoundFile
+{
+	const char *mWhat;
+	std::vector<unsigned char> mBytes;
+	Cantabo::result mResult;
+};
+inline std::vector<BadSoundFile> badSoundFiles(const Fixture &aGood, const Fixture *aEmpty = nullptr)
+{
+	const std::string text = "This is plainly not a sound file, only some words.\n";
+	std::vector<BadSoundFile> files = {
+		{"OggS alone", {'O', 'g', 'g', 'S'}, Cantabo::FILE_LOAD_FAILED},
+		{"fLaC alone", {'f', 'L', 'a', 'C'}, Cantabo::FILE_LOAD_FAILED},
+		{"text", std::vector<unsigned char>(text.begin(), text.end()), Cantabo::FILE_LOAD_FAILED},
+		{"damaged RIFF", std::vector<unsigned char>(aGood.mBytes.begin(), aGood.mBytes.begin() + 20),
+			Cantabo::FILE_LOAD_FAILED},
+		{"RIFF header alone", std::vector<unsigned char>(aGood.mBytes.begin(), aGood.mBytes.begin() + 16),
+			Cantabo::FILE_LOAD_FAILED},
+		{"one byte", {0x52}, Cantabo::FILE_LOAD_FAILED},
+	};
+	if (aEmpty)
+		files.push_back({"WAV without frames", aEmpty->mBytes, Cantabo::FILE_LOAD_FAILED});
+	return files;
+}
+
 } // namespace CantaboTest

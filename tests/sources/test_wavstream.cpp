@@ -203,21 +203,7 @@ TEST(WavStream, FailedLoadsLeaveTheStreamEmpty)
 	TempDir dir;
 	Fixture good = makeFixture(dir.file("good.wav"), FIX_WAV16, 1, 44100, 1000);
 	Fixture zero = makeFixture(dir.file("zero.wav"), FIX_WAV16, 2, 22050, 0);
-	std::string text = "Plain words, no sound at all in here.\n";
-	struct Case
-	{
-		const char *mWhat;
-		std::vector<unsigned char> mBytes;
-		result mResult;
-	};
-	const Case cases[] = {
-		{"OggS alone", {'O', 'g', 'g', 'S'}, FILE_LOAD_FAILED},
-		{"fLaC alone", {'f', 'L', 'a', 'C'}, FILE_LOAD_FAILED},
-		{"text", std::vector<unsigned char>(text.begin(), text.end()), FILE_LOAD_FAILED},
-		{"damaged RIFF", std::vector<unsigned char>(good.mBytes.begin(), good.mBytes.begin() + 16), FILE_LOAD_FAILED},
-		{"one byte", {0x4F}, FILE_LOAD_FAILED},
-	};
-	for (const Case &c : cases)
+	for (const BadSoundFile &c : badSoundFiles(good))
 	{
 		std::string path = dir.file("case.bin");
 		writeBytes(path, c.mBytes);

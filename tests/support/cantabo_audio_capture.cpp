@@ -1,4 +1,5 @@
 #include "cantabo_audio_capture.h"
+#include "cantabo_temp_dir.h"
 
 #include <alsa/asoundlib.h>
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <ftw.h>
 #include <signal.h>
 #include <sstream>
 #include <sys/prctl.h>
@@ -51,17 +51,6 @@ void sleepMs(int aMs)
 
 uint32_t le32(const unsigned char *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
 uint16_t le16(const unsigned char *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-
-int removeEntry(const char *aPath, const struct stat *, int, struct FTW *)
-{
-	return ::remove(aPath);
-}
-
-void removeTree(const std::string &aPath)
-{
-	if (!aPath.empty())
-		nftw(aPath.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
 
 std::string readTail(const std::string &aPath, size_t aBytes)
 {
@@ -207,10 +196,9 @@ CapturedAudio readWav16(const std::string &aPath)
 
 ScratchHome::ScratchHome()
 {
-	char pattern[] = "/tmp/cantabo-audio.XXXXXX";
-	if (!mkdtemp(pattern))
+	mPath = makeTempFolder("cantabo-audio.");
+	if (mPath.empty())
 		return;
-	mPath = pattern;
 	const char *home = getenv("HOME");
 	const char *runtime = getenv("XDG_RUNTIME_DIR");
 	mHadHome = home != nullptr;

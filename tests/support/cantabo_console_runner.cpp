@@ -1,5 +1,6 @@
 // Runs the console program as a child process with its input from a file and its output in a pipe.
 #include "cantabo_console_runner.h"
+#include "cantabo_temp_dir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -39,8 +40,7 @@ bool writeAll(int aFd, const char *aData, size_t aSize)
 // A temporary file holding the input, so that the child reads it at its own pace.
 int inputFile(const std::string &aInput)
 {
-	const char *tmp = std::getenv("TMPDIR");
-	std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cantabo_console_input_XXXXXX";
+	std::string pattern = tempRoot() + "/cantabo_console_input_XXXXXX";
 	int fd = mkstemp(&pattern[0]);
 	if (fd < 0)
 		return -1;

@@ -40,6 +40,14 @@ inline void unlockUnchecked(const Cantabo::Cantabo &aEngine) NO_THREAD_SAFETY_AN
 	aEngine.unlockAudioMutex_internal();
 }
 
+// The instance playing in the voice a handle names (a group handle names its first member), or null
+// for a stale handle.
+inline Cantabo::AudioSourceInstance *voiceOf(Cantabo::Cantabo &aEngine, Cantabo::handle aHandle)
+{
+	Cantabo::AudioMutexLock lock(&aEngine);
+	return aEngine.voiceOfHandle_internal(aHandle);
+}
+
 // A source whose sample n of channel c is aGenerator(n, c); it ends after aLength samples
 // (never, when aLength is 0). Seeking backwards restarts it.
 class TestSource : public Cantabo::AudioSource

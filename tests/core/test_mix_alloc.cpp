@@ -1,76 +1,16 @@
-// The audio path allocates nothing: global operator new is replaced in this test program so that
-// allocations can be counted while the mixer runs with many voices, filters, fades and loops.
+// The audio path allocates nothing: the heap calls of this program are counted while the mixer runs
+// with many voices, filters, fades and loops.
+#include "cantabo_heap_counter.h"
 #include "test_mixer_support.h"
 #include "cantabo_bus.h"
 #include "cantabo_fftfilter.h"
 #include "cantabo_queue.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<bool> gCounting{false};
-std::atomic<unsigned long> gAllocations{0};
-
-void *allocate(std::size_t aSize)
-{
-	if (gCounting.load(std::memory_order_relaxed))
-		gAllocations.fetch_add(1, std::memory_order_relaxed);
-	return std::malloc(aSize ? aSize : 1);
-}
-} // namespace
-
-void *operator new(std::size_t aSize)
-{
-	void *p = allocate(aSize);
-	if (!p)
-		throw std::bad_alloc();
-	return p;
-}
-void *operator new[](std::size_t aSize)
-{
-	return operator new(aSize);
-}
-void *operator new(std::size_t aSize, const std::nothrow_t &) noexcept
-{
-	return allocate(aSize);
-}
-void *operator new[](std::size_t aSize, const std::nothrow_t &) noexcept
-{
-	return allocate(aSize);
-}
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete" // every form here allocates with malloc
-void operator delete(void *aPointer) noexcept
-{
-	std::free(aPointer);
-}
-void operator delete[](void *aPointer) noexcept
-{
-	std::free(aPointer);
-}
-void operator delete(void *aPointer, std::size_t) noexcept
-{
-	std::free(aPointer);
-}
-void operator delete[](void *aPointer, std::size_t) noexcept
-{
-	std::free(aPointer);
-}
-void operator delete(void *aPointer, const std::nothrow_t &) noexcept
-{
-	std::free(aPointer);
-}
-void operator delete[](void *aPointer, const std::nothrow_t &) noexcept
-{
-	std::free(aPointer);
-}
-
 namespace
 {
 using namespace MixerTest;
 using CantaboTest::TestSource;
+namespace HeapCounter = CantaboTest::HeapCounter;
 
 class MixNoAlloc : public OfflineEngine
 {
@@ -78,12 +18,11 @@ class MixNoAlloc : public OfflineEngine
 
 TEST_F(MixNoAlloc, CountingSeesAnAllocation)
 {
-	gAllocations = 0;
-	gCounting = true;
-	int *p = new int(3);
-	gCounting = false;
+	HeapCounter::start();
+	int *volatile p = new int(3); // kept, so that the allocation cannot be left out
+	const unsigned long calls = HeapCounter::stop();
 	delete p;
-	EXPECT_EQ(gAllocations.load(), 1u);
+	EXPECT_EQ(calls, 1u);
 }
 
 TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
@@ -133,8 +72,7 @@ TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
 	std::vector<float> out(2048 * 2);
 	std::vector<short> out16(2048 * 2);
 	engine().mix(out.data(), 2048); // filter instances size their buffers on their first block
-	gAllocations = 0;
-	gCounting = true;
+	HeapCounter::start();
 	for (int block = 0; block < 30; block++)
 	{
 		engine().setMainResampler(block % 3);
@@ -143,8 +81,7 @@ TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
 		else
 			engine().mixSigned16(out16.data(), 1500);
 	}
-	gCounting = false;
-	EXPECT_EQ(gAllocations.load(), 0u);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_FALSE(engine().isValidVoiceHandle(voices[5]));
 	EXPECT_GT(engine().getLoopCount(voices[2]), 0u);
 	EXPECT_EQ(engine().getActiveVoiceCount(), 64u);
@@ -175,12 +112,10 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	ASSERT_NE(bus.play(lowRate, 0.5f), 0u);
 
 	std::vector<float> out(2048 * 2);
-	gAllocations = 0;
-	gCounting = true;
+	HeapCounter::start();
 	for (int block = 0; block < 20; block++)
 		engine().mix(out.data(), 2048);
-	gCounting = false;
-	EXPECT_EQ(gAllocations.load(), 0u);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
 }
