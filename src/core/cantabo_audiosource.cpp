@@ -27,8 +27,10 @@ std::atomic<unsigned int> gNextSourceId{1};
 // 44.1 kHz. Anything further is taken as a seek that would never end on an endless source.
 constexpr double MAX_SEEK_DISCARD = 4294967296.0;
 
-// The deadline of the seek this thread is running; zero while none runs.
+// The deadline of the seek this thread is running (zero while none runs), and the samples it has
+// discarded so far.
 thread_local std::chrono::steady_clock::time_point tSeekDeadline{};
+thread_local unsigned long long tSeekDiscarded = 0;
 
 inline void setFlag(unsigned int &aFlags, unsigned int aBit, bool aOn)
 {
@@ -219,7 +221,6 @@ result AudioSourceInstance::seek(time aSeconds, float *aScratch, unsigned int aS
 	if (backwards && restart() != NO_ERROR)
 		return NOT_IMPLEMENTED;
 	const SeekDeadline deadline;
-	unsigned int chunks = 0;
 	while (discard > 0)
 	{
 		const unsigned int n = discard < chunk ? (unsigned int)discard : chunk;
@@ -228,7 +229,7 @@ result AudioSourceInstance::seek(time aSeconds, float *aScratch, unsigned int aS
 			break;
 		discard -= n;
 		// Too far to reach in time: the voice stays where the discard got to.
-		if (discard > 0 && ++chunks % SEEK_CLOCK_CHUNKS == 0 && deadline.passed())
+		if (discard > 0 && deadline.passed((unsigned long long)n * channels))
 		{
 			mStreamPosition = aSeconds - (double)discard / (double)mNativeRate;
 			return INVALID_PARAMETER;
@@ -256,8 +257,11 @@ bool AudioSourceInstance::isBus_internal() const
 SeekDeadline::SeekDeadline() : mOutermost(tSeekDeadline == std::chrono::steady_clock::time_point{})
 {
 	if (mOutermost)
+	{
 		tSeekDeadline =
 			std::chrono::steady_clock::now() + std::chrono::milliseconds(AudioSourceInstance::SEEK_TIME_LIMIT_MS);
+		tSeekDiscarded = 0;
+	}
 }
 
 SeekDeadline::~SeekDeadline()
@@ -266,9 +270,10 @@ SeekDeadline::~SeekDeadline()
 		tSeekDeadline = std::chrono::steady_clock::time_point{};
 }
 
-bool SeekDeadline::passed() const
+bool SeekDeadline::passed(unsigned long long aSamples) const
 {
-	return std::chrono::steady_clock::now() >= tSeekDeadline;
+	tSeekDiscarded += aSamples;
+	return tSeekDiscarded > SEEK_FREE_SAMPLES && std::chrono::steady_clock::now() >= tSeekDeadline;
 }
 
 void AudioSourceInstance::init(AudioSource &aSource, unsigned int aPlayIndex)

@@ -86,14 +86,19 @@ public:
 	AudioSource *mPrevLive_internal = nullptr;
 };
 
-// The time limit of one seek, shared by the seeks it makes on the way (a bus moving the voices
-// that play into it on): the outermost one on a thread sets the deadline, the inner ones keep it.
+// The limit of one seek's discarding, shared by the seeks it makes on the way (a bus moving the
+// voices that play into it on): the outermost one on a thread starts it, the inner ones keep it.
+// The first SEEK_FREE_SAMPLES samples (all channels, all sources) are always discarded, so a seek
+// of moderate length lands exactly wherever it runs; beyond them the seek gives up once it has run
+// SEEK_TIME_LIMIT_MS.
 class SeekDeadline
 {
 public:
+	static constexpr unsigned long long SEEK_FREE_SAMPLES = 1ull << 18;
 	SeekDeadline();
 	~SeekDeadline();
-	bool passed() const;
+	// Counts aSamples more discarded samples; true when the seek must give up.
+	bool passed(unsigned long long aSamples) const;
 	SeekDeadline(const SeekDeadline &) = delete;
 	SeekDeadline &operator=(const SeekDeadline &) = delete;
 
@@ -158,11 +163,10 @@ public:
 	// how many samples per channel it wrote.
 	virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
 	virtual bool hasFinished() = 0;
-	// Generic seek: restart when going backwards, then decode and discard up to the target. The
-	// discard of one seek (with the seeks it makes on the way) runs at most SEEK_TIME_LIMIT_MS: a
-	// target further than that reaches is INVALID_PARAMETER, the voice staying where it got to.
+	// Generic seek: restart when going backwards, then decode and discard up to the target. A
+	// discard that SeekDeadline ends (a target too far for this source) is INVALID_PARAMETER, the
+	// voice staying where it got to.
 	static constexpr int SEEK_TIME_LIMIT_MS = 100;
-	static constexpr unsigned int SEEK_CLOCK_CHUNKS = 16; // discarded chunks between looks at the clock
 	virtual result seek(time aSeconds, float *aScratch, unsigned int aScratchSize);
 	virtual result restart();
 	virtual float getInfo(unsigned int aInfoKey);
