@@ -3,6 +3,7 @@
 
 #include "cantabo_types.h"
 #include "cantabo_fader.h"
+#include "cantabo_thread.h"
 
 namespace Cantabo
 {
@@ -35,7 +36,11 @@ public:
 	unsigned int m3dAttenuationModel = 0;
 	float m3dDopplerFactor = 1.0f;
 	Filter *mFilter[FILTERS_PER_STREAM] = {};
-	Cantabo *mEngine = nullptr; // the engine that last played the source
+	// The engine that last played the source. Every instance of the source lives on that engine (in
+	// its voice table or in a queue there); it changes on the user's thread only once the source has
+	// been stopped everywhere (Cantabo::adoptSource_internal), so the instances, which read it under
+	// that engine's mutex, never see it change.
+	Cantabo *mEngine = nullptr;
 	AudioCollider *m3dCollider = nullptr;
 	AudioAttenuator *m3dAttenuator = nullptr;
 	int m3dColliderValue = 0;
@@ -106,6 +111,9 @@ private:
 	bool mOutermost;
 };
 
+// Once it is in a voice slot (or in a queue's ring) an instance belongs to the engine: every field
+// is read and written under that engine's audio mutex, by the mixer on the audio thread and by the
+// engine's operations on the user's thread, which reach it only through the guarded voice table.
 class AudioSourceInstance
 {
 public:
@@ -161,8 +169,8 @@ public:
 	virtual ~AudioSourceInstance();
 	// Writes up to aSamplesToRead samples per channel, channel c at aBuffer + c * aBufferSize; returns
 	// how many samples per channel it wrote.
-	virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
-	virtual bool hasFinished() = 0;
+	AUDIO_THREAD virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
+	AUDIO_THREAD virtual bool hasFinished() = 0;
 	// Generic seek: restart when going backwards, then decode and discard up to the target. A
 	// discard that SeekDeadline ends (a target too far for this source) is INVALID_PARAMETER, the
 	// voice staying where it got to.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace Cantabo;
 using CantaboTest::MixingThread;
@@ -17,6 +18,10 @@ namespace
 {
 constexpr unsigned int DEVICE_PAUSE_US = 200; // a mixing thread rests this long, as one waiting for its device
 constexpr int ROUNDS = 300;
+// Rounds of the tests that let a voice end on the mixer while this thread only sleeps: nothing then
+// orders the mixer's last touch of the source before this thread's next one but the engine's code.
+constexpr int SLEEPING_ROUNDS = 60;
+constexpr auto LET_IT_END = std::chrono::milliseconds(5);
 // A seek that mixed and discarded everything in between took minutes; a bounded one takes a
 // fraction of a second. The limit is generous so that a loaded machine or a sanitizer cannot fail it.
 constexpr double SEEK_LIMIT_SECONDS = 10.0;
@@ -33,17 +38,6 @@ template <class Call> double timed(Call aCall)
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Waits (with a generous limit) until aDone() holds, letting the mixer run.
-template <class Done> bool waitUntil(MixingThread &aMixer, Done aDone)
-{
-	for (int i = 0; i < 20000; i++)
-	{
-		if (aDone())
-			return true;
-		aMixer.waitBlocks(1);
-	}
-	return false;
-}
 } // namespace
 
 // A queue whose voice ended on the mixing thread (its one-sample sound played out) is played again:
@@ -55,12 +49,11 @@ TEST(QueueThread, ReplayAfterTheVoiceEndedOnTheMixer)
 	Queue queue;
 	TestSource blip(half, 1);
 	MixingThread mixer(engine, 256, DEVICE_PAUSE_US);
-	for (int round = 0; round < ROUNDS; round++)
+	for (int round = 0; round < SLEEPING_ROUNDS; round++)
 	{
-		const handle voice = engine.play(queue);
-		ASSERT_NE(voice, 0u);
+		ASSERT_NE(engine.play(queue), 0u);
 		ASSERT_EQ(queue.play(blip), NO_ERROR);
-		ASSERT_TRUE(waitUntil(mixer, [&] { return !engine.isValidVoiceHandle(voice); })) << "round " << round;
+		std::this_thread::sleep_for(LET_IT_END);
 	}
 }
 
@@ -72,13 +65,13 @@ TEST(BusThread, ReplayAfterAScheduledStopOnTheMixer)
 	Bus bus;
 	TestSource tone(half);
 	MixingThread mixer(engine, 256, DEVICE_PAUSE_US);
-	for (int round = 0; round < ROUNDS; round++)
+	for (int round = 0; round < SLEEPING_ROUNDS; round++)
 	{
 		const handle voice = engine.play(bus);
 		ASSERT_NE(voice, 0u);
 		bus.play(tone);
 		engine.scheduleStop(voice, 0.001);
-		ASSERT_TRUE(waitUntil(mixer, [&] { return !engine.isValidVoiceHandle(voice); })) << "round " << round;
+		std::this_thread::sleep_for(LET_IT_END);
 	}
 }
 
@@ -113,6 +106,7 @@ TEST(BusThread, MovingAQueuedBusToAnotherEngine)
 	Queue queue;
 	Bus bus;
 	TestSource tone(half);
+	TestSource blip(half, 1); // B's mixer ends these all the time, writing B's voice table
 	ASSERT_NE(a.play(queue), 0u);
 	MixingThread mixerA(a, 256, DEVICE_PAUSE_US);
 	MixingThread mixerB(b, 256, DEVICE_PAUSE_US);
@@ -126,7 +120,9 @@ TEST(BusThread, MovingAQueuedBusToAnotherEngine)
 		EXPECT_EQ(bus.mEngine, &b);
 		EXPECT_EQ(queue.getQueueCount(), 0u) << "the queued bus ended when the bus moved";
 		bus.play(tone);
-		mixerB.waitBlocks(1);
+		for (int i = 0; i < 16; i++)
+			b.play(blip);
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
 }
 
