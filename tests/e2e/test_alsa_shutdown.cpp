@@ -2,6 +2,7 @@
 // diagnostics on standard error.
 #include "cantabo_audio_capture.h"
 #include "cantabo_backend_alsa.h"
+#include "cantabo_console_runner.h"
 #include "cantabo_engine.h"
 #include "cantabo_test_engine.h"
 
@@ -103,6 +104,32 @@ TEST_F(AlsaShutdownOnPulse, ShutdownIsPromptForAnyBufferAndRateThread)
 		EXPECT_LT(timed([&] { engine.reset(); }), SHUTDOWN_LIMIT_SECONDS) << "destruction";
 	}
 }
+// The console lines that used to hang: a destroy right after an initEx with tiny buffers, and an
+// initEx at 1 Hz, which is now refused (1, INVALID_PARAMETER) before anything is opened.
+TEST_F(AlsaShutdownOnPulse, ConsoleDestroyAfterTinyBuffersIsPromptThread)
+{
+	int status = -1;
+	std::string out;
+	const double seconds = timed([&] {
+		out = CantaboTest::runConsole("e Cantabo create\n"
+		                              "r Cantabo initEx e 1 0 44100 16 2\n"
+		                              "_ Cantabo destroy e\n"
+		                              "f Cantabo create\n"
+		                              "s Cantabo initEx f 1 0 1 0 2\n"
+		                              "n Cantabo getBackendSamplerate f\n"
+		                              "t Cantabo initEx f 1 0 8000 1 2\n"
+		                              "_ Cantabo destroy f\n"
+		                              "list\n",
+			&status);
+	});
+	EXPECT_EQ(status, 0) << out;
+	EXPECT_LT(seconds, 2 * SHUTDOWN_LIMIT_SECONDS) << out;
+	EXPECT_NE(out.find("\"r\" - 0x00000000"), std::string::npos) << out;
+	EXPECT_NE(out.find("\"s\" - 0x00000001"), std::string::npos) << out;
+	EXPECT_NE(out.find("\"n\" - 0x00000000"), std::string::npos) << "no device was opened at 1 Hz: " << out;
+	EXPECT_NE(out.find("\"t\" - 0x00000000"), std::string::npos) << out;
+}
+
 // The lowest accepted rate plays at that rate on the paced device, and the thread keeps it fed.
 TEST_F(AlsaShutdownOnPulse, LowestRatePlays)
 {
