@@ -11,6 +11,7 @@ CONSOLE_PACKAGES="
 cmake g++ make pkg-config
 libasound2-dev
 libsndfile1-dev
+libedit-dev
 libstb-dev
 "
 TEST_PACKAGES="

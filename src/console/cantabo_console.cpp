@@ -1,4 +1,4 @@
-// Tokens, variables, the global commands and the main loop of the console.
+// Tokens, variables, the global commands, reading a line and running it.
 #include "cantabo_console.h"
 
 #include <cerrno>
@@ -87,8 +87,17 @@ double readReal(const Token &aToken)
 	return std::strtod(aToken.text.c_str(), nullptr);
 }
 
+namespace
+{
+QuitHandler gQuitHandler = nullptr;
+}
+
+void setQuitHandler(QuitHandler aHandler) { gQuitHandler = aHandler; }
+
 void quit()
 {
+	if (gQuitHandler)
+		gQuitHandler();
 	print("%s", MSG_QUIT);
 	std::fflush(stdout);
 	std::exit(0);
@@ -215,12 +224,13 @@ void helpCommand()
 }
 } // namespace
 
-void startUp()
+void startUp(bool aPrintBanner)
 {
 	for (const GlobalCommand &command : GLOBAL_COMMANDS)
 		gCommands.enter(Token(command.mName)) = command.mHandler;
 	fillRegistry();
-	print("%s", BANNER);
+	if (aPrintBanner)
+		print("%s", BANNER);
 }
 
 void executeLine(const std::string &aLine)
@@ -244,32 +254,19 @@ void executeLine(const std::string &aLine)
 		function->handler();
 }
 
-bool readLine(std::string &aLine)
+bool readLine(std::string &aLine) { return readLine(stdin, aLine); }
+
+bool readLine(FILE *aInput, std::string &aLine)
 {
 	aLine.clear();
 	for (;;)
 	{
-		int c = std::getchar();
+		int c = std::getc(aInput);
 		if (c == EOF)
 			return !aLine.empty();
 		if (c == '\n')
 			return true;
 		aLine.push_back((char)c);
-	}
-}
-
-void run()
-{
-	startUp();
-	std::string line;
-	for (;;)
-	{
-		print("%c> ", PROMPT_CHARACTER);
-		std::fflush(stdout);
-		// The end of input acts as quit; a last line without a newline still runs first.
-		if (!readLine(line))
-			quit();
-		executeLine(line);
 	}
 }
 } // namespace Console

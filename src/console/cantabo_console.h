@@ -1,8 +1,10 @@
-// The interactive console: tokens, variables, the global commands, the object registry and the loop
-// that reads one line at a time from standard input and runs it.
+// The interactive console: tokens, variables, the global commands, the object registry, reading a
+// line and running it. The program around it (where lines come from, how it ends) is in
+// cantabo_console_session.h.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -129,8 +131,8 @@ void print(const char *aFormat, ...)
 #endif
 	;
 
-// Enters the global commands and every object function, then prints the banner.
-void startUp();
+// Enters the global commands and every object function, then prints the banner (unless told not to).
+void startUp(bool aPrintBanner = true);
 // Fills gObjects from the flat table (cantabo_console_registry.cpp).
 void fillRegistry();
 // Runs one line as read (its text ends at the first NUL byte).
@@ -138,9 +140,14 @@ void executeLine(const std::string &aLine);
 // Reads one line from standard input without its newline; a last line without a newline counts.
 // Returns false at the end of input when nothing was read.
 bool readLine(std::string &aLine);
-// Prints the quit message and ends the process with status 0.
+// The same from aInput.
+bool readLine(FILE *aInput, std::string &aLine);
+// Prints the quit message and ends the process with status 0; with a quit handler set, that
+// handler quits instead.
 [[noreturn]] void quit();
-// The console's main loop; never returns.
-[[noreturn]] void run();
+// What the program does on quit, instead of only printing the message and ending; null for that.
+// The handler must not return.
+typedef void (*QuitHandler)();
+void setQuitHandler(QuitHandler aHandler);
 } // namespace Console
 } // namespace Cantabo

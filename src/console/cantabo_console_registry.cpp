@@ -129,6 +129,8 @@ const FlatFunction *flatFunctions(size_t &aCount)
 
 size_t parameterCount(const FlatFunction &aFunction) { return parameters(aFunction.mParameters).size(); }
 
+std::vector<std::string> parameterDeclarations(const FlatFunction &aFunction) { return parameters(aFunction.mParameters); }
+
 std::string infoText(const FlatFunction &aFunction)
 {
 	std::vector<std::string> result = words(aFunction.mResult);

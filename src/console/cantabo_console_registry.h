@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Cantabo
 {
@@ -28,5 +29,7 @@ const FlatFunction *flatFunctions(size_t &aCount);
 std::string infoText(const FlatFunction &aFunction);
 // The number of declared parameters (the object itself included).
 size_t parameterCount(const FlatFunction &aFunction);
+// The declared parameters in order, each as "TYPE NAME" with single spaces (e.g. "const char * aFilename").
+std::vector<std::string> parameterDeclarations(const FlatFunction &aFunction);
 } // namespace Console
 } // namespace Cantabo

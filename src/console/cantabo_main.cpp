@@ -1,4 +1,4 @@
 // The Cantabo console program.
-#include "cantabo_console.h"
+#include "cantabo_console_session.h"
 
-int main() { Cantabo::Console::run(); }
+int main(int argc, char **argv) { return Cantabo::Console::runProgram(argc, argv); }

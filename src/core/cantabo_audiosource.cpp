@@ -254,6 +254,11 @@ bool AudioSourceInstance::isBus_internal() const
 	return false;
 }
 
+float AudioSourceInstance::channelPeak_internal(unsigned int) const
+{
+	return 0;
+}
+
 SeekDeadline::SeekDeadline() : mOutermost(tSeekDeadline == std::chrono::steady_clock::time_point{})
 {
 	if (mOutermost)

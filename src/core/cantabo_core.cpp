@@ -376,6 +376,17 @@ void Cantabo::setVisualizationEnable(bool aEnable)
 result Cantabo::pauseOutput() { return mBackendPauseOutput ? mBackendPauseOutput(this) : NOT_IMPLEMENTED; }
 result Cantabo::resumeOutput() { return mBackendResumeOutput ? mBackendResumeOutput(this) : NOT_IMPLEMENTED; }
 
+namespace
+{
+// The engine whose audio mutex the calling thread holds (one at a time, as the lock order says).
+thread_local const Cantabo *tAudioMutexHolder = nullptr;
+} // namespace
+
+bool Cantabo::holdsAudioMutex_internal() const
+{
+	return tAudioMutexHolder == this;
+}
+
 void Cantabo::lockAudioMutex_internal() const
 {
 	// A thread taking the mutex it already holds would deadlock; it is the same violation.
@@ -383,6 +394,7 @@ void Cantabo::lockAudioMutex_internal() const
 		invariantFailed("!mInsideAudioThreadMutex", __FILE__, __LINE__);
 	CANTABO_ASSERT(!mInsideAudioThreadMutex);
 	mInsideAudioThreadMutex = true;
+	tAudioMutexHolder = this;
 }
 
 void Cantabo::assertAudioMutexHeld_internal() const
@@ -394,6 +406,7 @@ void Cantabo::unlockAudioMutex_internal() const
 {
 	CANTABO_ASSERT(mInsideAudioThreadMutex);
 	mInsideAudioThreadMutex = false;
+	tAudioMutexHolder = nullptr;
 	if (!mAudioMutex.unlock())
 		invariantFailed("mInsideAudioThreadMutex", __FILE__, __LINE__);
 }

@@ -49,13 +49,13 @@ void clipChannel(const float *__restrict aSource, float *__restrict aDestination
 		if (SOFT)
 		{
 			auto soft = Mixer::SOFT_LINEAR * y - Mixer::SOFT_CUBIC * (y * y * y);
-			y = y <= -Mixer::SOFT_KNEE ? splat(-Mixer::SOFT_LIMIT, aTag)
-									   : (y >= Mixer::SOFT_KNEE ? splat(Mixer::SOFT_LIMIT, aTag) : soft);
+			y = select(y <= -Mixer::SOFT_KNEE, splat(-Mixer::SOFT_LIMIT, aTag),
+				select(y >= Mixer::SOFT_KNEE, splat(Mixer::SOFT_LIMIT, aTag), soft));
 		}
 		else
 		{
-			y = y <= -Mixer::HARD_LIMIT ? splat(-Mixer::HARD_LIMIT, aTag)
-										: (y >= Mixer::HARD_LIMIT ? splat(Mixer::HARD_LIMIT, aTag) : y);
+			y = select(y <= -Mixer::HARD_LIMIT, splat(-Mixer::HARD_LIMIT, aTag),
+				select(y >= Mixer::HARD_LIMIT, splat(Mixer::HARD_LIMIT, aTag), y));
 		}
 		store(aDestination + j, y * aScaler);
 	});

@@ -147,6 +147,9 @@ public:
 	// For code that the engine calls with its mutex held where the analysis cannot see it (a voice's
 	// instance being destroyed): checks that the mutex is held, as an invariant.
 	void assertAudioMutexHeld_internal() const ASSERT_CAPABILITY(mAudioMutex);
+	// True when the calling thread holds this engine's audio mutex: for code that may run under
+	// another engine's mutex (a filter on another engine's voice) and must then leave this one alone.
+	bool holdsAudioMutex_internal() const;
 	// Process-wide list of live engines, kept by the constructor and destructor, so that a filter
 	// or source going away can detach itself from every engine.
 	static void forEachLiveEngine_internal(void (*aFunc)(Cantabo *aEngine, void *aUser), void *aUser);

@@ -14,7 +14,6 @@ namespace
 {
 typedef Simd::Vec4 VecF;
 typedef Simd::Vec4u VecU;
-typedef Simd::Vec4i VecI;
 using Simd::LANES;
 
 // Number of outputs, starting at aPos, whose integer position is below aIndex (at most aCount).
@@ -77,11 +76,11 @@ void linear(const float *aSrc, const float *aPrev, float *aOut, uint32_t aPos, u
 	{
 		VecU p = (aPos + m * aStep) + lanes;
 		VecU i = p >> FIXPOINT_FRAC_BITS;
-		VecF f = __builtin_convertvector((VecI)(p & FIXPOINT_FRAC_MASK), VecF);
+		VecF f = Simd::toFloat(p & FIXPOINT_FRAC_MASK);
 		VecF a = {aSrc[i[0] - 1], aSrc[i[1] - 1], aSrc[i[2] - 1], aSrc[i[3] - 1]};
 		VecF b = {aSrc[i[0]], aSrc[i[1]], aSrc[i[2]], aSrc[i[3]]};
 		VecF out = a + (b - a) * f * FRACTION_SCALE;
-		memcpy(aOut + m, &out, sizeof(out));
+		Simd::store(aOut + m, out);
 	}
 	for (; m < aCount; m++)
 	{
@@ -113,13 +112,13 @@ void catmullRom(const float *aSrc, const float *aPrev, float *aOut, uint32_t aPo
 	{
 		VecU p = (aPos + m * aStep) + lanes;
 		VecU i = p >> FIXPOINT_FRAC_BITS;
-		VecF t = __builtin_convertvector((VecI)(p & FIXPOINT_FRAC_MASK), VecF) * FRACTION_SCALE;
+		VecF t = Simd::toFloat(p & FIXPOINT_FRAC_MASK) * FRACTION_SCALE;
 		VecF a = {aSrc[i[0] - 3], aSrc[i[1] - 3], aSrc[i[2] - 3], aSrc[i[3] - 3]};
 		VecF b = {aSrc[i[0] - 2], aSrc[i[1] - 2], aSrc[i[2] - 2], aSrc[i[3] - 2]};
 		VecF c = {aSrc[i[0] - 1], aSrc[i[1] - 1], aSrc[i[2] - 1], aSrc[i[3] - 1]};
 		VecF d = {aSrc[i[0]], aSrc[i[1]], aSrc[i[2]], aSrc[i[3]]};
 		VecF out = catmullRomAt(a, b, c, d, t);
-		memcpy(aOut + m, &out, sizeof(out));
+		Simd::store(aOut + m, out);
 	}
 	for (; m < aCount; m++)
 	{

@@ -1,55 +1,120 @@
-// Four-lane float vectors for the mixer's block loops, through the compiler's generic vectors: SSE on
-// x86, NEON on ARM, plain floats where the target has neither. Loop bodies are written once as
-// generic lambdas and run on Vec4 groups, then on single floats for the rest of a block.
+// Four-lane float vectors for the mixer's block loops. Loop bodies are written once as generic lambdas
+// and run on Vec4 groups, then on single floats for the rest of a block; they use only what this
+// header offers for both (load, store, splat, laneIndex, select, toFloat, arithmetic, comparisons,
+// lane reads), so that every target runs the same arithmetic:
+//  - x86 and targets without NEON: the compiler's generic vectors (SSE on x86-64, plain floats where
+//    the target has no vector unit);
+//  - ARM with NEON (CANTABO_NEON): NEON intrinsics. The compiler does not put generic float vectors
+//    on NEON by itself, because NEON flushes denormals to zero; the mixer's kernels accept that (a
+//    denormal sample is silent), so they ask for NEON explicitly, and nothing else in the process
+//    changes how it rounds.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+#if defined(CANTABO_NEON) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#define CANTABO_SIMD_NEON 1
+#else
+#define CANTABO_SIMD_NEON 0
+#endif
+
 namespace Cantabo
 {
 namespace Simd
 {
+constexpr unsigned int LANES = 4;
+
+#if CANTABO_SIMD_NEON
+struct Vec4
+{
+	float32x4_t v;
+	Vec4() : v(vdupq_n_f32(0.0f)) {}
+	Vec4(float32x4_t aV) : v(aV) {}
+	Vec4(float a0, float a1, float a2, float a3)
+	{
+		const float lanes[4] = {a0, a1, a2, a3};
+		v = vld1q_f32(lanes);
+	}
+	float operator[](int aLane) const { return v[aLane]; }
+};
+struct Vec4u
+{
+	uint32x4_t v;
+	Vec4u() : v(vdupq_n_u32(0)) {}
+	Vec4u(uint32x4_t aV) : v(aV) {}
+	Vec4u(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3)
+	{
+		const uint32_t lanes[4] = {a0, a1, a2, a3};
+		v = vld1q_u32(lanes);
+	}
+	uint32_t operator[](int aLane) const { return v[aLane]; }
+};
+// The result of a comparison: all bits set in the lanes where it holds.
+struct Mask4
+{
+	uint32x4_t v;
+};
+
+inline Vec4 operator+(Vec4 a, Vec4 b) { return vaddq_f32(a.v, b.v); }
+inline Vec4 operator-(Vec4 a, Vec4 b) { return vsubq_f32(a.v, b.v); }
+inline Vec4 operator*(Vec4 a, Vec4 b) { return vmulq_f32(a.v, b.v); }
+inline Vec4 operator-(Vec4 a) { return vnegq_f32(a.v); }
+inline Vec4 operator+(Vec4 a, float b) { return vaddq_f32(a.v, vdupq_n_f32(b)); }
+inline Vec4 operator+(float a, Vec4 b) { return vaddq_f32(vdupq_n_f32(a), b.v); }
+inline Vec4 operator-(Vec4 a, float b) { return vsubq_f32(a.v, vdupq_n_f32(b)); }
+inline Vec4 operator-(float a, Vec4 b) { return vsubq_f32(vdupq_n_f32(a), b.v); }
+inline Vec4 operator*(Vec4 a, float b) { return vmulq_n_f32(a.v, b); }
+inline Vec4 operator*(float a, Vec4 b) { return vmulq_n_f32(b.v, a); }
+inline Vec4 &operator+=(Vec4 &a, Vec4 b) { return a = a + b; }
+inline Vec4 &operator-=(Vec4 &a, Vec4 b) { return a = a - b; }
+inline Vec4 &operator*=(Vec4 &a, Vec4 b) { return a = a * b; }
+inline Mask4 operator<=(Vec4 a, float b) { return {vcleq_f32(a.v, vdupq_n_f32(b))}; }
+inline Mask4 operator>=(Vec4 a, float b) { return {vcgeq_f32(a.v, vdupq_n_f32(b))}; }
+inline Mask4 operator<(Vec4 a, float b) { return {vcltq_f32(a.v, vdupq_n_f32(b))}; }
+inline Mask4 operator>(Vec4 a, float b) { return {vcgtq_f32(a.v, vdupq_n_f32(b))}; }
+inline Vec4 select(Mask4 aMask, Vec4 aYes, Vec4 aNo) { return vbslq_f32(aMask.v, aYes.v, aNo.v); }
+
+inline Vec4u operator+(Vec4u a, Vec4u b) { return vaddq_u32(a.v, b.v); }
+inline Vec4u operator+(uint32_t a, Vec4u b) { return vaddq_u32(vdupq_n_u32(a), b.v); }
+inline Vec4u operator*(Vec4u a, uint32_t b) { return vmulq_n_u32(a.v, b); }
+inline Vec4u operator&(Vec4u a, uint32_t b) { return vandq_u32(a.v, vdupq_n_u32(b)); }
+inline Vec4u operator>>(Vec4u a, int b) { return vshlq_u32(a.v, vdupq_n_s32(-b)); }
+// The lanes read as signed integers, converted to float.
+inline Vec4 toFloat(Vec4u a) { return vcvtq_f32_s32(vreinterpretq_s32_u32(a.v)); }
+
+inline Vec4 load(const float *aPointer, Vec4) { return vld1q_f32(aPointer); }
+inline void store(float *aPointer, Vec4 aValue) { vst1q_f32(aPointer, aValue.v); }
+inline Vec4 splat(float aValue, Vec4) { return vdupq_n_f32(aValue); }
+#else
 typedef float Vec4 __attribute__((vector_size(4 * sizeof(float))));
 typedef uint32_t Vec4u __attribute__((vector_size(4 * sizeof(uint32_t))));
 typedef int32_t Vec4i __attribute__((vector_size(4 * sizeof(int32_t))));
-constexpr unsigned int LANES = 4;
+typedef Vec4i Mask4;
 
-inline float load(const float *aPointer, float)
-{
-	return *aPointer;
-}
+inline Vec4 select(Mask4 aMask, Vec4 aYes, Vec4 aNo) { return aMask ? aYes : aNo; }
+// The lanes read as signed integers, converted to float.
+inline Vec4 toFloat(Vec4u a) { return __builtin_convertvector((Vec4i)a, Vec4); }
+
 inline Vec4 load(const float *aPointer, Vec4)
 {
 	Vec4 v;
 	memcpy(&v, aPointer, sizeof(v));
 	return v;
 }
-inline void store(float *aPointer, float aValue)
-{
-	*aPointer = aValue;
-}
-inline void store(float *aPointer, Vec4 aValue)
-{
-	memcpy(aPointer, &aValue, sizeof(aValue));
-}
-inline float splat(float aValue, float)
-{
-	return aValue;
-}
-inline Vec4 splat(float aValue, Vec4)
-{
-	return Vec4{aValue, aValue, aValue, aValue};
-}
+inline void store(float *aPointer, Vec4 aValue) { memcpy(aPointer, &aValue, sizeof(aValue)); }
+inline Vec4 splat(float aValue, Vec4) { return Vec4{aValue, aValue, aValue, aValue}; }
+#endif
+
+inline float load(const float *aPointer, float) { return *aPointer; }
+inline void store(float *aPointer, float aValue) { *aPointer = aValue; }
+inline float splat(float aValue, float) { return aValue; }
+inline float select(bool aCondition, float aYes, float aNo) { return aCondition ? aYes : aNo; }
+
 // Position of each lane within its group: 0 for a single float, 0 1 2 3 for a vector.
-inline float laneIndex(float)
-{
-	return 0.0f;
-}
-inline Vec4 laneIndex(Vec4)
-{
-	return Vec4{0.0f, 1.0f, 2.0f, 3.0f};
-}
+inline float laneIndex(float) { return 0.0f; }
+inline Vec4 laneIndex(Vec4) { return Vec4{0.0f, 1.0f, 2.0f, 3.0f}; }
 
 // Runs aBody(tag, j) for j = 0, 4, 8, ... with a Vec4 tag, then for the remaining j one by one with a
 // float tag; the tag's type says how many samples the body handles.

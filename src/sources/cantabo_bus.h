@@ -95,6 +95,7 @@ public:
 	result seek(time aSeconds, float *aScratch, unsigned int aScratchSize) override
 		REQUIRES(mParent->mEngine->mAudioMutex);
 	bool isBus_internal() const override;
+	float channelPeak_internal(unsigned int aChannel) const override;
 };
 
 } // namespace Cantabo

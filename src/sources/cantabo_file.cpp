@@ -82,32 +82,38 @@ unsigned int DiskFile::read(unsigned char *aDst, unsigned int aBytes)
 	return (unsigned int)fread(aDst, 1, aBytes, mStream);
 }
 
+// Positions and lengths are 64-bit (the build asks for 64-bit file offsets on every target); the
+// 32-bit results saturate rather than wrap for files of 4 GiB and more.
+static unsigned int saturate32(off_t aValue)
+{
+	if (aValue < 0)
+		return 0;
+	return (unsigned long long)aValue > UINT_MAX ? UINT_MAX : (unsigned int)aValue;
+}
+
 unsigned int DiskFile::length()
 {
 	if (!mStream)
 		return 0;
-	long pos = ftell(mStream);
-	if (fseek(mStream, 0, SEEK_END) != 0)
+	const off_t pos = ftello(mStream);
+	if (fseeko(mStream, 0, SEEK_END) != 0)
 		return 0;
-	long len = ftell(mStream);
-	fseek(mStream, pos < 0 ? 0 : pos, SEEK_SET);
-	if (len < 0)
-		return 0;
-	return (unsigned long)len > UINT_MAX ? UINT_MAX : (unsigned int)len;
+	const off_t len = ftello(mStream);
+	fseeko(mStream, pos < 0 ? 0 : pos, SEEK_SET);
+	return saturate32(len);
 }
 
 void DiskFile::seek(int aOffset)
 {
 	if (mStream)
-		fseek(mStream, aOffset, SEEK_SET);
+		fseeko(mStream, (off_t)aOffset, SEEK_SET);
 }
 
 unsigned int DiskFile::position()
 {
 	if (!mStream)
 		return 0;
-	long pos = ftell(mStream);
-	return pos < 0 ? 0 : (unsigned int)pos;
+	return saturate32(ftello(mStream));
 }
 
 FILE *DiskFile::getStdioStream() { return mStream; }

@@ -5,6 +5,7 @@
 #include "cantabo_bus.h"
 #include "cantabo_fftfilter.h"
 #include "cantabo_queue.h"
+#include "cantabo_every_filter.h"
 
 namespace
 {
@@ -118,5 +119,54 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
+}
+
+// Every filter, in a voice's slot, on a bus and in a global slot, with its parameters faded and
+// oscillated: once each instance has sized its buffers on its first block, nothing allocates.
+TEST_F(MixNoAlloc, EveryFilterAllocatesNothingAfterItsFirstBlock)
+{
+	start(2, Cantabo::FLAG_VISUALIZATION, 44100, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Bus bus;
+	bus.setVisualizationEnable(true);
+	handle busVoice = engine().play(bus);
+	ASSERT_NE(busVoice, 0u);
+	auto filters = CantaboTest::makeEveryFilter(&engine(), busVoice);
+	std::vector<std::unique_ptr<TestSource>> sounds;
+	std::vector<handle> voices;
+	unsigned int slot = 0;
+	for (auto &f : filters)
+	{
+		sounds.emplace_back(new TestSource(smooth, 0, 2, 22050.0f + 1000.0f * (float)voices.size()));
+		sounds.back()->setFilter(slot % Cantabo::FILTERS_PER_STREAM, f.mFilter.get());
+		voices.push_back(engine().play(*sounds.back(), 0.9f));
+		voices.push_back(bus.play(*sounds.back(), 0.9f));
+		slot++;
+	}
+	ASSERT_EQ(engine().setMaxActiveVoiceCount(64), Cantabo::NO_ERROR);
+	// The main mix and the bus take the first filters in their slots.
+	for (unsigned int i = 0; i < Cantabo::FILTERS_PER_STREAM && i < filters.size(); i++)
+		engine().setGlobalFilter(i, filters[filters.size() - 1 - i].mFilter.get());
+	bus.setFilter(0, filters[0].mFilter.get());
+	bus.setFilter(1, filters[7].mFilter.get());
+
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048); // first blocks: buffers are sized
+	for (size_t i = 0; i < voices.size(); i++)
+	{
+		unsigned int filterSlot = (unsigned int)(i / 2) % Cantabo::FILTERS_PER_STREAM;
+		engine().fadeFilterParameter(voices[i], filterSlot, 1, 0.3f, 0.05);
+		engine().oscillateFilterParameter(voices[i], filterSlot, 0, 0.2f, 0.9f, 0.02);
+	}
+	for (unsigned int i = 0; i < Cantabo::FILTERS_PER_STREAM; i++)
+		engine().oscillateFilterParameter(0, i, 1, 0.1f, 0.9f, 0.03);
+	HeapCounter::start();
+	for (int block = 0; block < 20; block++)
+	{
+		engine().setFilterParameter(voices[block % voices.size()], 2, 2, 0.25f * (float)(block % 4));
+		engine().mix(out.data(), 2048);
+	}
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	for (float v : out)
+		ASSERT_TRUE(std::isfinite(v));
 }
 } // namespace

@@ -68,7 +68,7 @@ class AlsaEngineOnPulse : public ::testing::Test
 protected:
 	PulseCapture pulse;
 	::Cantabo::Cantabo e;
-	void SetUp() override { ASSERT_TRUE(pulse.start()) << pulse.error(); }
+	void SetUp() override { CANTABO_START_PACED_CAPTURE(pulse); }
 };
 
 TEST_F(AlsaEngineOnPulse, InitOnTheDefaultDeviceReportsItAndPlaysSilence)

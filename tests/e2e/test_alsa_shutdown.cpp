@@ -70,7 +70,7 @@ class AlsaShutdownOnPulse : public ::testing::Test
 {
 protected:
 	PulseCapture pulse;
-	void SetUp() override { ASSERT_TRUE(pulse.start()) << pulse.error(); }
+	void SetUp() override { CANTABO_START_PACED_CAPTURE(pulse); }
 };
 
 // Tiny buffers, a huge one and low rates: whatever the device was given, deinit, initEx (which

@@ -104,7 +104,7 @@ std::vector<unsigned char> wavHeader(uint32_t aRiffSize, uint32_t aDataSize, uin
 TEST(AudioCapture, PulseCaptureRecordsWhatIsPlayedExactly)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 	std::vector<int16_t> played = rampFrames(22050);
 	ASSERT_EQ("", playOnDefault(played));

@@ -86,7 +86,7 @@ TEST(Bus3dConsole, SoundPlayedOnABusIsHeard)
 	{
 		SCOPED_TRACE(testing::Message() << "bus volume " << busVolume);
 		PulseCapture pulse;
-		ASSERT_TRUE(pulse.start()) << pulse.error();
+		CANTABO_START_PACED_CAPTURE(pulse);
 		ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 		std::vector<std::string> lines = engineWithLoopingSound();
 		lines.push_back("b Bus create");
@@ -107,7 +107,7 @@ TEST(Bus3dConsole, SoundPlayedOnABusIsHeard)
 TEST(Bus3dConsole, QueuedSoundsAreHeardOneAfterTheOther)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 	const unsigned int length = PATTERN_RATE * 4 / 10; // 0.4 s each
 	std::vector<std::string> lines = {"e Cantabo create", "r Cantabo init e"};
@@ -159,7 +159,7 @@ TEST(Bus3dConsole, SoundToOneSideIsLouderOnThatSide)
 	{
 		SCOPED_TRACE(testing::Message() << "source at x = " << c.mX);
 		PulseCapture pulse;
-		ASSERT_TRUE(pulse.start()) << pulse.error();
+		CANTABO_START_PACED_CAPTURE(pulse);
 		ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 		std::vector<std::string> lines = engineWithLoopingSound();
 		lines.push_back(std::string("h Cantabo play3d e w ") + c.mX + " 0 0");

@@ -70,7 +70,7 @@ ChannelStats analyse(const CapturedAudio &aAudio, unsigned int aChannel)
 TEST(MixerE2E, PannedToneArrivesWithItsLevelPitchAndLength)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	ASSERT_TRUE(pulse.startRecording()) << pulse.error() << pulse.logTail();
 
 	Cantabo::Cantabo engine;
@@ -106,7 +106,7 @@ TEST(MixerE2E, PannedToneArrivesWithItsLevelPitchAndLength)
 TEST(MixerE2E, VolumeFadeIsHeardFallingAndScheduledStopEndsTheSound)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	ASSERT_TRUE(pulse.startRecording()) << pulse.error() << pulse.logTail();
 
 	Cantabo::Cantabo engine;

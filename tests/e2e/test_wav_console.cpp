@@ -55,7 +55,7 @@ bool toneRecorded(const std::string &aPath)
 void expectToneCaptured(const std::string &aClass)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	const std::string recording = pulse.home() + "/tone_capture.wav";
 	ASSERT_TRUE(pulse.startRecording(recording)) << pulse.error();
 	const std::string tone = pulse.home() + "/tone.wav";

@@ -1,4 +1,5 @@
 #include "cantabo_file.h"
+#include "cantabo_wavstream.h"
 #include "test_wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -269,5 +270,36 @@ TEST(File, DecoderAdaptersReadBytesItemsAndPositions)
 		EXPECT_EQ(fileSeek(f, -4, SEEK_END), 0);
 		EXPECT_EQ(fileGetByte(f), 6);
 		EXPECT_EQ(fileReadItems(buf, 0, 3, f), 0u);
+	}
+}
+
+// Files of 2 GiB and more open and measure right on every target; 32-bit lengths and positions
+// saturate instead of wrapping. The files are sparse, so they take no room on the disk.
+TEST(File, LargeFilesOpenAndTheirSizesSaturate)
+{
+	TempDir dir;
+	struct
+	{
+		unsigned long long mBytes;
+		unsigned int mLength;
+	} cases[] = {{2500000000ull, 2500000000u}, {(1ull << 32) + 10, 0xFFFFFFFFu}, {5000000000ull, 0xFFFFFFFFu}};
+	for (const auto &c : cases)
+	{
+		const std::string path = dir.file("large.bin");
+		FILE *f = fopen(path.c_str(), "wb");
+		ASSERT_NE(f, nullptr);
+		ASSERT_EQ(fseeko(f, (off_t)(c.mBytes - 4), SEEK_SET), 0);
+		ASSERT_EQ(fwrite("RIFF", 1, 4, f), 4u); // the last bytes; the rest is a hole
+		fclose(f);
+		DiskFile file;
+		ASSERT_EQ(file.open(path.c_str()), NO_ERROR) << c.mBytes;
+		EXPECT_EQ(file.length(), c.mLength) << c.mBytes;
+		file.seek(0x7FFFFFF0);
+		EXPECT_EQ(file.position(), 0x7FFFFFF0u);
+		EXPECT_EQ(file.readByte(), 0u) << "a hole reads as zeros";
+		EXPECT_EQ(file.position(), 0x7FFFFFF1u);
+		// Not a sound file, but one that exists: refused as such, not as missing.
+		WavStream stream;
+		EXPECT_EQ(stream.load(path.c_str()), FILE_LOAD_FAILED) << c.mBytes;
 	}
 }

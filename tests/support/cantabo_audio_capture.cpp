@@ -467,4 +467,9 @@ NoDevice::NoDevice()
 	mHome.writeAsoundrc("pcm.!default { type hw card \"cantabo_no_such_card\" }\n"
 						"ctl.!default { type hw card \"cantabo_no_such_card\" }\n");
 }
+bool pacedCaptureEnabled()
+{
+	const char *setting = getenv("CANTABO_TEST_PACED");
+	return !(setting && strcmp(setting, "0") == 0);
+}
 } // namespace CantaboTest

@@ -14,6 +14,8 @@
 // should be alive at a time in a process.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -139,4 +141,16 @@ public:
 private:
 	ScratchHome mHome;
 };
+// False where paced capture is turned off with CANTABO_TEST_PACED=0 (the ARM run under an emulator,
+// whose programs have no PulseAudio plugin of their architecture); the ALSA file device still works.
+bool pacedCaptureEnabled();
 } // namespace CantaboTest
+
+// Starts a paced capture inside a test (or its SetUp), or skips the test where paced capture is off.
+#define CANTABO_START_PACED_CAPTURE(aCapture) \
+	do \
+	{ \
+		if (!CantaboTest::pacedCaptureEnabled()) \
+			GTEST_SKIP() << "paced capture is turned off here"; \
+		ASSERT_TRUE((aCapture).start()) << (aCapture).error(); \
+	} while (0)

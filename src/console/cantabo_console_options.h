@@ -1,0 +1,66 @@
+// The console program's command line: what to run, how to report and when to quit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Cantabo
+{
+namespace Console
+{
+constexpr const char *PROGRAM_NAME = "cantabo";
+constexpr const char *COPYRIGHT = "Copyright (c) 2026 the Cantabo developers. MIT License.";
+constexpr const char *USAGE =
+	"Usage: cantabo [OPTION]... [FILE]...\n"
+	"Cantabo's sound engine console: runs the lines typed at a terminal (with line editing, history\n"
+	"and Tab completion), read from standard input, or given as -e LINE or in script FILEs.\n"
+	"\n"
+	"  -e LINE           run LINE as if it were typed; may be given more than once\n"
+	"  -q, --quiet       print no banner and no prompts, only the replies\n"
+	"  --wait[=SECONDS]  at the end of input, before quitting, wait until no engine plays a\n"
+	"                    voice any more (at most SECONDS), so that the last sounds are heard\n"
+	"  --help            print this help and exit\n"
+	"  --version         print the version and exit\n"
+	"\n"
+	"Each -e LINE and FILE runs in the order given, then the console quits; - is standard input.\n"
+	"Without them the console reads standard input until \"quit\" or the end of input.\n";
+
+// One piece of input, in the order given.
+struct ScriptInput
+{
+	enum Kind
+	{
+		LINE,           // one -e LINE
+		FILE_PATH,      // the lines of a file
+		STANDARD_INPUT  // "-", or nothing else given
+	};
+	Kind mKind;
+	std::string mText; // the line, or the file's path
+};
+
+struct Options
+{
+	bool mQuiet = false;
+	bool mWait = false;
+	double mWaitSeconds = -1; // the longest wait; below 0 for no limit
+	std::vector<ScriptInput> mInputs; // standard input alone when none are given
+};
+
+enum class ParseOutcome
+{
+	RUN,
+	HELP,         // print USAGE on standard output, exit 0
+	VERSION,      // print versionText() on standard output, exit 0
+	USAGE_ERROR   // print aError's line and USAGE on standard error, exit 2
+};
+
+constexpr int EXIT_USAGE = 2; // a command line that cannot be run
+
+// Reads the arguments after the program name. On USAGE_ERROR aError holds the one line that says
+// what is wrong (without its newline).
+ParseOutcome parseOptions(int aCount, const char *const *aArguments, Options &aOptions, std::string &aError);
+// The text --version prints, ending in a newline: the release (the build's CANTABO_RELEASE) and
+// the engine's version number.
+std::string versionText();
+} // namespace Console
+} // namespace Cantabo

@@ -1,0 +1,202 @@
+// The console program: lines from -e, script files, a pipe or an edited terminal line, one after
+// another, and a clean end whichever way the session finishes.
+#include "cantabo_console_session.h"
+#include "cantabo_console.h"
+#include "cantabo_console_engines.h"
+#include "cantabo_console_options.h"
+#include "cantabo_console_terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <pthread.h>
+#include <sys/stat.h>
+
+namespace Cantabo
+{
+namespace Console
+{
+namespace
+{
+// Where the lines of one input come from, read as the console reads standard input.
+struct LineInput
+{
+	ScriptInput mInput;
+	FILE *mFile = nullptr;  // a script file, or stdin
+	size_t mNext = 0;       // for a -e line: where the next line starts
+};
+
+Options gOptions;
+volatile std::sig_atomic_t gStopWaiting = 0;
+
+void onInterruptWhileWaiting(int) { gStopWaiting = 1; }
+
+// Ends the session: waits for the sound (with --wait), prints the quit message when asked,
+// deinitialises every engine so that what they queued is played out and their devices closed,
+// and ends the process.
+[[noreturn]] void finish(bool aPrintMessage)
+{
+	std::fflush(stdout);
+	if (gOptions.mWait)
+	{
+		struct sigaction action, previous;
+		std::memset(&action, 0, sizeof(action));
+		action.sa_handler = onInterruptWhileWaiting;
+		sigemptyset(&action.sa_mask);
+		gStopWaiting = 0;
+		sigaction(SIGINT, &action, &previous);
+		// A quit line runs with Ctrl-C held back; while waiting it must get through.
+		sigset_t interrupt;
+		sigemptyset(&interrupt);
+		sigaddset(&interrupt, SIGINT);
+		pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+		waitForSilence(gOptions.mWaitSeconds, &gStopWaiting);
+		sigaction(SIGINT, &previous, nullptr);
+	}
+	if (aPrintMessage)
+		print("%s", MSG_QUIT);
+	std::fflush(stdout);
+	deinitEngines();
+	std::exit(0);
+}
+
+// A quit line: its reply is printed even when quiet.
+void quitLine() { finish(true); }
+
+// The end of input: the quit message stands in for the quit line, except when quiet.
+[[noreturn]] void endOfInput() { finish(!gOptions.mQuiet); }
+
+bool nextLine(LineInput &aInput, std::string &aLine)
+{
+	if (aInput.mInput.mKind != ScriptInput::LINE)
+		return readLine(aInput.mFile, aLine);
+	const std::string &text = aInput.mInput.mText;
+	if (aInput.mNext > text.size() || (aInput.mNext == text.size() && !text.empty()))
+		return false;
+	// The text reads as input would: its newlines separate lines; an empty -e is one empty line.
+	size_t end = text.find('\n', aInput.mNext);
+	if (end == std::string::npos)
+		end = text.size();
+	aLine = text.substr(aInput.mNext, end - aInput.mNext);
+	aInput.mNext = end + 1;
+	return true;
+}
+
+// Runs a typed line with Ctrl-C held back: the threads it starts (an engine's audio thread) never
+// take the signal, and a Ctrl-C meanwhile reaches the editor only once the line has run.
+void executeLineQuietly(const std::string &aLine)
+{
+	sigset_t interrupt, previous;
+	sigemptyset(&interrupt);
+	sigaddset(&interrupt, SIGINT);
+	pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+	executeLine(aLine);
+	pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Standard input at a terminal, edited; returns at its end (Ctrl-D), so that inputs given after it
+// still run.
+void runTerminal()
+{
+	Terminal terminal(defaultHistoryPath());
+	std::string line;
+	for (;;)
+	{
+		switch (terminal.readLine(gOptions.mQuiet ? "" : EDIT_PROMPT, line))
+		{
+		case ReadResult::LINE:
+			executeLineQuietly(line);
+			break;
+		case ReadResult::INTERRUPT:
+			print("\n");
+			if (terminal.interruptedTwice())
+				endOfInput();
+			break;
+		case ReadResult::END:
+			print("\n");
+			return;
+		}
+	}
+}
+
+bool openInput(LineInput &aInput)
+{
+	if (aInput.mInput.mKind == ScriptInput::STANDARD_INPUT)
+		aInput.mFile = stdin;
+	if (aInput.mInput.mKind != ScriptInput::FILE_PATH)
+		return true;
+	const char *path = aInput.mInput.mText.c_str();
+	aInput.mFile = std::fopen(path, "r");
+	int failure = aInput.mFile ? 0 : errno;
+	struct stat status;
+	if (aInput.mFile && fstat(fileno(aInput.mFile), &status) == 0 && S_ISDIR(status.st_mode))
+	{
+		failure = EISDIR;
+		std::fclose(aInput.mFile);
+		aInput.mFile = nullptr;
+	}
+	if (aInput.mFile)
+		return true;
+	std::fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM_NAME, path, std::strerror(failure));
+	return false;
+}
+} // namespace
+
+int runProgram(int aCount, char **aArguments)
+{
+	std::string error;
+	switch (parseOptions(aCount - 1, aArguments + 1, gOptions, error))
+	{
+	case ParseOutcome::HELP:
+		std::fputs(USAGE, stdout);
+		return 0;
+	case ParseOutcome::VERSION:
+		std::fputs(versionText().c_str(), stdout);
+		return 0;
+	case ParseOutcome::USAGE_ERROR:
+		std::fprintf(stderr, "%s\n%s", error.c_str(), USAGE);
+		return EXIT_USAGE;
+	case ParseOutcome::RUN:
+		break;
+	}
+	std::vector<LineInput> inputs;
+	for (const ScriptInput &input : gOptions.mInputs)
+	{
+		inputs.push_back(LineInput{input});
+		if (!openInput(inputs.back()))
+			return EXIT_FAILURE;
+	}
+
+	setQuitHandler(quitLine);
+	startUp(!gOptions.mQuiet);
+	std::string line;
+	bool prompted = false;
+	for (LineInput &input : inputs)
+	{
+		if (input.mInput.mKind == ScriptInput::STANDARD_INPUT && isTerminal())
+		{
+			runTerminal();
+			prompted = false;
+			continue;
+		}
+		for (;;)
+		{
+			if (!prompted && !gOptions.mQuiet)
+			{
+				print("%c> ", PROMPT_CHARACTER);
+				std::fflush(stdout);
+			}
+			prompted = true;
+			if (!nextLine(input, line))
+				break;
+			prompted = false;
+			executeLine(line);
+		}
+	}
+	endOfInput();
+}
+} // namespace Console
+} // namespace Cantabo

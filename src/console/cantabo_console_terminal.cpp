@@ -1,0 +1,230 @@
+// The console's line editor on libedit's readline interface.
+#include "cantabo_console_terminal.h"
+#include "cantabo_console_completion.h"
+#include "cantabo_console_options.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <editline/readline.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace Cantabo
+{
+namespace Console
+{
+namespace
+{
+volatile std::sig_atomic_t gInterrupted = 0; // Ctrl-C since the line began
+bool gTypedSinceInterrupt = true;             // a key arrived after the last Ctrl-C
+int gWake[2] = {-1, -1};                      // the Ctrl-C handler writes a byte here
+struct sigaction gPreviousInterrupt;
+
+// Whichever thread the signal lands on, the byte in the pipe wakes the read below.
+void onInterrupt(int)
+{
+	const int saved = errno;
+	gInterrupted = 1;
+	if (gWake[1] >= 0)
+	{
+		const char byte = 1;
+		ssize_t ignored = write(gWake[1], &byte, 1);
+		(void)ignored;
+	}
+	errno = saved;
+}
+
+void drainWake()
+{
+	char bytes[64];
+	while (gWake[0] >= 0 && read(gWake[0], bytes, sizeof(bytes)) > 0)
+	{
+	}
+}
+
+// Reads the terminal for libedit. After a Ctrl-C it answers "no character", which ends the line at
+// once; readLine tells that from Ctrl-D by the flag.
+int readKey(FILE *)
+{
+	for (;;)
+	{
+		if (gInterrupted)
+			return EOF;
+		pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+		if (poll(ready, gWake[0] >= 0 ? 2 : 1, -1) < 0)
+		{
+			if (errno == EINTR)
+				continue;
+			return EOF;
+		}
+		if (ready[1].revents)
+			drainWake();
+		if (!ready[0].revents)
+			continue;
+		unsigned char key;
+		ssize_t n = read(STDIN_FILENO, &key, 1);
+		if (n == 1)
+		{
+			gTypedSinceInterrupt = true;
+			return key;
+		}
+		if (n < 0 && errno == EINTR)
+			continue;
+		return EOF;
+	}
+}
+
+char *copyText(const std::string &aText)
+{
+	char *copy = static_cast<char *>(std::malloc(aText.size() + 1));
+	if (copy)
+		std::memcpy(copy, aText.c_str(), aText.size() + 1);
+	return copy;
+}
+
+// The matches in readline's form: the common prefix that replaces the word, then every name, each
+// malloc'ed (libedit frees them).
+char **matchList(const std::vector<std::string> &aNames, const std::string &aTyped)
+{
+	char **list = static_cast<char **>(std::calloc(aNames.size() + 2, sizeof(char *)));
+	if (!list)
+		return nullptr;
+	list[0] = copyText(aNames.size() == 1 ? aNames[0] : commonPrefix(aNames, aTyped));
+	if (aNames.size() > 1)
+		for (size_t i = 0; i < aNames.size(); i++)
+			list[i + 1] = copyText(aNames[i]);
+	return list;
+}
+
+char **completeWord(const char *aWord, int aStart, int)
+{
+	rl_attempted_completion_over = 1;
+	const std::string before = std::string(rl_line_buffer, (size_t)aStart) + aWord;
+	const Completion completion = complete(before);
+	rl_completion_append_character = ' ';
+	if (completion.mFileNames)
+	{
+		char **matches = rl_completion_matches(aWord, rl_filename_completion_function);
+		// A single folder is completed with its slash, ready for what is inside. (The list may
+		// repeat the one match after the replacement.)
+		const bool single = matches && matches[0] && (!matches[1] || (!matches[2] && !std::strcmp(matches[0], matches[1])));
+		struct stat status;
+		if (single && stat(matches[0], &status) == 0 && S_ISDIR(status.st_mode))
+		{
+			for (size_t i = 1; matches[i]; i++)
+				std::free(matches[i]);
+			const std::string folder = std::string(matches[0]) + "/";
+			std::free(matches[0]);
+			matches[0] = copyText(folder);
+			matches[1] = nullptr;
+			rl_completion_append_character = '\0';
+		}
+		return matches;
+	}
+	if (completion.mNames.empty())
+		return nullptr;
+	return matchList(completion.mNames, aWord);
+}
+
+bool blank(const std::string &aLine) { return aLine.find_first_not_of(' ') == std::string::npos; }
+} // namespace
+
+bool isTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+std::string defaultHistoryPath()
+{
+	const char *home = std::getenv("HOME");
+	if (!home || !*home)
+	{
+		const passwd *user = getpwuid(getuid());
+		home = user ? user->pw_dir : nullptr;
+	}
+	if (!home || !*home)
+		return "";
+	return std::string(home) + "/" + HISTORY_FILE;
+}
+
+Terminal::Terminal(const std::string &aHistoryPath) : mHistoryPath(aHistoryPath)
+{
+	rl_readline_name = PROGRAM_NAME;
+	rl_catch_signals = 0;
+	rl_getc_function = readKey;
+	rl_attempted_completion_function = completeWord;
+	rl_basic_word_break_characters = " ";
+	rl_initialize();
+	stifle_history(HISTORY_LINES);
+	if (!mHistoryPath.empty())
+		read_history(mHistoryPath.c_str()); // none yet is fine
+	if (HIST_ENTRY **entries = history_list())
+		for (size_t i = 0; entries[i]; i++)
+			if (entries[i]->line)
+				mLastEntry = entries[i]->line;
+	if (pipe(gWake) == 0)
+		for (int end : gWake)
+			fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+	else
+		gWake[0] = gWake[1] = -1;
+	struct sigaction action;
+	std::memset(&action, 0, sizeof(action));
+	action.sa_handler = onInterrupt;
+	sigemptyset(&action.sa_mask);
+	action.sa_flags = 0; // no restart: a Ctrl-C ends the pending read
+	sigaction(SIGINT, &action, &gPreviousInterrupt);
+}
+
+Terminal::~Terminal()
+{
+	sigaction(SIGINT, &gPreviousInterrupt, nullptr);
+	for (int &end : gWake)
+		if (end >= 0)
+		{
+			close(end);
+			end = -1;
+		}
+}
+
+ReadResult Terminal::readLine(const char *aPrompt, std::string &aLine)
+{
+	std::fflush(stdout);
+	// A Ctrl-C while the last line ran is dropped with it.
+	drainWake();
+	gInterrupted = 0;
+	char *line = readline(aPrompt);
+	if (gInterrupted)
+	{
+		std::free(line);
+		gInterrupted = 0;
+		mInterruptedTwice = !gTypedSinceInterrupt;
+		gTypedSinceInterrupt = false;
+		return ReadResult::INTERRUPT;
+	}
+	if (!line)
+		return ReadResult::END;
+	aLine = line;
+	std::free(line);
+	if (blank(aLine))
+		return ReadResult::LINE;
+	if (aLine != mLastEntry)
+		add_history(aLine.c_str());
+	mLastEntry = aLine;
+	if (!mHistoryPath.empty() && !mHistoryWarned)
+	{
+		errno = 0;
+		int failure = write_history(mHistoryPath.c_str());
+		if (failure)
+		{
+			mHistoryWarned = true;
+			std::fprintf(stderr, "%s: cannot write the history file %s (%s); history is not kept\n", PROGRAM_NAME,
+				mHistoryPath.c_str(), std::strerror(failure > 0 ? failure : (errno ? errno : EIO)));
+		}
+	}
+	return ReadResult::LINE;
+}
+} // namespace Console
+} // namespace Cantabo

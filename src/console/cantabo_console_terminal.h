@@ -1,0 +1,54 @@
+// Line editing at a terminal: the console's lines read through libedit, with the history kept in
+// a file between runs and Tab completing what the console knows.
+#pragma once
+
+#include <string>
+
+namespace Cantabo
+{
+namespace Console
+{
+constexpr const char *HISTORY_FILE = ".cantabo_history"; // in the home folder
+constexpr int HISTORY_LINES = 1000;                       // lines kept, the newest
+// The prompt for libedit: the byte 0x0E is marked as printing nothing, so the cursor columns stay right.
+constexpr const char *EDIT_PROMPT = "\001\016\001> ";
+
+// True when standard input and output are both a terminal, so lines are edited there.
+bool isTerminal();
+
+enum class ReadResult
+{
+	LINE,        // a line was entered
+	INTERRUPT,   // Ctrl-C: the line was dropped
+	END          // Ctrl-D on an empty line, or the terminal closed
+};
+
+// The terminal's line editor; one exists at a time.
+class Terminal
+{
+public:
+	// Loads the history from aHistoryPath ("" to keep none) and catches Ctrl-C.
+	explicit Terminal(const std::string &aHistoryPath);
+	// Gives Ctrl-C its default action back.
+	~Terminal();
+	Terminal(const Terminal &) = delete;
+	Terminal &operator=(const Terminal &) = delete;
+
+	// Shows aPrompt and reads one edited line into aLine. An entered line that is not blank joins the
+	// history, which is saved at once; a history file that cannot be written is reported once on
+	// standard error and then left alone.
+	ReadResult readLine(const char *aPrompt, std::string &aLine);
+	// True after an INTERRUPT when nothing was typed since the Ctrl-C before it: that quits.
+	bool interruptedTwice() const { return mInterruptedTwice; }
+
+private:
+	std::string mHistoryPath;
+	std::string mLastEntry; // a line repeated at once is kept once
+	bool mHistoryWarned = false;
+	bool mInterruptedTwice = false;
+};
+
+// $HOME/.cantabo_history, or "" when there is no home folder.
+std::string defaultHistoryPath();
+} // namespace Console
+} // namespace Cantabo

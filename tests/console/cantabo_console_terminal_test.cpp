@@ -1,0 +1,198 @@
+// The console at a terminal (a pseudo-terminal driven like a keyboard): Tab completion, recalling
+// lines with Up, the history kept in a scratch home between runs, and Ctrl-C and Ctrl-D.
+#include "cantabo_audio_capture.h"
+#include "cantabo_terminal_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+
+using namespace CantaboTest;
+
+namespace
+{
+constexpr int WAIT_MS = 10000; // longest wait for the console to show something
+// The prompt on a fresh line. Completion redraws the line it edits, prompt and all, but from the
+// start of that same line, so counting these counts the lines the console has finished.
+const std::string PROMPT = "\n\x0E> ";
+
+std::string readFile(const std::string &aPath)
+{
+	std::ifstream in(aPath, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Types a line (with any Tab or Up in it) and waits for the prompt that follows its reply.
+void enter(TerminalSession &aTerminal, const std::string &aKeys, size_t &aPrompts)
+{
+	aTerminal.type(aKeys + KEY_ENTER);
+	ASSERT_TRUE(aTerminal.waitFor(PROMPT, WAIT_MS, ++aPrompts)) << aTerminal.output();
+}
+} // namespace
+
+TEST(ConsoleTerminal, TabCompletesNamesWhereTheyGo)
+{
+	ScratchHome home;
+	ASSERT_TRUE(home.valid());
+	TerminalSession terminal;
+	ASSERT_TRUE(terminal.valid());
+	size_t prompts = 1;
+	ASSERT_TRUE(terminal.waitFor("quit\" to quit", WAIT_MS));
+	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
+	// Function names after their object: "cre" is as far as create and createVoiceGroup agree.
+	enter(terminal, std::string("e Cantabo cre") + KEY_TAB, prompts);
+	// Object and function names in any case, completed as registered.
+	enter(terminal, std::string("w wa") + KEY_TAB + " cr" + KEY_TAB, prompts);
+	enter(terminal, "set answer 42", prompts);
+	// Variable names where a value or an object goes.
+	enter(terminal, std::string("set copy ans") + KEY_TAB, prompts);
+	enter(terminal, std::string("n Cantabo getVoiceCo") + KEY_TAB + "e", prompts);
+	enter(terminal, std::string("x Wav setVolume w") + KEY_TAB + "0.5", prompts);
+	// File names where a text parameter goes; a folder gets its slash.
+	ASSERT_EQ(mkdir(home.file("sounds").c_str(), 0700), 0);
+	home.writeFile("sounds/a-tone.wav", "not a sound");
+	enter(terminal, "r Wav load w " + home.path() + "/sou" + KEY_TAB + "a-" + KEY_TAB, prompts);
+	enter(terminal, "list", prompts);
+	terminal.type(KEY_CTRL_D);
+	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+	EXPECT_NE(readFile(home.file(".cantabo_history")).find("/sounds/a-tone.wav"), std::string::npos);
+	const std::string &out = terminal.output();
+	for (const char *line : {" \"e\" - 0x00000001", " \"w\" - 0x00000002", " \"copy\" - 0x0000002a",
+		     " \"n\" - 0x00000000", "6 variables found"})
+		EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+	EXPECT_EQ(out.find("doesn't have function"), std::string::npos) << out;
+	EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+	EXPECT_EQ(out.find("Unknown"), std::string::npos) << out;
+}
+
+TEST(ConsoleTerminal, UpRecallsLinesAndTheHistoryOutlivesTheSession)
+{
+	ScratchHome home;
+	ASSERT_TRUE(home.valid());
+	{
+		TerminalSession terminal;
+		ASSERT_TRUE(terminal.valid());
+		size_t prompts = 1;
+		ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
+		enter(terminal, "set a 5", prompts);
+		enter(terminal, "unset a", prompts);
+		// Up twice: "set a 5" again.
+		enter(terminal, std::string(KEY_UP) + KEY_UP, prompts);
+		enter(terminal, "list", prompts);
+		terminal.type(KEY_CTRL_D);
+		EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+		EXPECT_NE(terminal.output().find(" \"a\" - 0x00000005\r\n1 variables found"), std::string::npos)
+			<< terminal.output();
+	}
+	EXPECT_NE(readFile(home.file(".cantabo_history")).find("unset"), std::string::npos);
+	{
+		// A new session recalls the last session's lines: list, then set a 5.
+		TerminalSession terminal;
+		ASSERT_TRUE(terminal.valid());
+		size_t prompts = 1;
+		ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
+		enter(terminal, std::string(KEY_UP) + KEY_UP, prompts);
+		enter(terminal, "list", prompts);
+		terminal.type(KEY_CTRL_D);
+		EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+		EXPECT_NE(terminal.output().find(" \"a\" - 0x00000005\r\n1 variables found"), std::string::npos)
+			<< terminal.output();
+	}
+}
+
+// The history keeps the newest lines, a bounded number of them.
+TEST(ConsoleTerminal, TheHistoryFileIsBounded)
+{
+	ScratchHome home;
+	ASSERT_TRUE(home.valid());
+	std::string history = "_HiStOrY_V2_\n";
+	for (int i = 1; i <= 1500; i++)
+		history += "old" + std::to_string(i) + "\n";
+	home.writeFile(".cantabo_history", history);
+	TerminalSession terminal;
+	ASSERT_TRUE(terminal.valid());
+	size_t prompts = 1;
+	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
+	enter(terminal, KEY_UP, prompts); // the newest line of the file comes back first
+	enter(terminal, "list", prompts);
+	terminal.type(KEY_CTRL_D);
+	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+	EXPECT_NE(terminal.output().find("Unknown command \"old1500\" (try help)"), std::string::npos) << terminal.output();
+	const std::string kept = readFile(home.file(".cantabo_history"));
+	size_t lines = 0;
+	for (char c : kept)
+		lines += c == '\n';
+	EXPECT_EQ(lines, 1u + 1000u) << "the header and the newest 1000 lines";
+	EXPECT_EQ(kept.find("\nold501\n"), std::string::npos);
+	EXPECT_NE(kept.find("\nold502\n"), std::string::npos);
+	EXPECT_EQ(kept.find("\nold1500\nold1500\n"), std::string::npos) << "a recalled line is kept once";
+	EXPECT_EQ(kept.compare(kept.size() - 5, 5, "list\n"), 0);
+}
+
+TEST(ConsoleTerminal, AHistoryThatCannotBeWrittenIsReportedOnce)
+{
+	ScratchHome home;
+	ASSERT_TRUE(home.valid());
+	ASSERT_EQ(mkdir(home.file(".cantabo_history").c_str(), 0700), 0); // a folder cannot be written as a file
+	TerminalSession terminal;
+	ASSERT_TRUE(terminal.valid());
+	size_t prompts = 1;
+	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
+	enter(terminal, "set a 1", prompts);
+	enter(terminal, "set b 2", prompts);
+	enter(terminal, std::string(KEY_UP) + KEY_UP, prompts); // lines are still recalled in the session
+	enter(terminal, "list", prompts);
+	terminal.type(KEY_CTRL_D);
+	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+	const std::string &out = terminal.output();
+	const std::string warning = "cantabo: cannot write the history file " + home.file(".cantabo_history");
+	EXPECT_NE(out.find(warning), std::string::npos) << out;
+	EXPECT_EQ(out.find(warning), out.rfind(warning)) << "one warning only\n" << out;
+	EXPECT_NE(out.find(" \"a\" - 0x00000001\r\n \"b\" - 0x00000002\r\n2 variables found"), std::string::npos) << out;
+}
+
+// Ctrl-C drops the line being typed; a second one in a row quits, closing the engines' devices
+// (the WAV file ALSA writes gets its sizes when the device is closed).
+TEST(ConsoleTerminal, CtrlCClearsTheLineAndASecondQuitsCleanly)
+{
+	FileCapture device;
+	ASSERT_TRUE(device.valid());
+	TerminalSession terminal;
+	ASSERT_TRUE(terminal.valid());
+	size_t prompts = 1;
+	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
+	// Each Ctrl-C comes once the console has shown what was typed before it, as when a person types.
+	terminal.type("set b");
+	ASSERT_TRUE(terminal.waitFor(PROMPT + "set b", WAIT_MS)) << terminal.output();
+	terminal.type(KEY_CTRL_C);
+	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, ++prompts)) << terminal.output();
+	enter(terminal, "set a 3", prompts);
+	enter(terminal, "e Cantabo create", prompts);
+	enter(terminal, "r Cantabo init e", prompts);
+	// Typing after a Ctrl-C makes the next one clear again rather than quit.
+	terminal.type(KEY_CTRL_C);
+	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, ++prompts)) << terminal.output();
+	terminal.type("x");
+	ASSERT_TRUE(terminal.waitFor(PROMPT + "x", WAIT_MS)) << terminal.output();
+	terminal.type(KEY_CTRL_C);
+	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, ++prompts)) << terminal.output();
+	enter(terminal, "list", prompts);
+	terminal.type(KEY_CTRL_C);
+	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, ++prompts)) << terminal.output();
+	terminal.type(KEY_CTRL_C);
+	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+	const std::string &out = terminal.output();
+	EXPECT_NE(out.find(" \"a\" - 0x00000003\r\n \"e\" - 0x00000001\r\n \"r\" - 0x00000000\r\n3 variables found"),
+		std::string::npos)
+		<< out;
+	EXPECT_EQ(out.find("set: 2 parameters expected"), std::string::npos) << out;
+	EXPECT_NE(out.find("Quiting.."), std::string::npos) << out;
+	const std::string bytes = readFile(device.path());
+	ASSERT_GT(bytes.size(), 44u) << "the engine played";
+	const uint32_t dataSize = (uint32_t)(unsigned char)bytes[40] | (uint32_t)(unsigned char)bytes[41] << 8 |
+		(uint32_t)(unsigned char)bytes[42] << 16 | (uint32_t)(unsigned char)bytes[43] << 24;
+	EXPECT_EQ(dataSize, bytes.size() - 44) << "the device was closed";
+}
