@@ -15,8 +15,10 @@ ARMHF_PACKAGES="
 libasound2-dev:armhf
 libsndfile1-dev:armhf
 libstb-dev:armhf
+libopenmpt-dev:armhf
 libgtest-dev:armhf
 libedit-dev:armhf
+libmpg123-dev:armhf
 "
 HOST_PACKAGES="g++-arm-linux-gnueabihf qemu-user"
 
@@ -26,9 +28,11 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=sudo
 fi
 ./scripts/deps.sh
+# Installed, also when a package is there for more than one architecture (dpkg -s then refuses).
+installed() { dpkg-query -W -f='${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -q '^ii'; }
 missing=""
 for p in $HOST_PACKAGES $ARMHF_PACKAGES; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+  installed "$p" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
   echo "Installing:$missing"
