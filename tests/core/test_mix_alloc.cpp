@@ -8,7 +8,9 @@
 #include "cantabo_noise.h"
 #include "cantabo_openmpt.h"
 #include "cantabo_sfxr.h"
+#include "cantabo_speech.h"
 #include "cantabo_vic.h"
+#include "cantabo_vizsn.h"
 #include "../synth/test_mod_fixture.h"
 #include "cantabo_every_filter.h"
 #include "cantabo_ay.h"
@@ -128,6 +130,45 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
+}
+// Speech voices synthesize whole elements into the buffer they were given when they started, also
+// when the speed changes under them and when they finish.
+TEST_F(MixNoAlloc, SpeakingVoicesAllocateNothing)
+{
+	start(2, 0, 44100, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Speech speech;
+	ASSERT_EQ(speech.setText("Twenty five people spoke at once, then one more."), Cantabo::NO_ERROR);
+	for (int i = 0; i < 4; i++)
+		ASSERT_NE(engine().play(speech, 0.2f), 0u);
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	HeapCounter::start();
+	for (int block = 0; block < 40; block++)
+	{
+		if (block == 10)
+			speech.setParams(1800, 3.0f, 1.0f, Cantabo::KW_SAW);
+		if (block == 20)
+			speech.setParams(1000, 200.0f, 0.0f, Cantabo::KW_SQUARE);
+		engine().mix(out.data(), 2048);
+	}
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+}
+// Vizsn voices synthesize whole sounds into their own buffer and end with their text.
+TEST_F(MixNoAlloc, VizsnVoicesAllocateNothing)
+{
+	start(2, 0, 44100, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Vizsn vizsn;
+	vizsn.setText("tama on kissa");
+	std::vector<handle> voices;
+	for (int i = 0; i < 4; i++)
+		voices.push_back(engine().play(vizsn, 0.2f));
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	HeapCounter::start();
+	for (int block = 0; block < 60; block++)
+		engine().mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_FALSE(engine().isValidVoiceHandle(voices[0])) << "the voices ended with their text";
 }
 
 // The synthesizers and the module player: effects that end and effects that loop, noise, the VIC
