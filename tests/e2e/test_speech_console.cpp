@@ -73,7 +73,7 @@ TEST(SpeechConsole, TextSpokenAtTheConsoleIsHeardForItsLength)
 	ASSERT_GT(expected, 1.0);
 
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	const std::string recording = pulse.home() + "/speech_capture.wav";
 	ASSERT_TRUE(pulse.startRecording(recording)) << pulse.error();
 

@@ -44,7 +44,7 @@ bool wordRecorded(const std::string &aPath)
 TEST(VizsnConsole, AWordSpokenAtTheConsoleIsHeardForItsLength)
 {
 	PulseCapture pulse;
-	ASSERT_TRUE(pulse.start()) << pulse.error();
+	CANTABO_START_PACED_CAPTURE(pulse);
 	const std::string recording = pulse.home() + "/vizsn_capture.wav";
 	ASSERT_TRUE(pulse.startRecording(recording)) << pulse.error();
 
