@@ -79,6 +79,19 @@ float dbToLinear(int aIndex)
 	return (float)DB_TABLE[aIndex] * 0.001f;
 }
 
+int elementFrames(unsigned int aElement)
+{
+	const SpeechElement &el = element(aElement);
+	const int table = (el.mDuration1 + el.mDuration2) / 2;
+	if (table <= 2 && aElement != ELEMENT_Q)
+		return table;
+	const int percent = isVowelElement(aElement) ? KLATT_VOWEL_LENGTH_PERCENT
+		: aElement == ELEMENT_Q                  ? KLATT_PAUSE_LENGTH_PERCENT
+												 : KLATT_CONSONANT_LENGTH_PERCENT;
+	const int frames = (table * percent + 50) / 100;
+	return frames > 255 ? 255 : frames;
+}
+
 int phonemesToElements(const char *aPhonemes, int aLength, GrowableByteArray &aOutput)
 {
 	int stress = 0;
@@ -123,8 +136,7 @@ int phonemesToElements(const char *aPhonemes, int aLength, GrowableByteArray &aO
 		for (unsigned int k = 0; k < match->mCount; k++)
 		{
 			const unsigned char e = match->mElements[k];
-			const SpeechElement &el = SPEECH_ELEMENTS[e];
-			const int duration = (el.mDuration1 + el.mDuration2) / 2;
+			const int duration = elementFrames(e);
 			unsigned char s = 0;
 			if (isVowelElement(e))
 			{

@@ -27,6 +27,13 @@ constexpr int KLATT_GLOTTAL_LOWPASS_HZ = 1047;
 constexpr int KLATT_GLOTTAL_LOWPASS_BANDWIDTH_HZ = 694;
 constexpr int KLATT_PARAMETER_DB_OFFSET = 14;   // added to the element amplitudes for the frame
 constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
+// Lengths of the elements against their table durations, in percent. The table's consonants run
+// 80 to 150 ms and its vowels 40 to 90 ms, the reverse of running speech, and a word boundary would
+// be 120 ms of silence: consonants are shortened, and words join without a pause (the pause element
+// still shapes the junction's transitions, with no frames of its own).
+constexpr int KLATT_VOWEL_LENGTH_PERCENT = 100;
+constexpr int KLATT_CONSONANT_LENGTH_PERCENT = 70;
+constexpr int KLATT_PAUSE_LENGTH_PERCENT = 0;
 
 // Voicing waveforms; any other value is a triangle.
 enum KlattWaveform : int
@@ -93,6 +100,9 @@ struct KlattFrame
 // appended to aOutput; returns the sum of the frames. The stress marks ' , + set the stress that
 // the following vowel elements carry (3, 2, 1); other characters that name no phoneme are skipped.
 int phonemesToElements(const char *aPhonemes, int aLength, GrowableByteArray &aOutput);
+// The frames element aElement lasts in a sequence: its table duration scaled as above (a one-frame
+// burst or two-frame release keeps its length).
+int elementFrames(unsigned int aElement);
 
 // A value and the frames its ramp takes, at one end of an element or of a pitch segment.
 struct KlattTransition

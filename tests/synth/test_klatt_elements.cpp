@@ -36,9 +36,20 @@ std::vector<Triple> elementsOf(const char *aPhonemes, int *aTotal = nullptr)
 
 int framesOf(int aElement)
 {
-	return (SPEECH_ELEMENTS[aElement].mDuration1 + SPEECH_ELEMENTS[aElement].mDuration2) / 2;
+	return elementFrames((unsigned int)aElement);
 }
 } // namespace
+
+TEST(KlattElements, VowelsKeepTheirLengthWhileConsonantsShortenAndWordPausesVanish)
+{
+	struct Case
+	{
+		int mElement, mFrames;
+	} cases[] = {{ELEMENT_AA, 7}, {54 /* ER */, 16}, {25 /* S */, 8}, {24 /* TH */, 11}, {20 /* M */, 6},
+		{ELEMENT_END, 4}, {3 /* PY */, 1}, {7 /* TZ */, 2}, {13 /* BZ */, 0}, {ELEMENT_Q, 0}};
+	for (const Case &c : cases)
+		EXPECT_EQ(elementFrames((unsigned int)c.mElement), c.mFrames) << SPEECH_ELEMENTS[c.mElement].mName;
+}
 
 TEST(KlattElements, NamesRanksAndDurations)
 {
@@ -174,11 +185,11 @@ TEST(KlattElements, PhonemeStringsMatchTwoCharacterCodesFirstAndCarryStress)
 	};
 	const Case cases[] = {
 		// "eI" is one diphthong, "e" "s" two phonemes.
-		{"eIes", {{58, 7, 0}, {46, 7, 0}, {47, 6, 0}, {25, 12, 0}}},
+		{"eIes", {{58, 7, 0}, {46, 7, 0}, {47, 6, 0}, {25, 8, 0}}},
 		// A stress mark travels to the vowel elements that follow, through an onset consonant, and ends
 		// at the first consonant after them.
-		{"'aIt", {{59, 7, 3}, {46, 7, 3}, {5, 6, 0}, {6, 1, 0}, {7, 2, 0}}},
-		{"h@',loU", {{28, 10, 0}, {52, 4, 0}, {40, 8, 0}, {60, 7, 2}, {62, 7, 2}}},
+		{"'aIt", {{59, 7, 3}, {46, 7, 3}, {5, 4, 0}, {6, 1, 0}, {7, 2, 0}}},
+		{"h@',loU", {{28, 7, 0}, {52, 4, 0}, {40, 6, 0}, {60, 7, 2}, {62, 7, 2}}},
 		{"+Ii", {{46, 7, 1}, {53, 9, 1}}},
 		// Characters that name no phoneme say nothing.
 		{"#i?\x01\xff", {{53, 9, 0}}},

@@ -147,9 +147,9 @@ TEST(Speech, BaseValuesReachAPlayingVoiceAtItsNextBlock)
 	size_t total = 2048;
 	while (!voice->hasFinished())
 		total += voice->getAudio(block.data(), 2048, 2048);
-	// The rest of the buffer as it was made, then eight elements and the closing pause (6 frames) at
-	// 220 samples a frame.
-	EXPECT_EQ(total, 3300u + (8u * 15u + 6u) * 220u);
+	// The rest of the buffer as it was made, then eight elements at 220 samples a frame (the closing
+	// word pause has no frames).
+	EXPECT_EQ(total, 3300u + 8u * 15u * 220u);
 }
 
 TEST(Speech, OddTextIsSpokenOrSkippedToItsEnd)
