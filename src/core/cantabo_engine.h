@@ -73,6 +73,9 @@ public:
 	// Set while a thread is inside mix or mixSigned16 (under the audio mutex), so that a second caller
 	// gets silence instead of sharing the mixer's buffers.
 	bool mMixerBusy_internal = false;
+	// Voices whose channel layout allows it are resampled straight into the output channels; off, every
+	// voice goes through the scratch and the channel matrix (the same sound, the general path).
+	bool mDirectMix_internal = true;
 
 	// ---- Lifecycle and global settings (cantabo_core.cpp) ----
 	Cantabo();
