@@ -119,7 +119,7 @@ void linearInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t a
 		return;
 	}
 	// Four outputs at a time: the indices are worked out one by one (each reads a neighbouring pair of
-	// samples), the fractions and the interpolation run in vector lanes.
+	// samples in one go), the fractions and the interpolation run in vector lanes.
 	const VecU lanes = VecU{0, 1, 2, 3} * aStep;
 	for (; m + LANES <= aCount; m += LANES)
 	{
@@ -128,8 +128,8 @@ void linearInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t a
 		const float *s1 = aSrc + ((p + aStep) >> FIXPOINT_FRAC_BITS);
 		const float *s2 = aSrc + ((p + 2 * aStep) >> FIXPOINT_FRAC_BITS);
 		const float *s3 = aSrc + ((p + 3 * aStep) >> FIXPOINT_FRAC_BITS);
-		VecF a = {s0[-1], s1[-1], s2[-1], s3[-1]};
-		VecF b = {s0[0], s1[0], s2[0], s3[0]};
+		VecF a, b;
+		Simd::gatherPairs(s0 - 1, s1 - 1, s2 - 1, s3 - 1, a, b);
 		VecF f = Simd::toFloat((p + lanes) & FIXPOINT_FRAC_MASK);
 		aSink(VecF{}, m, linearAt(a, b, f));
 	}

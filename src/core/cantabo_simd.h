@@ -1,7 +1,7 @@
 // Four-lane float vectors for the mixer's block loops. Loop bodies are written once as generic lambdas
 // and run on Vec4 groups, then on single floats for the rest of a block; they use only what this
 // header offers for both (load, store, splat, laneIndex, select, minOf, maxOf, toFloat, arithmetic,
-// comparisons, lane reads, and the lane moves zip and transpose), so that every target runs the same
+// comparisons, lane reads, and the lane moves zip, transpose and gatherPairs), so that every target runs the same
 // arithmetic:
 //  - x86 and targets without NEON: the compiler's generic vectors (SSE on x86-64, plain floats where
 //    the target has no vector unit);
@@ -110,6 +110,14 @@ inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
 	aR2 = vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0]));
 	aR3 = vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1]));
 }
+// aA = {p0[0], p1[0], p2[0], p3[0]}, aB = {p0[1], p1[1], p2[1], p3[1]}: four neighbouring pairs of
+// samples, each read in one go.
+inline void gatherPairs(const float *aP0, const float *aP1, const float *aP2, const float *aP3, Vec4 &aA, Vec4 &aB)
+{
+	float32x4x2_t u = vuzpq_f32(vcombine_f32(vld1_f32(aP0), vld1_f32(aP1)), vcombine_f32(vld1_f32(aP2), vld1_f32(aP3)));
+	aA = u.val[0];
+	aB = u.val[1];
+}
 #else
 typedef float Vec4 __attribute__((vector_size(4 * sizeof(float))));
 typedef uint32_t Vec4u __attribute__((vector_size(4 * sizeof(uint32_t))));
@@ -147,6 +155,20 @@ inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
 	aR1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
 	aR2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
 	aR3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+typedef float Vec2_internal __attribute__((vector_size(2 * sizeof(float))));
+inline Vec2_internal loadPair_internal(const float *aPointer)
+{
+	Vec2_internal v;
+	memcpy(&v, aPointer, sizeof(v));
+	return v;
+}
+inline void gatherPairs(const float *aP0, const float *aP1, const float *aP2, const float *aP3, Vec4 &aA, Vec4 &aB)
+{
+	Vec4 t01 = __builtin_shufflevector(loadPair_internal(aP0), loadPair_internal(aP1), 0, 1, 2, 3);
+	Vec4 t23 = __builtin_shufflevector(loadPair_internal(aP2), loadPair_internal(aP3), 0, 1, 2, 3);
+	aA = __builtin_shufflevector(t01, t23, 0, 2, 4, 6);
+	aB = __builtin_shufflevector(t01, t23, 1, 3, 5, 7);
 }
 #endif
 
