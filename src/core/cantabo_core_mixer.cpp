@@ -43,26 +43,40 @@ void zeroChannels(float *aBuffer, unsigned int aChannels, unsigned int aStride, 
 	}
 }
 
+template <bool SOFT, class T> inline T clipSample(T aY, T aTag)
+{
+	using namespace Simd;
+	if (SOFT)
+	{
+		auto soft = Mixer::SOFT_LINEAR * aY - Mixer::SOFT_CUBIC * (aY * aY * aY);
+		return select(aY <= -Mixer::SOFT_KNEE, splat(-Mixer::SOFT_LIMIT, aTag),
+			select(aY >= Mixer::SOFT_KNEE, splat(Mixer::SOFT_LIMIT, aTag), soft));
+	}
+	// Below -limit: -limit; above +limit: +limit; a NaN stays.
+	return minOf(splat(Mixer::HARD_LIMIT, aTag), maxOf(splat(-Mixer::HARD_LIMIT, aTag), aY));
+}
+
+// Sample j is scaled by the global volume aVolume0 + j * aVolumeStep, clipped and scaled by aScaler.
+// The frame numbers j of a group run in a vector of their own (exact: blocks are far below 2^24).
 template <bool SOFT>
 void clipChannel(const float *__restrict aSource, float *__restrict aDestination, int aCount, float aVolume0,
 	float aVolumeStep, float aScaler)
 {
 	using namespace Simd;
-	overBlock(aCount, [&](auto aTag, int j) {
-		auto y = load(aSource + j, aTag) * (aVolume0 + ((float)j + laneIndex(aTag)) * aVolumeStep);
-		if (SOFT)
-		{
-			auto soft = Mixer::SOFT_LINEAR * y - Mixer::SOFT_CUBIC * (y * y * y);
-			y = select(y <= -Mixer::SOFT_KNEE, splat(-Mixer::SOFT_LIMIT, aTag),
-				select(y >= Mixer::SOFT_KNEE, splat(Mixer::SOFT_LIMIT, aTag), soft));
-		}
-		else
-		{
-			// Below -limit: -limit; above +limit: +limit; a NaN stays.
-			y = minOf(splat(Mixer::HARD_LIMIT, aTag), maxOf(splat(-Mixer::HARD_LIMIT, aTag), y));
-		}
-		store(aDestination + j, y * aScaler);
-	});
+	typedef Vec4 V;
+	V frame = laneIndex(V{});
+	int j = 0;
+	for (; j + (int)LANES <= aCount; j += LANES)
+	{
+		V y = load(aSource + j, V{}) * (aVolume0 + frame * aVolumeStep);
+		store(aDestination + j, clipSample<SOFT>(y, V{}) * aScaler);
+		frame += splat((float)LANES, V{});
+	}
+	for (; j < aCount; j++)
+	{
+		float y = aSource[j] * (aVolume0 + (float)j * aVolumeStep);
+		aDestination[j] = clipSample<SOFT>(y, 0.0f) * aScaler;
+	}
 }
 
 // Writes the finished block, channel-interleaved, into the caller's buffer: four frames at a time

@@ -19,6 +19,9 @@
 #define CANTABO_SIMD_NEON 1
 #else
 #define CANTABO_SIMD_NEON 0
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #endif
 
 namespace Cantabo
@@ -137,8 +140,14 @@ inline Vec4 load(const float *aPointer, Vec4)
 inline void store(float *aPointer, Vec4 aValue) { memcpy(aPointer, &aValue, sizeof(aValue)); }
 inline Vec4 splat(float aValue, Vec4) { return Vec4{aValue, aValue, aValue, aValue}; }
 
+#if defined(__SSE__)
+// SSE's own max and min have exactly these semantics.
+inline Vec4 maxOf(Vec4 a, Vec4 b) { return (Vec4)_mm_max_ps((__m128)a, (__m128)b); }
+inline Vec4 minOf(Vec4 a, Vec4 b) { return (Vec4)_mm_min_ps((__m128)a, (__m128)b); }
+#else
 inline Vec4 maxOf(Vec4 a, Vec4 b) { return a > b ? a : b; }
 inline Vec4 minOf(Vec4 a, Vec4 b) { return a < b ? a : b; }
+#endif
 
 inline void zip(Vec4 a, Vec4 b, Vec4 &aLow, Vec4 &aHigh)
 {
