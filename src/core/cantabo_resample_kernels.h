@@ -120,17 +120,18 @@ void linearInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t a
 	}
 	// Four outputs at a time: the indices are worked out one by one (each reads a neighbouring pair of
 	// samples in one go), the fractions and the interpolation run in vector lanes.
-	const VecU lanes = VecU{0, 1, 2, 3} * aStep;
-	for (; m + LANES <= aCount; m += LANES)
+	uint32_t p = aPos + m * aStep;
+	VecU lanePos = p + VecU{0, 1, 2, 3} * aStep;
+	const uint32_t groupStep = LANES * aStep;
+	for (; m + LANES <= aCount; m += LANES, p += groupStep, lanePos = groupStep + lanePos)
 	{
-		uint32_t p = aPos + m * aStep;
 		const float *s0 = aSrc + (p >> FIXPOINT_FRAC_BITS);
 		const float *s1 = aSrc + ((p + aStep) >> FIXPOINT_FRAC_BITS);
 		const float *s2 = aSrc + ((p + 2 * aStep) >> FIXPOINT_FRAC_BITS);
 		const float *s3 = aSrc + ((p + 3 * aStep) >> FIXPOINT_FRAC_BITS);
 		VecF a, b;
 		Simd::gatherPairs(s0 - 1, s1 - 1, s2 - 1, s3 - 1, a, b);
-		VecF f = Simd::toFloat((p + lanes) & FIXPOINT_FRAC_MASK);
+		VecF f = Simd::toFloat(lanePos & FIXPOINT_FRAC_MASK);
 		aSink(VecF{}, m, linearAt(a, b, f));
 	}
 	for (; m < aCount; m++)
@@ -173,15 +174,16 @@ void catmullRomInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32
 	}
 	else
 	{
-		const VecU lanes = VecU{0, 1, 2, 3} * aStep;
-		for (; m + LANES <= aCount; m += LANES)
+		uint32_t p = aPos + m * aStep;
+		VecU lanePos = p + VecU{0, 1, 2, 3} * aStep;
+		const uint32_t groupStep = LANES * aStep;
+		for (; m + LANES <= aCount; m += LANES, p += groupStep, lanePos = groupStep + lanePos)
 		{
-			uint32_t p = aPos + m * aStep;
 			const float *s0 = aSrc + (p >> FIXPOINT_FRAC_BITS);
 			const float *s1 = aSrc + ((p + aStep) >> FIXPOINT_FRAC_BITS);
 			const float *s2 = aSrc + ((p + 2 * aStep) >> FIXPOINT_FRAC_BITS);
 			const float *s3 = aSrc + ((p + 3 * aStep) >> FIXPOINT_FRAC_BITS);
-			VecF t = Simd::toFloat((p + lanes) & FIXPOINT_FRAC_MASK) * FRACTION_SCALE;
+			VecF t = Simd::toFloat(lanePos & FIXPOINT_FRAC_MASK) * FRACTION_SCALE;
 			VecF a = {s0[-3], s1[-3], s2[-3], s3[-3]};
 			VecF b = {s0[-2], s1[-2], s2[-2], s3[-2]};
 			VecF c = {s0[-1], s1[-1], s2[-1], s3[-1]};
