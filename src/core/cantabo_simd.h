@@ -1,8 +1,8 @@
 // Four-lane float vectors for the mixer's block loops. Loop bodies are written once as generic lambdas
 // and run on Vec4 groups, then on single floats for the rest of a block; they use only what this
 // header offers for both (load, store, splat, laneIndex, select, minOf, maxOf, toFloat, arithmetic,
-// comparisons, lane reads, and the lane moves zip, transpose and gatherPairs), so that every target runs the same
-// arithmetic:
+// comparisons, lane reads, and the lane moves zip, transpose, swapPairs, lowPairs, highPairs, loadPairs
+// and gatherPairs), so that every target runs the same arithmetic:
 //  - x86 and targets without NEON: the compiler's generic vectors (SSE on x86-64, plain floats where
 //    the target has no vector unit);
 //  - ARM with NEON (CANTABO_NEON): NEON intrinsics. The compiler does not put generic float vectors
@@ -113,6 +113,14 @@ inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
 	aR2 = vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0]));
 	aR3 = vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1]));
 }
+// b a d c from a b c d: the two halves of each complex number swapped.
+inline Vec4 swapPairs(Vec4 a) { return vrev64q_f32(a.v); }
+// a0 a1 b0 b1 and a2 a3 b2 b3: the low and the high pairs of two vectors.
+inline Vec4 lowPairs(Vec4 a, Vec4 b) { return vcombine_f32(vget_low_f32(a.v), vget_low_f32(b.v)); }
+inline Vec4 highPairs(Vec4 a, Vec4 b) { return vcombine_f32(vget_high_f32(a.v), vget_high_f32(b.v)); }
+// p0[0] p0[1] p1[0] p1[1]: two pairs of floats from two places.
+inline Vec4 loadPairs(const float *aP0, const float *aP1) { return vcombine_f32(vld1_f32(aP0), vld1_f32(aP1)); }
+
 // aA = {p0[0], p1[0], p2[0], p3[0]}, aB = {p0[1], p1[1], p2[1], p3[1]}: four neighbouring pairs of
 // samples, each read in one go.
 inline void gatherPairs(const float *aP0, const float *aP1, const float *aP2, const float *aP3, Vec4 &aA, Vec4 &aB)
@@ -165,12 +173,19 @@ inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
 	aR2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
 	aR3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
+inline Vec4 swapPairs(Vec4 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
+inline Vec4 lowPairs(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
+inline Vec4 highPairs(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7); }
 typedef float Vec2_internal __attribute__((vector_size(2 * sizeof(float))));
 inline Vec2_internal loadPair_internal(const float *aPointer)
 {
 	Vec2_internal v;
 	memcpy(&v, aPointer, sizeof(v));
 	return v;
+}
+inline Vec4 loadPairs(const float *aP0, const float *aP1)
+{
+	return __builtin_shufflevector(loadPair_internal(aP0), loadPair_internal(aP1), 0, 1, 2, 3);
 }
 inline void gatherPairs(const float *aP0, const float *aP1, const float *aP2, const float *aP3, Vec4 &aA, Vec4 &aB)
 {
