@@ -9,6 +9,7 @@
 // whose instruction count divided by B x 2048 x N is the cost per output frame and voice
 // (bench/callgrind_mix.sh runs both jobs for each case and prints the comparison).
 #include "bench_engine.h"
+#include "bench_ogg.h"
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_fft.h"
@@ -279,6 +280,8 @@ int main(int argc, char **argv)
 {
 	if (const char *what = option(argc, argv, "--callgrind="))
 	{
+		if (strncmp(what, "ogg", 3) == 0)
+			return CantaboBench::oggCallgrind(what, option(argc, argv, "--file="));
 		unsigned int voices = numberOption(argc, argv, "--voices=", 16);
 		unsigned int blocks = numberOption(argc, argv, "--blocks=", 20);
 		if (strcmp(what, "mix") == 0)

@@ -34,3 +34,16 @@ row "16 stereo sources" 16 --channels=2
 row "16 voices, Catmull-Rom" 16 --resampler=2
 row "16 voices, 8 output channels" 16 --outputs=8
 row "16 voices, fade running" 16 --fade=1
+
+# Ogg Vorbis from disk: a WavStream voice against stb_vorbis reading the file itself, per frame.
+"$bench" --callgrind=oggwrite --file="$out/stream.ogg"
+ogg() { # job
+	valgrind --tool=callgrind --toggle-collect='*callgrindRun_*' --callgrind-out-file="$out/cg" \
+		"$bench" --callgrind="$1" --file="$out/stream.ogg" 2>&1 | sed -n 's/.*Collected : //p'
+}
+frames=$("$bench" --callgrind=oggstb --file="$out/stream.ogg" | sed -n 's/.*: \([0-9]*\) frames/\1/p')
+stream=$(ogg oggstream)
+stb=$(ogg oggstb)
+awk -v s="$stream" -v r="$stb" -v f="$frames" 'BEGIN {
+	printf "%-36s WavStream %5.1f, stb_vorbis itself %5.1f instructions per frame (ratio %.2f)\n",
+		"Ogg Vorbis from disk", s / f, r / f, s / r }'
