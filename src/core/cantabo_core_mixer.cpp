@@ -340,16 +340,26 @@ template <bool RAMP, unsigned int N> struct GainSink
 	Pan::Ramp mRamp[N];
 	int mBase; // block frame of output 0 of the run
 
-	template <class T> inline void operator()(T aTag, unsigned int aIndex, T aValue)
+	// One output: its frame number from the integer.
+	inline void operator()(float aTag, unsigned int aIndex, float aValue)
 	{
-		const int j = mBase + (int)aIndex;
+		add(aTag, mBase + (int)aIndex, aValue, (float)(mBase + (int)aIndex + 1));
+	}
+	// Four outputs: their frame numbers from the kernel's running ones (the same integers, exact).
+	inline void operator()(Simd::Vec4 aTag, unsigned int aIndex, Simd::Vec4 aValue, Simd::Vec4 aFrames)
+	{
+		add(aTag, mBase + (int)aIndex, aValue, aFrames + (float)(mBase + 1));
+	}
+
+	// aSteps: j + 1 for each output j.
+	template <class T> inline void add(T aTag, int j, T aValue, T aSteps)
+	{
 		if (RAMP)
 		{
-			const T steps = (float)(j + 1) + Simd::laneIndex(aTag);
 #pragma GCC unroll 8
 			for (unsigned int c = 0; c < N; c++)
 			{
-				const T gain = mRamp[c].mStart + steps * mRamp[c].mStep;
+				const T gain = mRamp[c].mStart + aSteps * mRamp[c].mStep;
 				Simd::store(mOut[c] + j, Simd::load(mOut[c] + j, aTag) + aValue * gain);
 			}
 		}

@@ -14,6 +14,10 @@ struct StoreSink
 {
 	float *mOut;
 	template <class T> inline void operator()(T, unsigned int aIndex, T aValue) { Simd::store(mOut + aIndex, aValue); }
+	inline void operator()(Simd::Vec4, unsigned int aIndex, Simd::Vec4 aValue, Simd::Vec4)
+	{
+		Simd::store(mOut + aIndex, aValue);
+	}
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // The resampling kernels, written once over a sink: a kernel works out output m of a run and hands
-// it to aSink(tag, m, value), with a float tag for one output and a Vec4 tag for outputs m .. m + 3.
+// it to aSink(tag, m, value) with a float tag for one output, and outputs m .. m + 3 to
+// aSink(tag, m, value, frames) with a Vec4 tag, frames holding m .. m + 3 as floats.
 // The sink decides where the sound goes: a scratch channel (Resample::linear and the others store
 // it), or straight into output channels with their gains (the mixer's direct path), so that the same
 // arithmetic gives the same samples either way.
@@ -47,6 +48,13 @@ inline float fraction(uint32_t aPos)
 	return (float)(int32_t)(aPos & FIXPOINT_FRAC_MASK);
 }
 
+// Output numbers m .. m + 3 of a group as floats, stepped by LANES along a loop (exact: runs are far
+// below 2^24 outputs); sinks that need them (gain ramps) get them with each group.
+inline VecF framesFrom(unsigned int aM)
+{
+	return (float)aM + Simd::laneIndex(VecF{});
+}
+
 template <class T> inline T linearAt(T aA, T aB, T aF)
 {
 	return aA + (aB - aA) * aF * FRACTION_SCALE;
@@ -65,8 +73,8 @@ template <class Sink>
 inline void copyRun(const float *aSrc, int aFirst, unsigned int aFrom, unsigned int aCount, Sink aSink)
 {
 	unsigned int m = aFrom;
-	for (; m + LANES <= aCount; m += LANES)
-		aSink(VecF{}, m, Simd::load(aSrc + aFirst + (int)m, VecF{}));
+	for (VecF frames = framesFrom(m); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
+		aSink(VecF{}, m, Simd::load(aSrc + aFirst + (int)m, VecF{}), frames);
 	for (; m < aCount; m++)
 		aSink(0.0f, m, aSrc[aFirst + (int)m]);
 }
@@ -108,11 +116,11 @@ void linearInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t a
 			copyRun(aSrc, first - 1, m, aCount, aSink);
 			return;
 		}
-		for (; m + LANES <= aCount; m += LANES)
+		for (VecF frames = framesFrom(m); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
 		{
 			VecF a = Simd::load(aSrc + first + (int)m - 1, VecF{});
 			VecF b = Simd::load(aSrc + first + (int)m, VecF{});
-			aSink(VecF{}, m, linearAt(a, b, Simd::splat(f, VecF{})));
+			aSink(VecF{}, m, linearAt(a, b, Simd::splat(f, VecF{})), frames);
 		}
 		for (; m < aCount; m++)
 			aSink(0.0f, m, linearAt(aSrc[first + (int)m - 1], aSrc[first + (int)m], f));
@@ -123,7 +131,8 @@ void linearInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t a
 	uint32_t p = aPos + m * aStep;
 	VecU lanePos = p + VecU{0, 1, 2, 3} * aStep;
 	const uint32_t groupStep = LANES * aStep;
-	for (; m + LANES <= aCount; m += LANES, p += groupStep, lanePos = groupStep + lanePos)
+	for (VecF frames = framesFrom(m); m + LANES <= aCount;
+		 m += LANES, p += groupStep, lanePos = groupStep + lanePos, frames = frames + (float)LANES)
 	{
 		const float *s0 = aSrc + (p >> FIXPOINT_FRAC_BITS);
 		const float *s1 = aSrc + ((p + aStep) >> FIXPOINT_FRAC_BITS);
@@ -132,7 +141,7 @@ void linearInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t a
 		VecF a, b;
 		Simd::gatherPairs(s0 - 1, s1 - 1, s2 - 1, s3 - 1, a, b);
 		VecF f = Simd::toFloat(lanePos & FIXPOINT_FRAC_MASK);
-		aSink(VecF{}, m, linearAt(a, b, f));
+		aSink(VecF{}, m, linearAt(a, b, f), frames);
 	}
 	for (; m < aCount; m++)
 	{
@@ -164,12 +173,13 @@ void catmullRomInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32
 	{
 		const int first = (int)((aPos + m * aStep) >> FIXPOINT_FRAC_BITS) - (int)m;
 		const VecF t = Simd::splat(fraction(aPos) * FRACTION_SCALE, VecF{});
-		for (; m + LANES <= aCount; m += LANES)
+		for (VecF frames = framesFrom(m); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
 		{
 			const float *s = aSrc + first + (int)m;
 			aSink(VecF{}, m,
 				catmullRomAt(Simd::load(s - 3, VecF{}), Simd::load(s - 2, VecF{}), Simd::load(s - 1, VecF{}),
-					Simd::load(s, VecF{}), t));
+					Simd::load(s, VecF{}), t),
+				frames);
 		}
 	}
 	else
@@ -177,7 +187,8 @@ void catmullRomInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32
 		uint32_t p = aPos + m * aStep;
 		VecU lanePos = p + VecU{0, 1, 2, 3} * aStep;
 		const uint32_t groupStep = LANES * aStep;
-		for (; m + LANES <= aCount; m += LANES, p += groupStep, lanePos = groupStep + lanePos)
+		for (VecF frames = framesFrom(m); m + LANES <= aCount;
+			 m += LANES, p += groupStep, lanePos = groupStep + lanePos, frames = frames + (float)LANES)
 		{
 			const float *s0 = aSrc + (p >> FIXPOINT_FRAC_BITS);
 			const float *s1 = aSrc + ((p + aStep) >> FIXPOINT_FRAC_BITS);
@@ -188,7 +199,7 @@ void catmullRomInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32
 			VecF b = {s0[-2], s1[-2], s2[-2], s3[-2]};
 			VecF c = {s0[-1], s1[-1], s2[-1], s3[-1]};
 			VecF d = {s0[0], s1[0], s2[0], s3[0]};
-			aSink(VecF{}, m, catmullRomAt(a, b, c, d, t));
+			aSink(VecF{}, m, catmullRomAt(a, b, c, d, t), frames);
 		}
 	}
 	for (; m < aCount; m++)
