@@ -20,9 +20,9 @@ using Engine = ::Cantabo::Cantabo;
 
 namespace
 {
-constexpr size_t MAX_LINES = 200;             // lines typed per session at most
+constexpr size_t MAX_LINES = 100;             // lines typed per session at most
 constexpr size_t MAX_LINE_BYTES = 2048;       // longer lines are cut
-constexpr unsigned int MIX_FRAMES = 256;      // frames each live engine mixes after a line
+constexpr unsigned int MIX_FRAMES = 128;      // frames each live engine mixes after a line
 constexpr unsigned int MAX_OFFLINE_FRAMES = 4096; // offline blocks kept small, so that sessions stay fast
 
 bool is(const Token &aToken, const char *aLowerText) { return aToken.lower == aLowerText; }

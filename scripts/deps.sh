@@ -12,7 +12,9 @@ cmake g++ make pkg-config
 libasound2-dev
 libsndfile1-dev
 libedit-dev
+libmpg123-dev
 libstb-dev
+libopenmpt-dev
 "
 TEST_PACKAGES="
 googletest libgtest-dev libbenchmark-dev
@@ -28,9 +30,11 @@ case "$set_name" in
   *) echo "usage: $0 [console|test]" >&2; exit 2 ;;
 esac
 
+# Installed, also when a package is there for more than one architecture (dpkg -s then refuses).
+installed() { dpkg-query -W -f='${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -q '^ii'; }
 missing=""
 for p in $packages; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+  installed "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 

@@ -13,8 +13,9 @@ cmake --build "$out" -j"${CANTABO_JOBS:-$(nproc)}" --target fuzz_all
 seeds="$out/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds"
 "$out/fuzz/fuzz_make_seeds" "$seeds"
-# The decoders' own libraries may warn on damaged data; what matters is that nothing crashes,
-# leaks or hangs.
+cp tests/fixtures/* "$seeds"/ # damaged files found before, so that every run tries them again
+# What matters is that nothing crashes, leaks or hangs (the decoders never print; the log holds
+# libFuzzer's reports).
 for target in $(cat "$out/fuzz/targets.txt"); do
   corpus="$out/corpus_$target"
   mkdir -p "$corpus" # kept between runs, so that each run starts where the last one stopped

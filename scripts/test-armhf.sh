@@ -15,8 +15,10 @@ ARMHF_PACKAGES="
 libasound2-dev:armhf
 libsndfile1-dev:armhf
 libstb-dev:armhf
+libopenmpt-dev:armhf
 libgtest-dev:armhf
 libedit-dev:armhf
+libmpg123-dev:armhf
 "
 HOST_PACKAGES="g++-arm-linux-gnueabihf qemu-user"
 
@@ -26,9 +28,11 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=sudo
 fi
 ./scripts/deps.sh
+# Installed, also when a package is there for more than one architecture (dpkg -s then refuses).
+installed() { dpkg-query -W -f='${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -q '^ii'; }
 missing=""
 for p in $HOST_PACKAGES $ARMHF_PACKAGES; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+  installed "$p" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
   echo "Installing:$missing"
@@ -47,13 +51,23 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+# Without binfmt_misc (a container that may not mount it) ARM programs cannot run directly, and the
+# run says so and stops without failing the native results.
 if [ ! -e "$binfmt/register" ]; then
-  $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
-  mounted_binfmt=1
+  if $SUDO mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null; then
+    mounted_binfmt=1
+  else
+    echo "armhf run skipped: binfmt_misc cannot be mounted here, so ARM programs cannot be started"
+    exit 0
+  fi
 fi
 if [ ! -e "$binfmt/qemu-arm" ]; then
-  $SUDO sh -c "cat /usr/lib/binfmt.d/qemu-arm.conf > $binfmt/register"
-  registered_arm=1
+  if $SUDO sh -c "cat /usr/lib/binfmt.d/qemu-arm.conf > $binfmt/register" 2>/dev/null; then
+    registered_arm=1
+  else
+    echo "armhf run skipped: qemu-arm cannot be registered with binfmt_misc here"
+    exit 0
+  fi
 fi
 
 # ALSA's configuration is shared by every architecture, but the host's plugin hooks (PulseAudio's
@@ -62,6 +76,16 @@ fi
 mkdir -p build
 alsa_conf=$PWD/build/alsa-without-host-plugins.conf
 grep -v 'alsa/conf.d"' /usr/share/alsa/alsa.conf >"$alsa_conf"
+
+# Temporary files go to a tmpfs where there is one: on ext4, directory positions are 64-bit hashes,
+# which a 32-bit program under the emulator (running on a 64-bit kernel) cannot always be given, so
+# listing a folder may fail there as it never does on the board itself.
+scratch=""
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+  scratch=$(mktemp -d /dev/shm/cantabo-armhf.XXXXXX)
+fi
+cleanup_scratch() { [ -n "$scratch" ] && rm -rf "$scratch"; cleanup; }
+trap cleanup_scratch EXIT
 
 # Both kinds of board: with NEON (the mixer's kernels must then be NEON) and without.
 for variant in neon-vfpv4 vfpv3-d16; do
@@ -75,6 +99,7 @@ for variant in neon-vfpv4 vfpv3-d16; do
     ./scripts/check-neon.sh "$dir"
   fi
   echo "== armhf ($variant) tests (qemu-arm)"
-  (cd "$dir" && CANTABO_TEST_PACED=0 ALSA_CONFIG_PATH="$alsa_conf" ctest --output-on-failure -j"$jobs" --timeout 900)
+  (cd "$dir" && TMPDIR=${scratch:-${TMPDIR:-/tmp}} CANTABO_TEST_PACED=0 ALSA_CONFIG_PATH="$alsa_conf" \
+    ctest --output-on-failure -j"$jobs" --timeout 900)
 done
 echo "All armhf tests passed."

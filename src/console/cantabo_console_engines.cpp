@@ -43,6 +43,28 @@ bool anyEnginePlaying()
 	return false;
 }
 
+namespace
+{
+// How long the sound already mixed takes to leave the devices: the longest device buffer, twice
+// (the block being written and the one before it), so that a wait ends when the last sound is heard.
+std::chrono::duration<double> deviceTail()
+{
+	double seconds = 0;
+	objects().forEach([&seconds](uint32_t, ConsoleObject &aObject) {
+		if (aObject.mClass != Flat::Object::Cantabo)
+			return;
+		Cantabo *engine = static_cast<Cantabo *>(aObject.mAddress);
+		const unsigned int rate = Cantabo_getBackendSamplerate(engine);
+		const unsigned int channels = Cantabo_getBackendChannels(engine);
+		if (Cantabo_getBackendId(engine) == 0 || rate == 0 || channels == 0)
+			return;
+		const double buffer = (double)Cantabo_getBackendBufferSize(engine) / channels / rate;
+		seconds = buffer > seconds ? buffer : seconds;
+	});
+	return std::chrono::duration<double>(2 * seconds + DEVICE_TAIL_MARGIN_SECONDS);
+}
+} // namespace
+
 bool waitForSilence(double aSeconds, const volatile std::sig_atomic_t *aStop)
 {
 	typedef std::chrono::steady_clock Clock;
@@ -50,7 +72,10 @@ bool waitForSilence(double aSeconds, const volatile std::sig_atomic_t *aStop)
 	for (;;)
 	{
 		if (!anyEnginePlaying())
+		{
+			std::this_thread::sleep_for(deviceTail());
 			return true;
+		}
 		if (aStop && *aStop)
 			return false;
 		if (aSeconds >= 0 && std::chrono::duration<double>(Clock::now() - start).count() >= aSeconds)

@@ -8,6 +8,7 @@ namespace Cantabo
 namespace Console
 {
 constexpr int SILENCE_POLL_MS = 10; // how often a wait for silence looks at the engines
+constexpr double DEVICE_TAIL_MARGIN_SECONDS = 0.05; // added to the devices' buffer time after silence
 
 // True while an engine that was created at the console and is running its audio output has a voice
 // that is playing a sound: a voice that is neither paused nor inaudible, of a source other than a

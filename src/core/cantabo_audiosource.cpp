@@ -241,6 +241,11 @@ bool AudioSourceInstance::isBus_internal() const
 	return false;
 }
 
+float AudioSourceInstance::channelPeak_internal(unsigned int) const
+{
+	return 0;
+}
+
 void AudioSourceInstance::init(AudioSource &aSource, unsigned int aPlayIndex)
 {
 	mPlaySerial = aPlayIndex;

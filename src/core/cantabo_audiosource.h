@@ -149,6 +149,9 @@ public:
 	virtual float getInfo(unsigned int aInfoKey);
 	// True for the instance of a bus voice: only such a voice may be named as the bus of a play.
 	virtual bool isBus_internal() const;
+	// Peak of channel aChannel in the voice's last mixed block, for voices that record one (a bus
+	// with visualization enabled); 0 for every other voice. The caller holds the audio mutex.
+	virtual float channelPeak_internal(unsigned int aChannel) const;
 
 	// Called when the instance enters a voice slot.
 	void init(AudioSource &aSource, unsigned int aPlayIndex);

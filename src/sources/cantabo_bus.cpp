@@ -101,6 +101,11 @@ bool BusInstance::isBus_internal() const
 	return true;
 }
 
+float BusInstance::channelPeak_internal(unsigned int aChannel) const
+{
+	return aChannel < MAX_CHANNELS ? mChannelPeak[aChannel] : 0.0f;
+}
+
 Bus::Bus()
 {
 	mChannels = 2;

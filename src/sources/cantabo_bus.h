@@ -30,6 +30,7 @@ public:
 	// A bus plays until it is stopped.
 	bool hasFinished() override;
 	bool isBus_internal() const override;
+	float channelPeak_internal(unsigned int aChannel) const override;
 };
 
 class Bus : public AudioSource

@@ -1,61 +1,39 @@
-// WAV, FLAC and MP3 decoding with libsndfile, reading through a File.
+// WAV and FLAC decoding with libsndfile, reading through a File.
 #pragma once
 
-#include "cantabo_file.h"
+#include "cantabo_file_cursor.h"
+#include "cantabo_frame_decoder.h"
 
 struct sf_private_tag;
 
 namespace Cantabo
 {
-// The container a decoder insists on: libsndfile recognises many more, but data is routed to a
-// decoder by its first four bytes and must be of that decoder's kind.
-enum SOUND_FILE_KIND : unsigned int
-{
-	SOUND_FILE_WAV = 0,
-	SOUND_FILE_FLAC = 1,
-	SOUND_FILE_MP3 = 2
-};
+// WAV format tags of MPEG audio. libsndfile would hand such data to its own MP3 decoder, which
+// prints its complaints about damaged frames; a WAV file holds PCM, float or ADPCM samples here.
+constexpr uint16_t WAV_FORMAT_MPEG = 0x0050;
+constexpr uint16_t WAV_FORMAT_MPEGLAYER3 = 0x0055;
+constexpr uint16_t WAV_FORMAT_EXTENSIBLE = 0xFFFE;
 
-// Largest interleaved read, in floats: 512 frames of 8 channels. Files with more channels are read
-// in fewer frames at a time.
-constexpr unsigned int SOUND_FILE_WORK_FLOATS = 512 * 8;
-
-class SoundFileReader
+class SoundFileReader : public FrameDecoder
 {
 public:
-	unsigned int mChannels = 0;   // the file's own channel count
-	unsigned int mSamplerate = 0; // Hz
-	uint64_t mFrames = 0;         // total frames as the file states them
-
 	SoundFileReader() = default;
-	~SoundFileReader();
-	// Opens a decoder over aFile from its start. aFile is not owned and must outlive the decoder.
-	// FILE_LOAD_FAILED when the data is not of aKind or cannot be decoded.
+	~SoundFileReader() override;
+	// Opens a decoder over aFile from its start; aKind is SOUND_FILE_WAV or SOUND_FILE_FLAC. aFile
+	// is not owned and must outlive the decoder. FILE_LOAD_FAILED when the data is not of aKind or
+	// cannot be decoded.
 	result open(File *aFile, unsigned int aKind);
 	void close();
 	bool isOpen() const { return mHandle != nullptr; }
-	// Reads up to aFrames frames as interleaved floats (nominally -1..1); returns the frames read,
-	// fewer at the end of the data or on damage. aFrames * mChannels floats must fit in aDst.
-	unsigned int readFrames(float *aDst, unsigned int aFrames);
-	// Moves to frame aFrame. False when the decoder cannot get there.
-	bool seekFrame(uint64_t aFrame);
-	// Frames that fit in SOUND_FILE_WORK_FLOATS.
-	unsigned int framesPerRead() const;
-
-	SoundFileReader(const SoundFileReader &) = delete;
-	SoundFileReader &operator=(const SoundFileReader &) = delete;
-
-	// The reading state libsndfile's callbacks work on.
-	struct Source
-	{
-		File *mFile = nullptr;
-		// A position libsndfile asked for beyond the last byte: File cannot stand there, so it is
-		// remembered here and reads return nothing.
-		int64_t mPastEnd = -1;
-	};
+	unsigned int readFrames(float *aDst, unsigned int aFrames) override;
+	bool seekFrame(uint64_t aFrame) override;
 
 private:
 	sf_private_tag *mHandle = nullptr;
-	Source mSource;
+	FileCursor mCursor;
 };
+
+// True when aFile (read from its start) is a RIFF WAVE file whose samples are MPEG audio. The
+// file's position is left at its start.
+bool wavHoldsMpeg(File *aFile);
 } // namespace Cantabo

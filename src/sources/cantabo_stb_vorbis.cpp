@@ -38,6 +38,9 @@ struct VorbisOpenHeap
 	VorbisBlock *mHead = nullptr;
 };
 
+// Bytes the decoder asked for while the last open on this thread ran (vorbisLastOpenHeapBytes).
+thread_local size_t tOpenHeapBytes = 0;
+
 // Room before each block for its record, keeping the block aligned for any type.
 constexpr size_t VORBIS_BLOCK_HEADER = (sizeof(VorbisBlock) + alignof(std::max_align_t) - 1) /
 	alignof(std::max_align_t) * alignof(std::max_align_t);
@@ -63,7 +66,11 @@ void unlinkBlock(VorbisBlock *aBlock)
 void *vorbisMalloc(size_t aSize)
 {
 	if (aSize > VORBIS_LARGEST_BLOCK)
+	{
+		if (tOpening)
+			tOpenHeapBytes += aSize;
 		return nullptr;
+	}
 	// Zeroed: on some error paths the decoder frees entries of a table it never filled in.
 	VorbisBlock *block = (VorbisBlock *)std::calloc(1, VORBIS_BLOCK_HEADER + aSize);
 	if (!block)
@@ -74,6 +81,7 @@ void *vorbisMalloc(size_t aSize)
 	block->mSize = aSize;
 	if (tOpening)
 	{
+		tOpenHeapBytes += aSize;
 		block->mNext = tOpening->mHead;
 		if (block->mNext)
 			block->mNext->mPrev = block;
@@ -105,13 +113,17 @@ void *vorbisRealloc(void *aPointer, size_t aSize)
 	return fresh;
 }
 
-// The decoder trusts the counts in a stream's comment header: a count that the header cannot hold
-// makes it allocate a huge table, and when that fails it walks the missing table while cleaning up.
-// So the comment packet (the stream's second) is gathered from the Ogg pages and its counts checked
-// against its real size before the decoder sees the data. Data that ends before the packet does
-// cannot be decoded (the setup header follows it) and is refused here: the decoder would read the
-// missing bytes as zeros and trust the counts it made of them.
+// The decoder trusts the counts in a stream's headers. A count in the comment header that the
+// header cannot hold makes it allocate a huge table, and when that fails it walks the missing
+// table while cleaning up. A codebook in the setup header may claim up to 2^24 entries of vectors
+// of up to 2^16 values, which the decoder builds, sorts and expands before it finds that the rest
+// of the header is damaged: seconds of work for a few bytes. So the comment and setup packets
+// (the stream's second and third) are gathered from the Ogg pages and checked before the decoder
+// sees the data. Data that ends before the setup packet does cannot be decoded and is refused
+// here: the decoder would read the missing bytes as zeros and trust the counts it made of them.
 constexpr unsigned int OGG_PAGE_HEADER = 27; // bytes before the segment table
+constexpr size_t VORBIS_HEADER_MAGIC = 7;    // packet type and "vorbis"
+constexpr uint32_t VORBIS_CODEBOOK_SYNC = 0x564342;
 
 uint32_t readLe32(const unsigned char *aBytes)
 {
@@ -121,7 +133,7 @@ uint32_t readLe32(const unsigned char *aBytes)
 bool commentPacketSane(const std::vector<unsigned char> &aPacket)
 {
 	size_t size = aPacket.size();
-	const size_t vendorAt = 7; // packet type and "vorbis"
+	const size_t vendorAt = VORBIS_HEADER_MAGIC;
 	if (size < vendorAt + 4)
 		return true;
 	size_t at = vendorAt;
@@ -149,11 +161,149 @@ bool commentPacketSane(const std::vector<unsigned char> &aPacket)
 	return true;
 }
 
-// Reads the pages of aFile from its current position; the position is restored afterwards.
-bool commentHeaderSane(File *aFile)
+// Reads a packet's bits as Vorbis packs them: each value from the lowest bit of the next byte on.
+class PacketBits
+{
+public:
+	PacketBits(const unsigned char *aBytes, size_t aSize) : mBytes(aBytes), mSizeBits((uint64_t)aSize * 8) {}
+	// Up to 32 bits; 0 once the packet has ended (ended() then tells).
+	uint32_t get(unsigned int aBits)
+	{
+		if (aBits > mSizeBits - mAt || mEnded)
+		{
+			mEnded = true;
+			return 0;
+		}
+		uint32_t value = 0;
+		for (unsigned int k = 0; k < aBits; k++, mAt++)
+			value |= (uint32_t)((mBytes[mAt >> 3] >> (mAt & 7)) & 1) << k;
+		return value;
+	}
+	// Passes over aBits bits without reading them; false (and ended) when the packet is shorter.
+	bool skip(uint64_t aBits)
+	{
+		if (aBits > mSizeBits - mAt || mEnded)
+		{
+			mEnded = true;
+			return false;
+		}
+		mAt += aBits;
+		return true;
+	}
+	bool ended() const { return mEnded; }
+
+private:
+	const unsigned char *mBytes;
+	uint64_t mSizeBits;
+	uint64_t mAt = 0;
+	bool mEnded = false;
+};
+
+// Bits needed to write aValue.
+unsigned int bitsOf(uint32_t aValue)
+{
+	unsigned int n = 0;
+	for (; aValue; aValue >>= 1)
+		n++;
+	return n;
+}
+
+// The number of values a lookup-type-1 codebook stores: the largest v with v^aDimensions not above
+// aEntries (aDimensions at least 1).
+uint64_t lookup1Values(uint32_t aEntries, uint32_t aDimensions)
+{
+	auto fits = [&](uint64_t aValue) {
+		if (aValue <= 1)
+			return aValue <= aEntries || aValue == 0;
+		uint64_t power = 1;
+		for (uint32_t k = 0; k < aDimensions; k++)
+		{
+			power *= aValue;
+			if (power > aEntries)
+				return false;
+		}
+		return true;
+	};
+	uint64_t v = (uint64_t)std::floor(std::pow((double)aEntries, 1.0 / aDimensions));
+	while (v > 0 && !fits(v))
+		v--;
+	while (fits(v + 1))
+		v++;
+	return v;
+}
+
+// The codebooks of a setup packet, checked against the packet and against what a stream of
+// aStreamBits bits can use: every entry is a codeword the audio packets may send, so all the
+// codebooks together cannot usefully have more entries than the stream has bits, nor their vectors
+// more values than VORBIS_VALUES_PER_STREAM_BIT per bit. (Encoders' setups, whose size the
+// codebooks make up, stay well below: about 0.4 entries and 3 values per bit of a file that holds
+// nothing else.) Each codebook is checked before the next is read, so the work is bounded by the
+// packet's size. The rest of the setup is left to the decoder, which makes little of it.
+bool setupPacketSane(const std::vector<unsigned char> &aPacket, uint64_t aStreamBits)
+{
+	if (aPacket.size() < VORBIS_HEADER_MAGIC || aPacket[0] != 5 || memcmp(&aPacket[1], "vorbis", 6) != 0)
+		return false;
+	PacketBits bits(aPacket.data() + VORBIS_HEADER_MAGIC, aPacket.size() - VORBIS_HEADER_MAGIC);
+	unsigned int books = bits.get(8) + 1;
+	uint64_t entriesInAll = 0, valuesInAll = 0;
+	for (unsigned int b = 0; b < books; b++)
+	{
+		if (bits.get(24) != VORBIS_CODEBOOK_SYNC)
+			return false;
+		uint32_t dimensions = bits.get(16);
+		uint32_t entries = bits.get(24);
+		entriesInAll += entries;
+		valuesInAll += (uint64_t)entries * (dimensions > 0 ? dimensions : 1);
+		if (entriesInAll > aStreamBits * VORBIS_ENTRIES_PER_STREAM_BIT ||
+			valuesInAll > aStreamBits * VORBIS_VALUES_PER_STREAM_BIT)
+			return false;
+		if (bits.get(1)) // ordered: runs of entries of one codeword length each
+		{
+			bits.get(5);
+			uint32_t entry = 0;
+			while (entry < entries && !bits.ended())
+			{
+				uint32_t run = bits.get(bitsOf(entries - entry));
+				if (run > entries - entry)
+					return false;
+				entry += run;
+			}
+		}
+		else
+		{
+			bool sparse = bits.get(1) != 0;
+			for (uint32_t e = 0; e < entries && !bits.ended(); e++)
+				if (!sparse || bits.get(1))
+					bits.get(5);
+		}
+		uint32_t lookup = bits.get(4);
+		if (lookup > 2)
+			return false;
+		if (lookup > 0)
+		{
+			if (dimensions == 0)
+				return false;
+			bits.get(32); // least value
+			bits.get(32); // step between values
+			uint32_t valueBits = bits.get(4) + 1;
+			bits.get(1); // sequence flag
+			uint64_t values = lookup == 1 ? lookup1Values(entries, dimensions) : (uint64_t)entries * dimensions;
+			bits.skip(values * valueBits);
+		}
+		if (bits.ended())
+			return false;
+	}
+	return true;
+}
+
+// Reads the pages of aFile from its current position to the end of the setup packet and checks
+// the comment and setup packets; the position is restored afterwards.
+bool headersSane(File *aFile)
 {
 	unsigned int start = aFile->position();
-	std::vector<unsigned char> packet;
+	unsigned int length = aFile->length();
+	uint64_t streamBits = (uint64_t)(length > start ? length - start : 0) * 8;
+	std::vector<unsigned char> packets[3]; // the first is only passed over
 	unsigned int packetIndex = 0;
 	bool done = false;
 	unsigned char header[OGG_PAGE_HEADER];
@@ -168,8 +318,9 @@ bool commentHeaderSane(File *aFile)
 		bool whole = true;
 		for (unsigned int k = 0; k < segments && !done; k++)
 		{
-			if (packetIndex == 1)
+			if (packetIndex > 0)
 			{
+				std::vector<unsigned char> &packet = packets[packetIndex];
 				size_t old = packet.size();
 				packet.resize(old + lacing[k]);
 				if (aFile->read(packet.data() + old, lacing[k]) != lacing[k])
@@ -190,7 +341,7 @@ bool commentHeaderSane(File *aFile)
 			}
 			if (lacing[k] < 255)
 			{
-				if (packetIndex == 1)
+				if (packetIndex == 2)
 					done = true;
 				packetIndex++;
 			}
@@ -199,7 +350,7 @@ bool commentHeaderSane(File *aFile)
 			break;
 	}
 	aFile->seek((int)start);
-	return done && commentPacketSane(packet);
+	return done && commentPacketSane(packets[1]) && setupPacketSane(packets[2], streamBits);
 }
 
 // Runs aOpen with the heap calls recorded; frees what a failed open left.
@@ -292,9 +443,12 @@ static void crc32_init_impl()
 
 namespace Cantabo
 {
+size_t vorbisLastOpenHeapBytes() { return tOpenHeapBytes; }
+
 stb_vorbis *vorbisOpenFile(File *aFile)
 {
-	if (!aFile || !commentHeaderSane(aFile))
+	tOpenHeapBytes = 0;
+	if (!aFile || !headersSane(aFile))
 		return nullptr;
 	return openTracked([&]() {
 		int error = 0;
@@ -305,11 +459,12 @@ stb_vorbis *vorbisOpenFile(File *aFile)
 
 stb_vorbis *vorbisOpenMemory(const unsigned char *aData, unsigned int aLength)
 {
+	tOpenHeapBytes = 0;
 	if (!aData || aLength == 0 || aLength > INT_MAX)
 		return nullptr;
 	MemoryFile view;
 	view.useMemory(aData, aLength, false, false);
-	if (!commentHeaderSane(&view))
+	if (!headersSane(&view))
 		return nullptr;
 	return openTracked([&]() {
 		int error = 0;

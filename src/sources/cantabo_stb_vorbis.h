@@ -7,6 +7,12 @@ struct stb_vorbis;
 
 namespace Cantabo
 {
+// What the codebooks of a stream may claim, per bit of the stream (of the file from where the
+// decoder starts): entries of all codebooks together, and values of all their vectors together.
+// A stream that claims more is refused before the decoder builds its tables.
+constexpr uint64_t VORBIS_ENTRIES_PER_STREAM_BIT = 1;
+constexpr uint64_t VORBIS_VALUES_PER_STREAM_BIT = 16;
+
 struct VorbisInfo
 {
 	unsigned int mChannels = 0;
@@ -19,6 +25,10 @@ struct VorbisInfo
 stb_vorbis *vorbisOpenFile(File *aFile);
 // Opens a decoder over a memory block that must stay alive until vorbisClose. Null on failure.
 stb_vorbis *vorbisOpenMemory(const unsigned char *aData, unsigned int aLength);
+// Bytes the decoder asked for (granted or not) while the last vorbisOpenFile or vorbisOpenMemory
+// on this thread ran: a measure of the work an open did, which for a refused stream is bounded by
+// the stream's size.
+size_t vorbisLastOpenHeapBytes();
 // Null is ignored.
 void vorbisClose(stb_vorbis *aDecoder);
 VorbisInfo vorbisInfo(stb_vorbis *aDecoder);

@@ -1,9 +1,10 @@
 #include "cantabo_wav.h"
-#include "cantabo_sndfile_io.h"
+#include "cantabo_frame_decoder.h"
 #include "cantabo_stb_vorbis.h"
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace Cantabo
@@ -58,6 +59,19 @@ public:
 	// Gives the samples away packed as mData[c * mCount + i].
 	float *release()
 	{
+		// A length found only by decoding leaves much of the first allocation unused.
+		if (mCount > 0 && mCount < mCapacity / 2)
+		{
+			float *exact = new (std::nothrow) float[(size_t)mCount * mChannels];
+			if (exact)
+			{
+				for (unsigned int c = 0; c < mChannels; c++)
+					memcpy(exact + (size_t)c * mCount, mData + (size_t)c * mCapacity, mCount * sizeof(float));
+				delete[] mData;
+				mData = exact;
+				mCapacity = mCount;
+			}
+		}
 		if (mCount != mCapacity)
 			for (unsigned int c = 1; c < mChannels; c++)
 				memmove(mData + (size_t)c * mCount, mData + (size_t)c * mCapacity, mCount * sizeof(float));
@@ -79,8 +93,7 @@ uint32_t initialCapacity(uint64_t aStated)
 
 bool rawParamsValid(const void *aMem, unsigned int aLength, float aSamplerate, unsigned int aChannels)
 {
-	// Written so that a not-a-number rate fails too.
-	return aMem && aLength && aSamplerate > 0 && aChannels >= 1 && aChannels <= MAX_CHANNELS;
+	return aMem && aLength && samplerateAccepted(aSamplerate) && aChannels >= 1 && aChannels <= MAX_CHANNELS;
 }
 } // namespace
 
@@ -207,20 +220,21 @@ result Wav::decodeFile_internal(MemoryFile &aReader)
 
 result Wav::decodeSoundFile_internal(MemoryFile &aReader, unsigned int aKind)
 {
-	SoundFileReader decoder;
-	if (decoder.open(&aReader, aKind) != NO_ERROR)
+	std::unique_ptr<FrameDecoder> decoder(openFrameDecoder(&aReader, aKind, FRAME_COUNT_EXACT));
+	if (!decoder || !samplerateAccepted(decoder->mSamplerate))
 		return FILE_LOAD_FAILED;
-	uint64_t stated = decoder.mFrames;
+	// A length the file does not state is found by decoding to the end.
+	uint64_t stated = decoder->mFramesKnown ? decoder->mFrames : UINT32_MAX;
 	if (stated == 0)
 		return FILE_LOAD_FAILED;
 	// Frame counts beyond 32 bits keep their low 32 bits.
 	uint32_t limit = (uint32_t)stated;
 	if (limit == 0)
 		return FILE_LOAD_FAILED;
-	unsigned int fileChannels = decoder.mChannels;
+	unsigned int fileChannels = decoder->mChannels;
 	// Channels beyond the eighth are dropped.
 	unsigned int channels = fileChannels < MAX_CHANNELS ? fileChannels : MAX_CHANNELS;
-	unsigned int perRead = decoder.framesPerRead();
+	unsigned int perRead = decoder->framesPerRead();
 	if (perRead == 0)
 		return FILE_LOAD_FAILED;
 
@@ -232,7 +246,7 @@ result Wav::decodeSoundFile_internal(MemoryFile &aReader, unsigned int aKind)
 	while (out.mCount < limit)
 	{
 		unsigned int want = limit - out.mCount < perRead ? limit - out.mCount : perRead;
-		unsigned int got = decoder.readFrames(work, want);
+		unsigned int got = decoder->readFrames(work, want);
 		if (got == 0)
 			break;
 		if (!out.grow(got, limit))
@@ -249,7 +263,7 @@ result Wav::decodeSoundFile_internal(MemoryFile &aReader, unsigned int aKind)
 	}
 	if (out.mCount == 0)
 		return FILE_LOAD_FAILED;
-	mNativeRate = (float)decoder.mSamplerate;
+	mNativeRate = (float)decoder->mSamplerate;
 	mChannels = channels;
 	mSampleCount = out.mCount;
 	mData = out.release();
@@ -263,7 +277,7 @@ result Wav::decodeOgg_internal(MemoryFile &aReader)
 		return FILE_LOAD_FAILED;
 	VorbisInfo info = vorbisInfo(decoder);
 	unsigned int channels = info.mChannels < MAX_CHANNELS ? info.mChannels : MAX_CHANNELS;
-	if (channels == 0 || info.mSamplerate == 0)
+	if (channels == 0 || !samplerateAccepted(info.mSamplerate))
 	{
 		vorbisClose(decoder);
 		return FILE_LOAD_FAILED;

@@ -15,6 +15,16 @@ constexpr unsigned int WAV_DECODE_FRAMES = 512;
 constexpr uint32_t WAV_TAG_OGG = 0x5367674F;  // "OggS"
 constexpr uint32_t WAV_TAG_RIFF = 0x46464952; // "RIFF"
 constexpr uint32_t WAV_TAG_FLAC = 0x43614C66; // "fLaC"
+// Sample rates a sound may have, in Hz. Below 1 kHz nothing audible is left to carry and above
+// 768 kHz no converter records, so a rate outside is a damaged or hostile header (which would
+// otherwise make every block of a voice decode a whole file's worth of samples). Every loader
+// refuses it alike, the raw ones as well.
+constexpr float WAV_MIN_SAMPLERATE = 1000.0f;
+constexpr float WAV_MAX_SAMPLERATE = 768000.0f;
+
+// Whether a sound may have aRate; false for a rate that is not a number.
+inline bool samplerateAccepted(double aRate) { return aRate >= WAV_MIN_SAMPLERATE && aRate <= WAV_MAX_SAMPLERATE; }
+
 // Scale of raw unsigned 8-bit samples (128 is silence) and of signed 16-bit ones.
 constexpr float WAV_SCALE_8BIT = 0.0078125f;
 constexpr float WAV_SCALE_16BIT = 0.000030517578125f;
@@ -52,7 +62,8 @@ public:
 
 	// Every load that replaces the samples stops this sound's voices first.
 	// Loads a named file. INVALID_PARAMETER for a null name, FILE_NOT_FOUND when it cannot be
-	// opened (the samples are then unchanged), FILE_LOAD_FAILED when no decoder accepts it.
+	// opened (the samples are then unchanged), FILE_LOAD_FAILED when no decoder accepts it or its
+	// sample rate is outside WAV_MIN_SAMPLERATE..WAV_MAX_SAMPLERATE.
 	result load(const char *aFilename);
 	// Decodes a memory block. With aCopy the block is copied; otherwise it is freed with array
 	// delete before the call returns when aTakeOwnership is set, and left alone when not. The
@@ -62,7 +73,8 @@ public:
 	result loadFile(File *aFile);
 	// Raw samples laid out channel after channel (all of channel 0, then channel 1, ...). aLength
 	// counts values of all channels together. INVALID_PARAMETER (nothing changed) for null memory,
-	// a zero length, a rate that is not above 0, or a channel count outside 1..8.
+	// a zero length, a rate outside WAV_MIN_SAMPLERATE..WAV_MAX_SAMPLERATE, or a channel count
+	// outside 1..8.
 	// Unsigned 8-bit, 128 is silence; copied.
 	result loadRawWave8(unsigned char *aMem, unsigned int aLength, float aSamplerate = 44100.0f,
 		unsigned int aChannels = 1);

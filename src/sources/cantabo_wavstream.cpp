@@ -1,17 +1,18 @@
 #include "cantabo_wavstream.h"
-#include "cantabo_sndfile_io.h"
+#include "cantabo_frame_decoder.h"
 #include "cantabo_stb_vorbis.h"
 #include "cantabo_wav.h"
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace Cantabo
 {
 namespace
 {
-// The libsndfile kind that decodes each stream type; the Ogg entry is unused.
+// The frame decoder of each stream type; the Ogg entry is unused.
 constexpr unsigned int SOUND_FILE_KIND_OF_TYPE[4] = {SOUND_FILE_WAV, SOUND_FILE_WAV, SOUND_FILE_FLAC, SOUND_FILE_MP3};
 
 unsigned int typeOfTag(uint32_t aTag)
@@ -23,6 +24,22 @@ unsigned int typeOfTag(uint32_t aTag)
 	if (aTag == WAV_TAG_FLAC)
 		return STREAM_FLAC;
 	return STREAM_MP3;
+}
+
+// The length of a stream that does not state it: the frames it decodes to, at most 2^32 - 1.
+uint32_t countFrames(FrameDecoder &aDecoder)
+{
+	std::unique_ptr<float[]> work(new float[SOUND_FILE_WORK_FLOATS]);
+	unsigned int perRead = aDecoder.framesPerRead();
+	uint32_t count = 0;
+	while (perRead > 0)
+	{
+		unsigned int got = aDecoder.readFrames(work.get(), perRead);
+		count = got > UINT32_MAX - count ? UINT32_MAX : count + got;
+		if (got < perRead || count == UINT32_MAX)
+			break;
+	}
+	return count;
 }
 
 char *copyText(const char *aText)
@@ -78,22 +95,19 @@ WavStreamInstance::WavStreamInstance(WavStream *aParent)
 		}
 		else if (mType <= STREAM_MP3)
 		{
-			SoundFileReader *reader = new SoundFileReader;
 			mWork = new float[SOUND_FILE_WORK_FLOATS];
-			if (reader->open(mFile, SOUND_FILE_KIND_OF_TYPE[mType]) == NO_ERROR)
+			mFrameDecoder = openFrameDecoder(mFile, SOUND_FILE_KIND_OF_TYPE[mType], FRAME_COUNT_STATED);
+			if (mFrameDecoder)
 			{
-				mSoundFile = reader;
 				// Some decoders size their buffers on the first frame they decode; one frame is
 				// decoded here, outside the audio thread, so that playing never allocates.
-				reader->readFrames(mWork, reader->framesPerRead());
-				if (!reader->seekFrame(0) && reader->open(mFile, SOUND_FILE_KIND_OF_TYPE[mType]) != NO_ERROR)
+				mFrameDecoder->readFrames(mWork, mFrameDecoder->framesPerRead());
+				if (!mFrameDecoder->seekFrame(0))
 				{
-					delete reader;
-					mSoundFile = nullptr;
+					delete mFrameDecoder;
+					mFrameDecoder = openFrameDecoder(mFile, SOUND_FILE_KIND_OF_TYPE[mType], FRAME_COUNT_STATED);
 				}
 			}
-			else
-				delete reader;
 		}
 	}
 	if (!hasDecoder_internal())
@@ -111,7 +125,7 @@ WavStreamInstance::WavStreamInstance(WavStream *aParent)
 WavStreamInstance::~WavStreamInstance()
 {
 	vorbisClose(mOggDecoder);
-	delete mSoundFile;
+	delete mFrameDecoder;
 	delete[] mWork;
 	// Decided when the voice was made: the stream may hold other data by the time a voice ends.
 	if (mOwnsFile)
@@ -139,23 +153,23 @@ unsigned int WavStreamInstance::getAudio(float *aBuffer, unsigned int aSamplesTo
 		return 0;
 	if (mOggDecoder)
 		return getOggAudio_internal(aBuffer, aSamplesToRead, aBufferSize);
-	if (mSoundFile)
-		return getSoundFileAudio_internal(aBuffer, aSamplesToRead, aBufferSize);
+	if (mFrameDecoder)
+		return getFrameAudio_internal(aBuffer, aSamplesToRead, aBufferSize);
 	return 0;
 }
 
-unsigned int WavStreamInstance::getSoundFileAudio_internal(float *aBuffer, unsigned int aSamplesToRead,
+unsigned int WavStreamInstance::getFrameAudio_internal(float *aBuffer, unsigned int aSamplesToRead,
 	unsigned int aBufferSize)
 {
-	unsigned int fileChannels = mSoundFile->mChannels;
+	unsigned int fileChannels = mFrameDecoder->mChannels;
 	// The file is read with its own channel count; the voice takes the channels it has room for.
 	unsigned int channels = mChannels < fileChannels ? mChannels : fileChannels;
-	unsigned int perRead = mSoundFile->framesPerRead();
+	unsigned int perRead = mFrameDecoder->framesPerRead();
 	unsigned int total = 0;
 	while (total < aSamplesToRead)
 	{
 		unsigned int want = aSamplesToRead - total < perRead ? aSamplesToRead - total : perRead;
-		unsigned int got = mSoundFile->readFrames(mWork, want);
+		unsigned int got = mFrameDecoder->readFrames(mWork, want);
 		for (unsigned int k = 0; k < channels; k++)
 		{
 			float *dst = aBuffer + (size_t)k * aBufferSize + total;
@@ -230,7 +244,7 @@ result WavStreamInstance::restart()
 	mEndOfData = !hasDecoder_internal();
 	if (mOggDecoder && !vorbisRestart(mOggDecoder))
 		mEndOfData = true;
-	if (mSoundFile && !mSoundFile->seekFrame(0))
+	if (mFrameDecoder && !mFrameDecoder->seekFrame(0))
 		mEndOfData = true;
 	return NO_ERROR;
 }
@@ -265,10 +279,8 @@ result WavStreamInstance::seek(time aSeconds, float *aScratch, unsigned int aScr
 			mOggBlockPos = 0;
 		}
 	}
-	// MP3 frames only approximately mark where their samples lie, so a jump lands near the target,
-	// not on it: MP3 decodes up to the target, as does a decoder whose jump failed.
-	else if (mType != STREAM_MP3)
-		jumped = mSoundFile->seekFrame(sample);
+	else
+		jumped = mFrameDecoder->seekFrame(sample);
 	if (jumped)
 	{
 		mEndOfData = false;
@@ -281,15 +293,12 @@ result WavStreamInstance::seek(time aSeconds, float *aScratch, unsigned int aScr
 		chunk = SAMPLE_GRANULARITY;
 	if (chunk == 0)
 	{
-		if (mType == STREAM_MP3)
-			return INVALID_PARAMETER; // nothing has moved yet
 		exhaust_internal();
 		mStreamPosition = aSeconds;
 		return NO_ERROR;
 	}
 	// A failed jump leaves the decoder somewhere unknown, so it starts again from the beginning.
-	if (sample < mOffset || mEndOfData || mType != STREAM_MP3)
-		restart();
+	restart();
 	while (mOffset < sample && !mEndOfData)
 	{
 		unsigned int n = sample - mOffset < chunk ? sample - mOffset : chunk;
@@ -343,14 +352,17 @@ result WavStream::probe_internal(File *aFile)
 	}
 	else
 	{
-		SoundFileReader reader;
-		if (reader.open(aFile, SOUND_FILE_KIND_OF_TYPE[type]) != NO_ERROR)
+		std::unique_ptr<FrameDecoder> decoder(openFrameDecoder(aFile, SOUND_FILE_KIND_OF_TYPE[type], FRAME_COUNT_EXACT));
+		if (!decoder)
 			return FILE_LOAD_FAILED;
-		channels = reader.mChannels;
-		rate = reader.mSamplerate;
-		samples = (uint32_t)reader.mFrames; // frame counts beyond 32 bits keep their low 32 bits
+		channels = decoder->mChannels;
+		rate = decoder->mSamplerate;
+		if (decoder->mFramesKnown)
+			samples = (uint32_t)decoder->mFrames; // frame counts beyond 32 bits keep their low 32 bits
+		else if (samplerateAccepted(rate) && channels > 0)
+			samples = countFrames(*decoder);
 	}
-	if (channels == 0 || rate == 0)
+	if (channels == 0 || !samplerateAccepted(rate))
 		return FILE_LOAD_FAILED;
 	mType = type;
 	mChannels = channels < MAX_CHANNELS ? channels : MAX_CHANNELS;

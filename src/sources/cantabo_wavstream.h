@@ -10,7 +10,7 @@ struct stb_vorbis;
 namespace Cantabo
 {
 class WavStream;
-class SoundFileReader;
+class FrameDecoder;
 
 enum STREAM_TYPE : unsigned int
 {
@@ -30,8 +30,8 @@ public:
 	unsigned int mType;        // the format the voice was opened with
 	uint32_t mSampleCount;     // the stream's length when the voice was made
 	stb_vorbis *mOggDecoder = nullptr;    // owned
-	SoundFileReader *mSoundFile = nullptr; // owned: the WAV, FLAC and MP3 decoder
-	float *mWork = nullptr;    // interleaved frames read from mSoundFile; owned
+	FrameDecoder *mFrameDecoder = nullptr; // owned: the WAV, FLAC and MP3 decoder
+	float *mWork = nullptr;    // interleaved frames read from mFrameDecoder; owned
 	int mOggBlockSize = 0;     // samples per channel in the buffered Ogg frame
 	int mOggBlockPos = 0;      // samples of that frame already delivered
 	float **mOggChannelData = nullptr; // the buffered Ogg frame, owned by the decoder
@@ -54,9 +54,9 @@ public:
 	WavStreamInstance &operator=(const WavStreamInstance &) = delete;
 
 private:
-	bool hasDecoder_internal() const { return mOggDecoder || mSoundFile; }
+	bool hasDecoder_internal() const { return mOggDecoder || mFrameDecoder; }
 	unsigned int getOggAudio_internal(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize);
-	unsigned int getSoundFileAudio_internal(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize);
+	unsigned int getFrameAudio_internal(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize);
 	void dropOggFrame_internal();
 	void exhaust_internal();
 };
@@ -68,7 +68,9 @@ public:
 	char *mFilename = nullptr;           // file each voice opens by name (load); owned copy
 	MemoryFile *mMemoryData = nullptr;   // the data in memory (loadMem, loadToMem, loadFileToMem); owned
 	File *mUserFile = nullptr;           // the caller's file (loadFile); not owned
-	uint32_t mSampleCount = 0;           // samples per channel, as the decoder states it when probed
+	// Samples per channel: as the data states it when probed, or counted by decoding where it does
+	// not say (0 for an Ogg stream whose length cannot be found).
+	uint32_t mSampleCount = 0;
 
 	WavStream();
 	// Stops the voices, then releases the name and the memory block; the caller's file is untouched.
@@ -77,8 +79,8 @@ public:
 
 	// Every load stops this stream's voices and forgets the previous data first. Results:
 	// INVALID_PARAMETER for a null name, null data, zero length or null file; FILE_NOT_FOUND for a
-	// name that cannot be opened; FILE_LOAD_FAILED for data no decoder accepts. A failed load
-	// leaves the stream empty.
+	// name that cannot be opened; FILE_LOAD_FAILED for data no decoder accepts or a sample rate
+	// outside WAV_MIN_SAMPLERATE..WAV_MAX_SAMPLERATE. A failed load leaves the stream empty.
 	// Voices open the named file themselves.
 	result load(const char *aFilename);
 	// Voices read the block: copied with aCopy, otherwise used in place and, with aTakeOwnership,

@@ -1,9 +1,14 @@
 // English text to the speech synthesizer's phoneme alphabet: letter-to-sound rules, numbers said in
 // words, abbreviations spelled by letter names, punctuation as pauses, bracketed phonemes verbatim.
+// Every function appends to its output and returns the number of bytes it appended.
 #pragma once
 
 namespace Cantabo
 {
+struct PhonemeRule;
+
+constexpr int GROWABLE_BYTE_ARRAY_STEP = 128; // first growth step in bytes; each growth doubles it
+
 // A heap byte buffer that grows in place; a failed growth empties it.
 class GrowableByteArray
 {
@@ -11,27 +16,35 @@ public:
 	unsigned char *mData = nullptr;
 	int mUsed = 0;
 	int mAllocated = 0;
-	int mGrowStep = 128;
+	int mGrowStep = GROWABLE_BYTE_ARRAY_STEP;
 
 	GrowableByteArray() = default;
 	GrowableByteArray(const GrowableByteArray &) = delete;
 	GrowableByteArray &operator=(const GrowableByteArray &) = delete;
 	~GrowableByteArray();
 
-	// The byte at aPosition, growing the buffer to hold it; null when the growth fails.
+	// The byte at aPosition, growing the buffer (new bytes zero) to hold it; null when aPosition is
+	// negative or the growth fails.
 	unsigned char *slotAt(int aPosition);
 	// Stores aByte after the last used byte; false when the growth fails.
 	bool append(unsigned char aByte);
 	void clear();
 };
 
-// Appends the phonemes of the NUL-terminated aText to aOutput; returns the sum of the pieces' counts.
+// Appends the phonemes of the NUL-terminated aText to aOutput (nothing for null).
 int textToPhonemes(const char *aText, GrowableByteArray &aOutput);
-// One word, or one bracketed phoneme group, of aLength characters.
+// One word, or one bracketed phoneme group, of aLength characters. A character that no rule
+// translates is reported on standard error and skipped.
 int wordToPhonemes(const char *aWord, int aLength, GrowableByteArray &aOutput);
+// The value in English words ("minus", "billion", "million", "thousand", "hundred", "and").
 int numberToPhonemes(int aValue, GrowableByteArray &aOutput);
-// Says each of aLength characters by its name.
+// Says each of aLength characters by its name; bytes above 127 have none and add nothing.
 int spellToPhonemes(const char *aCharacters, int aLength, GrowableByteArray &aOutput);
 // True when the word is to be spelled letter by letter (NASA, McDonald, Mrs).
 bool isSpelledWord(const char *aWord, int aLength);
+
+// How many characters of the upper-case, space-framed, NUL-terminated aWork a rule takes at
+// aPosition (its match), or -1 when the match or a context does not fit. A context character the
+// rules do not define is reported on standard error and fails the rule.
+int phonemeRuleFits(const PhonemeRule &aRule, const char *aWork, int aPosition);
 } // namespace Cantabo

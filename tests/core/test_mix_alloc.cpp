@@ -5,6 +5,18 @@
 #include "cantabo_bus.h"
 #include "cantabo_fftfilter.h"
 #include "cantabo_queue.h"
+#include "cantabo_noise.h"
+#include "cantabo_openmpt.h"
+#include "cantabo_sfxr.h"
+#include "cantabo_speech.h"
+#include "cantabo_vic.h"
+#include "cantabo_vizsn.h"
+#include "../synth/test_mod_fixture.h"
+#include "cantabo_every_filter.h"
+#include "cantabo_ay.h"
+#include "cantabo_monotone.h"
+#include "cantabo_tedsid.h"
+#include "../synth/test_chipsound.h"
 
 namespace
 {
@@ -118,5 +130,181 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	EXPECT_EQ(HeapCounter::stop(), 0u);
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
+}
+// Speech voices synthesize whole elements into the buffer they were given when they started, also
+// when the speed changes under them and when they finish.
+TEST_F(MixNoAlloc, SpeakingVoicesAllocateNothing)
+{
+	start(2, 0, 44100, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Speech speech;
+	ASSERT_EQ(speech.setText("Twenty five people spoke at once, then one more."), Cantabo::NO_ERROR);
+	for (int i = 0; i < 4; i++)
+		ASSERT_NE(engine().play(speech, 0.2f), 0u);
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	HeapCounter::start();
+	for (int block = 0; block < 40; block++)
+	{
+		if (block == 10)
+			speech.setParams(1800, 3.0f, 1.0f, Cantabo::KW_SAW);
+		if (block == 20)
+			speech.setParams(1000, 200.0f, 0.0f, Cantabo::KW_SQUARE);
+		engine().mix(out.data(), 2048);
+	}
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+}
+// Vizsn voices synthesize whole sounds into their own buffer and end with their text.
+TEST_F(MixNoAlloc, VizsnVoicesAllocateNothing)
+{
+	start(2, 0, 44100, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Vizsn vizsn;
+	vizsn.setText("tama on kissa");
+	std::vector<handle> voices;
+	for (int i = 0; i < 4; i++)
+		voices.push_back(engine().play(vizsn, 0.2f));
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	HeapCounter::start();
+	for (int block = 0; block < 60; block++)
+		engine().mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_FALSE(engine().isValidVoiceHandle(voices[0])) << "the voices ended with their text";
+}
+
+// The synthesizers and the module player: effects that end and effects that loop, noise, the VIC
+// chip with every channel on, and tracker modules, mixed without allocating once every voice has
+// made its first block. (libopenmpt itself takes a few small blocks when a song reaches its end or
+// wraps round, so the modules are measured while their song plays.)
+TEST_F(MixNoAlloc, SynthesizersAndModulesAllocateNothing)
+{
+	start(2, 0, 48000, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Sfxr once, looping;
+	ASSERT_EQ(once.loadPreset(Cantabo::SFXR_EXPLOSION, 3), Cantabo::NO_ERROR);
+	ASSERT_EQ(looping.loadPreset(Cantabo::SFXR_BLIP, 6), Cantabo::NO_ERROR);
+	looping.setLooping(true);
+	Cantabo::Noise noise;
+	noise.setType(Cantabo::NOISE_BROWNISH);
+	Cantabo::Vic vic;
+	for (int reg = 0; reg < 4; reg++)
+		vic.setRegister(reg, (unsigned char)(200 + reg));
+	const std::vector<unsigned char> module = ModFixture::makeModule();
+	Cantabo::Openmpt song, loopingSong;
+	ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), Cantabo::NO_ERROR);
+	ASSERT_EQ(loopingSong.loadMem(module.data(), (unsigned int)module.size(), true, false), Cantabo::NO_ERROR);
+	loopingSong.setLooping(true);
+	std::vector<handle> voices;
+	for (Cantabo::AudioSource *source :
+		std::vector<Cantabo::AudioSource *>{&once, &looping, &noise, &vic, &song, &loopingSong})
+		voices.push_back(engine().play(*source, 0.3f));
+	for (handle h : voices)
+		ASSERT_NE(h, 0u);
+
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	HeapCounter::start();
+	// Long enough for the explosion to end and the blip to start over many times, not for the song.
+	for (int block = 0; block < 18; block++)
+		engine().mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_FALSE(engine().isValidVoiceHandle(voices[0]));
+	EXPECT_GT(engine().getLoopCount(voices[1]), 10u);
+	EXPECT_TRUE(engine().isValidVoiceHandle(voices[4]));
+	EXPECT_TRUE(engine().isValidVoiceHandle(voices[2]));
+	EXPECT_TRUE(engine().isValidVoiceHandle(voices[3]));
+}
+
+// Every filter, in a voice's slot, on a bus and in a global slot, with its parameters faded and
+// oscillated: once each instance has sized its buffers on its first block, nothing allocates.
+TEST_F(MixNoAlloc, EveryFilterAllocatesNothingAfterItsFirstBlock)
+{
+	start(2, Cantabo::FLAG_VISUALIZATION, 44100, Cantabo::RESAMPLE_LINEAR);
+	Cantabo::Bus bus;
+	bus.setVisualizationEnable(true);
+	handle busVoice = engine().play(bus);
+	ASSERT_NE(busVoice, 0u);
+	auto filters = CantaboTest::makeEveryFilter(&engine(), busVoice);
+	std::vector<std::unique_ptr<TestSource>> sounds;
+	std::vector<handle> voices;
+	unsigned int slot = 0;
+	for (auto &f : filters)
+	{
+		sounds.emplace_back(new TestSource(smooth, 0, 2, 22050.0f + 1000.0f * (float)voices.size()));
+		sounds.back()->setFilter(slot % Cantabo::FILTERS_PER_STREAM, f.mFilter.get());
+		voices.push_back(engine().play(*sounds.back(), 0.9f));
+		voices.push_back(bus.play(*sounds.back(), 0.9f));
+		slot++;
+	}
+	ASSERT_EQ(engine().setMaxActiveVoiceCount(64), Cantabo::NO_ERROR);
+	// The main mix and the bus take the first filters in their slots.
+	for (unsigned int i = 0; i < Cantabo::FILTERS_PER_STREAM && i < filters.size(); i++)
+		engine().setGlobalFilter(i, filters[filters.size() - 1 - i].mFilter.get());
+	bus.setFilter(0, filters[0].mFilter.get());
+	bus.setFilter(1, filters[7].mFilter.get());
+
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048); // first blocks: buffers are sized
+	for (size_t i = 0; i < voices.size(); i++)
+	{
+		unsigned int filterSlot = (unsigned int)(i / 2) % Cantabo::FILTERS_PER_STREAM;
+		engine().fadeFilterParameter(voices[i], filterSlot, 1, 0.3f, 0.05);
+		engine().oscillateFilterParameter(voices[i], filterSlot, 0, 0.2f, 0.9f, 0.02);
+	}
+	for (unsigned int i = 0; i < Cantabo::FILTERS_PER_STREAM; i++)
+		engine().oscillateFilterParameter(0, i, 1, 0.1f, 0.9f, 0.03);
+	HeapCounter::start();
+	for (int block = 0; block < 20; block++)
+	{
+		engine().setFilterParameter(voices[block % voices.size()], 2, 2, 0.25f * (float)(block % 4));
+		engine().mix(out.data(), 2048);
+	}
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	for (float v : out)
+		ASSERT_TRUE(std::isfinite(v));
+}
+
+// The chip players (SID and TED chips, two AY chips, the Monotone tracker) make their sound without
+// allocating, through long waits, loops and ring refills.
+TEST_F(MixNoAlloc, ChipPlayersAllocateNothing)
+{
+	start(2, 0, 48000, Cantabo::RESAMPLE_LINEAR);
+	ChipTest::DumpHeader tedHeader;
+	tedHeader.mFlags = 0x10; // packed, SID model 1
+	const std::vector<uint8_t> ted = ChipTest::makeDump(tedHeader, {0x180F, 0x0500, 0x06F0, 0x0034, 0x0112, 0x0421,
+		0x1720, 0x1641, 0x4080, 0x4401, 0x4338, 0x8000 | 3000, 0x0441, 0x8000 | 5000});
+	ChipTest::DumpHeader ayHeader;
+	ayHeader.mKind = 1;
+	ayHeader.mField20 = 50;
+	ayHeader.mField24 = 1773400;
+	const std::vector<uint8_t> ay = ChipTest::makeDump(ayHeader, {0x0064, 0x0736, 0x080F, 0x0910, 0x0B40, 0x0D0E,
+		0x1000 | 0x0050, 0x1000 | 0x0A0C, 0x1000 | 0x0738, 0x8000 | 200});
+	std::vector<uint8_t> song = {0x08, 'M', 'O', 'N', 'O', 'T', 'O', 'N', 'E'};
+	song.resize(9 + 82, 0);
+	song.insert(song.end(), {1, 1, 2, 2});
+	std::vector<uint8_t> orders(256, 255);
+	orders[0] = 0;
+	song.insert(song.end(), orders.begin(), orders.end());
+	for (unsigned int c = 0; c < 64 * 2; c++)
+	{
+		const unsigned int cell = c % 6 == 0 ? (40 + c % 20) << 9 | (c % 5) << 6 | 9 : 0;
+		song.insert(song.end(), {(uint8_t)(cell & 0xFF), (uint8_t)(cell >> 8)});
+	}
+	Cantabo::TedSid tedSid;
+	Cantabo::Ay chips;
+	Cantabo::Monotone tracker;
+	ASSERT_EQ(tedSid.loadMem(ted.data(), (unsigned int)ted.size(), true, false), Cantabo::NO_ERROR);
+	ASSERT_EQ(chips.loadMem(ay.data(), (unsigned int)ay.size(), true, false), Cantabo::NO_ERROR);
+	ASSERT_EQ(tracker.loadMem(song.data(), (unsigned int)song.size(), true, false), Cantabo::NO_ERROR);
+	ASSERT_EQ(tracker.setParams(2, 7), Cantabo::NO_ERROR);
+	ASSERT_NE(engine().play(tedSid), 0u);
+	const handle ayVoice = engine().play(chips);
+	ASSERT_NE(ayVoice, 0u);
+	ASSERT_NE(engine().play(tracker), 0u);
+
+	std::vector<float> out(2048 * 2);
+	HeapCounter::start();
+	for (int block = 0; block < 30; block++)
+		engine().mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_TRUE(engine().isValidVoiceHandle(ayVoice)) << "four seconds of the dump are still to come";
 }
 } // namespace

@@ -146,8 +146,8 @@ TEST(WavStream, SeeksLandOnTheSampleAndRestartGoesBackToTheStart)
 				double worst = 0;
 				for (unsigned int i = 0; i < 2000; i++)
 					worst = std::max(worst, (double)std::fabs(got[ch * 2000 + i] - want[i]));
-				// MP3 frames overlap, so a decoder that jumps cannot rebuild the first frame exactly.
-				EXPECT_LT(worst, f == FIX_MP3 ? 0.05 : 1e-4) << how << " channel " << ch;
+				// Also for MP3, whose frames overlap and borrow bits from the frames before.
+				EXPECT_LT(worst, 1e-4) << how << " channel " << ch;
 				double r = correlation(got.data() + ch * 2000, want, 2000);
 				EXPECT_GT(r, 0.999) << how;
 			}
@@ -460,5 +460,45 @@ TEST(WavStream, ALoadByNameForgetsTheCallersFile)
 		std::vector<float> got = readVoice(*voice, 5000, 1);
 		EXPECT_EQ(got.size(), name == other ? 700u : 0u) << name;
 		EXPECT_TRUE(voice->hasFinished()) << name;
+	}
+}
+
+// A FLAC file written as a stream may leave its total at 0, "unknown": its length is what it
+// decodes to, as for Wav, and its voices play, seek and end by it.
+TEST(WavStream, AFlacFileThatDoesNotStateItsLengthIsCounted)
+{
+	TempDir dir;
+	const unsigned long frames = 30000;
+	Fixture fx = makeFixture(dir.file("stated.flac"), FIX_FLAC16, 2, 44100, frames);
+	std::vector<unsigned char> unknown = fx.mBytes; // STREAMINFO's 36-bit total, from byte 21 on
+	unknown[21] &= 0xF0;
+	for (int k = 22; k < 26; k++)
+		unknown[k] = 0;
+	const std::string path = dir.file("unknown.flac");
+	writeBytes(path, unknown);
+	Wav wav;
+	ASSERT_EQ(wav.loadMem(unknown.data(), (unsigned int)unknown.size(), false, false), NO_ERROR);
+	ASSERT_EQ(wav.mSampleCount, frames);
+	MemoryFile userFile;
+	ASSERT_EQ(userFile.useMemory(unknown.data(), (unsigned int)unknown.size()), NO_ERROR);
+	for (int via = 0; via < 3; via++)
+	{
+		WavStream stream;
+		result res = via == 0 ? stream.load(path.c_str())
+			: via == 1		  ? stream.loadMem(unknown.data(), (unsigned int)unknown.size(), false, false)
+							  : stream.loadFile(&userFile);
+		ASSERT_EQ(res, NO_ERROR) << via;
+		EXPECT_EQ(stream.mSampleCount, frames) << via;
+		EXPECT_EQ(stream.getLength(), wav.getLength()) << via;
+		std::unique_ptr<WavStreamInstance> voice = startVoice(stream);
+		expectDecodes(fx, FIX_FLAC16, readVoice(*voice, frames, 2, {512, 77}), 0, frames, "whole");
+		EXPECT_TRUE(voice->hasFinished()) << via;
+		float scratch[4096];
+		ASSERT_EQ(voice->seek(0.5, scratch, 4096), NO_ERROR);
+		EXPECT_FALSE(voice->hasFinished()) << via;
+		EXPECT_EQ(voice->mOffset, 22050u) << via;
+		expectDecodes(fx, FIX_FLAC16, readVoice(*voice, 1000, 2), 22050, 1000, "after a seek");
+		ASSERT_EQ(voice->seek(1.0, scratch, 4096), NO_ERROR); // past the 0.68 s the file holds
+		EXPECT_TRUE(voice->hasFinished()) << via;
 	}
 }

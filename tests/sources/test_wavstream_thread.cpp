@@ -23,6 +23,7 @@ TEST(WavStreamThread, LoadsAndDestructionWhileAnotherThreadMixes)
 	Fixture wavFx = makeFixture(wavPath, FIX_WAV16, 2, 44100, 3000);
 	Fixture oggFx = makeFixture(oggPath, FIX_OGG, 1, 22050, 3000);
 	makeFixture(flacPath, FIX_FLAC16, 1, 48000, 2000);
+	Fixture mp3Fx = makeFixture(dir.file("d.mp3"), FIX_MP3, 2, 32000, 3000);
 	DiskFile userFile;
 	ASSERT_EQ(userFile.open(flacPath.c_str()), NO_ERROR);
 
@@ -47,17 +48,17 @@ TEST(WavStreamThread, LoadsAndDestructionWhileAnotherThreadMixes)
 	Wav *wav = new Wav;
 	for (int round = 0; round < 40; round++)
 	{
-		switch (round % 5)
+		switch (round % 6)
 		{
 		case 0: ASSERT_EQ(stream->load(wavPath.c_str()), NO_ERROR); break;
 		case 1: ASSERT_EQ(stream->loadMem(oggFx.mBytes.data(), (unsigned int)oggFx.mBytes.size(), true, false), NO_ERROR); break;
 		case 2: ASSERT_EQ(stream->loadFile(&userFile), NO_ERROR); break;
 		case 3: ASSERT_EQ(stream->loadToMem(oggPath.c_str()), NO_ERROR); break;
 		case 4: ASSERT_EQ(stream->loadMem(wavFx.mBytes.data(), (unsigned int)wavFx.mBytes.size(), false, false), NO_ERROR); break;
+		case 5: ASSERT_EQ(stream->loadMem(mp3Fx.mBytes.data(), (unsigned int)mp3Fx.mBytes.size(), false, false), NO_ERROR); break;
 		}
-		ASSERT_EQ(wav->loadMem(round % 2 ? oggFx.mBytes.data() : wavFx.mBytes.data(),
-					  (unsigned int)(round % 2 ? oggFx.mBytes.size() : wavFx.mBytes.size()), false, false),
-			NO_ERROR);
+		const Fixture &decoded = round % 3 == 0 ? wavFx : round % 3 == 1 ? oggFx : mp3Fx;
+		ASSERT_EQ(wav->loadMem(decoded.mBytes.data(), (unsigned int)decoded.mBytes.size(), false, false), NO_ERROR);
 		stream->setLooping(round % 3 == 0);
 		for (int v = 0; v < 3; v++)
 		{

@@ -63,15 +63,7 @@ CommandRun runConsoleCommand(const std::vector<std::string> &aArguments, const s
 		close(out[1]);
 		close(err[0]);
 		close(err[1]);
-		for (const auto &variable : aEnv)
-			setenv(variable.first.c_str(), variable.second.c_str(), 1);
-		std::vector<char *> argv;
-		argv.push_back(const_cast<char *>(CANTABO_EXE));
-		for (const std::string &argument : aArguments)
-			argv.push_back(const_cast<char *>(argument.c_str()));
-		argv.push_back(nullptr);
-		execv(CANTABO_EXE, argv.data());
-		_exit(127);
+		execConsole(aArguments, aEnv);
 	}
 	close(input);
 	close(out[1]);
@@ -123,5 +115,18 @@ CommandRun runConsoleCommand(const std::vector<std::string> &aArguments, const s
 	else if (WIFSIGNALED(status))
 		run.mExitStatus = 128 + WTERMSIG(status);
 	return run;
+}
+void execConsole(const std::vector<std::string> &aArguments,
+	const std::vector<std::pair<std::string, std::string>> &aEnv)
+{
+	for (const auto &variable : aEnv)
+		setenv(variable.first.c_str(), variable.second.c_str(), 1);
+	std::vector<char *> argv;
+	argv.push_back(const_cast<char *>(CANTABO_EXE));
+	for (const std::string &argument : aArguments)
+		argv.push_back(const_cast<char *>(argument.c_str()));
+	argv.push_back(nullptr);
+	execv(CANTABO_EXE, argv.data());
+	_exit(127);
 }
 } // namespace CantaboTest

@@ -19,4 +19,9 @@ struct CommandRun
 // and aEnv set on top of this process's environment; returns once it has ended.
 CommandRun runConsoleCommand(const std::vector<std::string> &aArguments, const std::string &aInput = "",
 	const std::vector<std::pair<std::string, std::string>> &aEnv = {});
+
+// In a child process: sets aEnv on top of the environment and becomes CANTABO_EXE with aArguments
+// (exits with 127 when that fails).
+[[noreturn]] void execConsole(const std::vector<std::string> &aArguments,
+	const std::vector<std::pair<std::string, std::string>> &aEnv);
 } // namespace CantaboTest

@@ -1,11 +1,13 @@
 // Drives the console on a pseudo-terminal made by forkpty.
 #include "cantabo_terminal_driver.h"
+#include "cantabo_console_command.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <termios.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,15 +47,7 @@ TerminalSession::TerminalSession(const std::vector<std::string> &aArguments,
 	if (child == 0)
 	{
 		setenv("TERM", "xterm", 1);
-		for (const auto &variable : aEnv)
-			setenv(variable.first.c_str(), variable.second.c_str(), 1);
-		std::vector<char *> argv;
-		argv.push_back(const_cast<char *>(CANTABO_EXE));
-		for (const std::string &argument : aArguments)
-			argv.push_back(const_cast<char *>(argument.c_str()));
-		argv.push_back(nullptr);
-		execv(CANTABO_EXE, argv.data());
-		_exit(127);
+		execConsole(aArguments, aEnv);
 	}
 	mTerminal = terminal;
 	mChild = (int)child;
@@ -69,6 +63,15 @@ TerminalSession::~TerminalSession()
 
 void TerminalSession::type(const std::string &aKeys)
 {
+	// A person types at the line editor: keys wait until it has the terminal in its own (non-canonical)
+	// mode, since keys typed before that would pass through the line discipline's editing instead.
+	for (int waited = 0; mTerminal >= 0 && waited < RAW_MODE_WAIT_MS; waited++)
+	{
+		struct termios mode;
+		if (tcgetattr(mTerminal, &mode) != 0 || !(mode.c_lflag & ICANON))
+			break;
+		usleep(1000);
+	}
 	size_t written = 0;
 	while (mTerminal >= 0 && written < aKeys.size())
 	{

@@ -15,6 +15,9 @@ constexpr const char *KEY_ENTER = "\r";
 constexpr const char *KEY_CTRL_C = "\x03";
 constexpr const char *KEY_CTRL_D = "\x04";
 
+// Longest wait for the line editor to take the terminal before keys are typed anyway.
+constexpr int RAW_MODE_WAIT_MS = 5000;
+
 class TerminalSession
 {
 public:

@@ -1,0 +1,61 @@
+// Bass boost. The framework hands the hook the true spectrum of each real frame, so scaling the two
+// lowest bins directly changes those frequencies only.
+#include "cantabo_bassboostfilter.h"
+#include "cantabo_filterkernels.h"
+
+namespace Cantabo
+{
+BassboostFilterInstance::BassboostFilterInstance(BassboostFilter *aParent) : FFTFilterInstance(aParent), mParent(aParent)
+{
+	allocateParams(2);
+	if (mNumParams == 2)
+		mParamValue[BOOST] = aParent->mBoost;
+}
+
+void BassboostFilterInstance::processSpectrum(float *aFFTBuffer, unsigned int aSamples, float, time, unsigned int,
+	unsigned int)
+{
+	const float gain = 1.0f + liveParam(*this, BASSBOOST_TABLE, BOOST);
+	unsigned int bins = aSamples < BASSBOOST_BINS ? aSamples : BASSBOOST_BINS;
+	for (unsigned int i = 0; i < 2 * bins; i++)
+		aFFTBuffer[i] *= gain;
+}
+
+int BassboostFilter::getParamCount()
+{
+	return (int)BASSBOOST_TABLE.mCount;
+}
+
+const char *BassboostFilter::getParamLabel(unsigned int aParamIndex)
+{
+	return BASSBOOST_TABLE.at(aParamIndex).mLabel;
+}
+
+unsigned int BassboostFilter::getParamType(unsigned int aParamIndex)
+{
+	return BASSBOOST_TABLE.at(aParamIndex).mType;
+}
+
+float BassboostFilter::getParamMax(unsigned int aParamIndex)
+{
+	return BASSBOOST_TABLE.at(aParamIndex).mMax;
+}
+
+float BassboostFilter::getParamMin(unsigned int aParamIndex)
+{
+	return BASSBOOST_TABLE.at(aParamIndex).mMin;
+}
+
+result BassboostFilter::setParams(float aBoost)
+{
+	if (!paramAccepts(BASSBOOST_TABLE.at(BassboostFilterInstance::BOOST), aBoost))
+		return INVALID_PARAMETER;
+	mBoost = aBoost;
+	return NO_ERROR;
+}
+
+FilterInstance *BassboostFilter::makeInstance()
+{
+	return new BassboostFilterInstance(this);
+}
+} // namespace Cantabo

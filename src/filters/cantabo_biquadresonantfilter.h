@@ -1,0 +1,76 @@
+// A second-order resonant filter: low-pass, high-pass or band-pass, set by a cut-off (or centre)
+// frequency and a quality factor; every channel has its own memory.
+#pragma once
+
+#include "cantabo_filterparams.h"
+
+namespace Cantabo
+{
+class BiquadResonantFilter;
+
+constexpr float BIQUAD_DEFAULT_FREQUENCY = 1000.0f; // Hz
+constexpr float BIQUAD_DEFAULT_RESONANCE = 2.0f;    // quality factor
+constexpr float BIQUAD_START_SAMPLERATE = 44100.0f; // rate a new instance's coefficients are made for
+constexpr float BIQUAD_MAX_FREQUENCY_RATIO = 0.49f; // highest cut-off, as a share of the block's rate
+
+constexpr FilterParamInfo BIQUAD_PARAMS[] = {
+	WET_PARAM,
+	{"Type", Filter::PARAM_INT, 0.0f, 2.0f},
+	{"Frequency", Filter::PARAM_FLOAT, 10.0f, 8000.0f},
+	{"Resonance", Filter::PARAM_FLOAT, 0.1f, 20.0f},
+};
+constexpr FilterParamTable BIQUAD_TABLE = {BIQUAD_PARAMS, 4, {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+
+class BiquadResonantFilterInstance : public FilterInstance
+{
+public:
+	enum PARAMS
+	{
+		WET = 0,
+		TYPE = 1,
+		FREQUENCY = 2,
+		RESONANCE = 3
+	};
+	struct ChannelState
+	{
+		float mY1, mY2, mX1, mX2; // last two outputs and inputs, newest first
+	};
+
+	ChannelState mState[MAX_CHANNELS];
+	float mA0 = 0, mA1 = 0, mA2 = 0, mB1 = 0, mB2 = 0;
+	float mSamplerate = BIQUAD_START_SAMPLERATE; // the rate the coefficients were made for
+	BiquadResonantFilter *mParent;
+
+	explicit BiquadResonantFilterInstance(BiquadResonantFilter *aParent);
+	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
+		unsigned int aChannel, unsigned int aChannels) override;
+	// Makes the coefficients from the live parameters for mSamplerate.
+	void calcBiquadParams();
+};
+
+class BiquadResonantFilter : public Filter
+{
+public:
+	enum FILTERTYPE
+	{
+		LOWPASS = 0,
+		HIGHPASS = 1,
+		BANDPASS = 2
+	};
+
+	int mFilterType = LOWPASS;
+	float mFrequency = BIQUAD_DEFAULT_FREQUENCY;
+	float mResonance = BIQUAD_DEFAULT_RESONANCE;
+
+	BiquadResonantFilter() = default;
+	int getParamCount() override;
+	const char *getParamLabel(unsigned int aParamIndex) override;
+	unsigned int getParamType(unsigned int aParamIndex) override;
+	float getParamMax(unsigned int aParamIndex) override;
+	float getParamMin(unsigned int aParamIndex) override;
+	// INVALID_PARAMETER, changing nothing, unless the type, frequency and resonance are within their
+	// parameters' ranges.
+	result setParams(int aType, float aFrequency, float aResonance);
+	FilterInstance *makeInstance() override;
+};
+} // namespace Cantabo

@@ -1,0 +1,54 @@
+// What every filter here shares: its parameter table and the clamping of live values to that table.
+#pragma once
+
+#include "cantabo_filter.h"
+
+#include <cmath>
+
+namespace Cantabo
+{
+// One parameter as getParamLabel, getParamType, getParamMin and getParamMax report it.
+struct FilterParamInfo
+{
+	const char *mLabel;
+	unsigned int mType;
+	float mMin;
+	float mMax;
+};
+
+// A filter's parameters, and what it reports for an index beyond them.
+struct FilterParamTable
+{
+	const FilterParamInfo *mParams;
+	unsigned int mCount;
+	FilterParamInfo mBeyond;
+
+	constexpr const FilterParamInfo &at(unsigned int aIndex) const
+	{
+		return aIndex < mCount ? mParams[aIndex] : mBeyond;
+	}
+};
+
+constexpr FilterParamInfo WET_PARAM = {"Wet", Filter::PARAM_FLOAT, 0.0f, 1.0f};
+
+// aValue limited to [aMin, aMax]; a NaN becomes aMin.
+inline float clampParam(float aValue, float aMin, float aMax)
+{
+	return !(aValue >= aMin) ? aMin : (aValue > aMax ? aMax : aValue);
+}
+
+// True when aValue is finite and within the parameter's advertised range.
+inline bool paramAccepts(const FilterParamInfo &aInfo, float aValue)
+{
+	return std::isfinite(aValue) && aValue >= aInfo.mMin && aValue <= aInfo.mMax;
+}
+
+// Live parameter aIndex of aInstance, limited to its advertised range (its minimum if missing).
+inline float liveParam(const FilterInstance &aInstance, const FilterParamTable &aTable, unsigned int aIndex)
+{
+	const FilterParamInfo &info = aTable.at(aIndex);
+	float value = aIndex < aInstance.mNumParams ? aInstance.mParamValue[aIndex] : info.mMin;
+	return clampParam(value, info.mMin, info.mMax);
+}
+
+} // namespace Cantabo

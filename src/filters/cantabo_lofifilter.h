@@ -1,0 +1,62 @@
+// A low-quality converter: each channel is held at a lower sample rate and every held sample is
+// quantised to a number of bits.
+#pragma once
+
+#include "cantabo_filterparams.h"
+
+namespace Cantabo
+{
+class LofiFilter;
+
+constexpr float LOFI_DEFAULT_SAMPLERATE = 4000.0f; // Hz
+constexpr float LOFI_DEFAULT_BITDEPTH = 3.0f;      // bits, fractions allowed
+constexpr float LOFI_MIN_LIVE_BITDEPTH = 0.5f;     // bit depths in use are kept within these
+constexpr float LOFI_MAX_LIVE_BITDEPTH = 24.0f;
+
+constexpr FilterParamInfo LOFI_PARAMS[] = {
+	WET_PARAM,
+	{"Samplerate", Filter::PARAM_FLOAT, 100.0f, 22000.0f},
+	{"Bitdepth", Filter::PARAM_FLOAT, 0.5f, 16.0f},
+};
+constexpr FilterParamTable LOFI_TABLE = {LOFI_PARAMS, 3, {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+
+class LofiFilterInstance : public FilterInstance
+{
+public:
+	enum PARAMS
+	{
+		WET = 0,
+		SAMPLERATE = 1,
+		BITDEPTH = 2
+	};
+	struct ChannelState
+	{
+		float mSample;        // the held sample
+		float mSamplesToSkip; // samples left to hold it, with a fraction
+	};
+
+	ChannelState mChannelData[MAX_CHANNELS];
+	LofiFilter *mParent;
+
+	explicit LofiFilterInstance(LofiFilter *aParent);
+	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
+		unsigned int aChannel, unsigned int aChannels) override;
+};
+
+class LofiFilter : public Filter
+{
+public:
+	float mSampleRate = LOFI_DEFAULT_SAMPLERATE;
+	float mBitdepth = LOFI_DEFAULT_BITDEPTH;
+
+	LofiFilter() = default;
+	int getParamCount() override;
+	const char *getParamLabel(unsigned int aParamIndex) override;
+	unsigned int getParamType(unsigned int aParamIndex) override;
+	float getParamMax(unsigned int aParamIndex) override;
+	float getParamMin(unsigned int aParamIndex) override;
+	// INVALID_PARAMETER, changing nothing, unless both values are within their parameters' ranges.
+	result setParams(float aSampleRate, float aBitdepth);
+	FilterInstance *makeInstance() override;
+};
+} // namespace Cantabo

@@ -1,0 +1,631 @@
+#include "cantabo_sfxr.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace Cantabo
+{
+namespace
+{
+constexpr double SFXR_PI = 3.14159265358979323846;
+
+// Truncation to int that saturates, with not-a-number as 0: extreme parameters give extreme
+// lengths and periods, never undefined conversions. The range stops one short of INT_MIN so that
+// the result always has an absolute value.
+int toIntSaturated(double aValue)
+{
+	if (!(aValue == aValue))
+		return 0;
+	if (aValue >= (double)INT_MAX)
+		return INT_MAX;
+	if (aValue <= -(double)INT_MAX)
+		return -INT_MAX;
+	return (int)aValue;
+}
+
+// Clamp with not-a-number taken as 0.
+float clampSafe(float aValue, float aLow, float aHigh)
+{
+	if (!(aValue == aValue))
+		aValue = 0;
+	return aValue < aLow ? aLow : (aValue > aHigh ? aHigh : aValue);
+}
+
+// The interval of a repeat or an arpeggio jump, in samples, from its speed parameter.
+int intervalOf(float aSpeed)
+{
+	return toIntSaturated(std::pow(1.0 - (double)aSpeed, 2.0) * 20000.0 + 32.0);
+}
+
+// ---- parameter files ----
+
+enum SfxrFieldKind : uint8_t
+{
+	FIELD_FLOAT,
+	FIELD_WAVE,  // 32-bit int
+	FIELD_FILTER // one byte
+};
+
+constexpr uint8_t V100 = 1, V101 = 2, V102 = 4, V_ALL = V100 | V101 | V102;
+
+struct SfxrFileField
+{
+	SfxrFieldKind mKind;
+	float SfxrSettings::*mField; // for FIELD_FLOAT
+	uint8_t mVersions;           // the versions that carry the field
+};
+
+// The record after the version number, in file order.
+constexpr SfxrFileField SFXR_FILE_FIELDS[] = {
+	{FIELD_WAVE, nullptr, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::soundVolume, V102},
+	{FIELD_FLOAT, &SfxrSettings::baseFrequency, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::frequencyLimit, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::frequencyRamp, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::frequencyDeltaRamp, V101 | V102},
+	{FIELD_FLOAT, &SfxrSettings::squareDuty, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::dutyRamp, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::vibratoStrength, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::vibratoSpeed, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::vibratoDelay, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::envelopeAttack, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::envelopeSustain, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::envelopeDecay, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::envelopePunch, V_ALL},
+	{FIELD_FILTER, nullptr, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::lowPassResonance, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::lowPassFrequency, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::lowPassRamp, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::highPassFrequency, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::highPassRamp, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::phaserOffset, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::phaserRamp, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::repeatSpeed, V_ALL},
+	{FIELD_FLOAT, &SfxrSettings::arpeggioSpeed, V101 | V102},
+	{FIELD_FLOAT, &SfxrSettings::arpeggioModulation, V101 | V102},
+};
+
+constexpr unsigned int fieldBytes(SfxrFieldKind aKind) { return aKind == FIELD_FILTER ? 1 : 4; }
+
+// Bytes of a whole file of a version, its version number included.
+constexpr unsigned int fileBytes(uint8_t aVersionBit)
+{
+	unsigned int bytes = 4;
+	for (const SfxrFileField &field : SFXR_FILE_FIELDS)
+		if (field.mVersions & aVersionBit)
+			bytes += fieldBytes(field.mKind);
+	return bytes;
+}
+static_assert(fileBytes(V100) == 89 && fileBytes(V101) == 101 && fileBytes(V102) == 105,
+	"sfxr parameter files of versions 100, 101 and 102");
+
+float floatOfBits(uint32_t aBits)
+{
+	float value;
+	memcpy(&value, &aBits, sizeof(value));
+	return value;
+}
+
+// ---- presets ----
+// Each draws from the source's generator in the order written; the record was reset before.
+
+void presetCoin(Sfxr &s, SfxrSettings &p)
+{
+	p.baseFrequency = 0.4f + s.randomRange_internal(0.5f);
+	p.envelopeAttack = 0;
+	p.envelopeSustain = s.randomRange_internal(0.1f);
+	p.envelopeDecay = 0.1f + s.randomRange_internal(0.4f);
+	p.envelopePunch = 0.3f + s.randomRange_internal(0.3f);
+	if (s.coin_internal())
+	{
+		p.arpeggioSpeed = 0.5f + s.randomRange_internal(0.2f);
+		p.arpeggioModulation = 0.2f + s.randomRange_internal(0.4f);
+	}
+}
+
+void presetLaser(Sfxr &s, SfxrSettings &p)
+{
+	p.waveType = (int)(s.mRand.next() % 3);
+	if (p.waveType == 2 && s.coin_internal())
+		p.waveType = (int)(s.mRand.next() & 1);
+	p.baseFrequency = 0.5f + s.randomRange_internal(0.5f);
+	p.frequencyLimit = p.baseFrequency - 0.2f - s.randomRange_internal(0.6f);
+	if (p.frequencyLimit < 0.2f)
+		p.frequencyLimit = 0.2f;
+	p.frequencyRamp = -0.15f - s.randomRange_internal(0.2f);
+	if (s.oneIn_internal(3))
+	{
+		p.baseFrequency = 0.3f + s.randomRange_internal(0.6f);
+		p.frequencyLimit = s.randomRange_internal(0.1f);
+		p.frequencyRamp = -0.35f - s.randomRange_internal(0.3f);
+	}
+	if (s.coin_internal())
+	{
+		p.squareDuty = s.randomRange_internal(0.5f);
+		p.dutyRamp = s.randomRange_internal(0.2f);
+	}
+	else
+	{
+		p.squareDuty = 0.4f + s.randomRange_internal(0.5f);
+		p.dutyRamp = -s.randomRange_internal(0.7f);
+	}
+	p.envelopeAttack = 0;
+	p.envelopeSustain = 0.1f + s.randomRange_internal(0.2f);
+	p.envelopeDecay = s.randomRange_internal(0.4f);
+	if (s.coin_internal())
+		p.envelopePunch = s.randomRange_internal(0.3f);
+	if (s.oneIn_internal(3))
+	{
+		p.phaserOffset = s.randomRange_internal(0.2f);
+		p.phaserRamp = -s.randomRange_internal(0.2f);
+	}
+	if (s.coin_internal())
+		p.highPassFrequency = s.randomRange_internal(0.3f);
+}
+
+void presetExplosion(Sfxr &s, SfxrSettings &p)
+{
+	p.waveType = SFXR_NOISE;
+	if (s.coin_internal())
+	{
+		p.baseFrequency = 0.1f + s.randomRange_internal(0.4f);
+		p.frequencyRamp = -0.1f + s.randomRange_internal(0.4f);
+	}
+	else
+	{
+		p.baseFrequency = 0.2f + s.randomRange_internal(0.7f);
+		p.frequencyRamp = -0.2f - s.randomRange_internal(0.2f);
+	}
+	p.baseFrequency *= p.baseFrequency;
+	if (s.oneIn_internal(5))
+		p.frequencyRamp = 0;
+	if (s.oneIn_internal(3))
+		p.repeatSpeed = 0.3f + s.randomRange_internal(0.5f);
+	p.envelopeAttack = 0;
+	p.envelopeSustain = 0.1f + s.randomRange_internal(0.3f);
+	p.envelopeDecay = s.randomRange_internal(0.5f);
+	if (!s.coin_internal())
+	{
+		p.phaserOffset = -0.3f + s.randomRange_internal(0.9f);
+		p.phaserRamp = -s.randomRange_internal(0.3f);
+	}
+	p.envelopePunch = 0.2f + s.randomRange_internal(0.6f);
+	if (s.coin_internal())
+	{
+		p.vibratoStrength = s.randomRange_internal(0.7f);
+		p.vibratoSpeed = s.randomRange_internal(0.6f);
+	}
+	if (s.oneIn_internal(3))
+	{
+		p.arpeggioSpeed = 0.6f + s.randomRange_internal(0.3f);
+		p.arpeggioModulation = 0.8f - s.randomRange_internal(1.6f);
+	}
+}
+
+void presetPowerup(Sfxr &s, SfxrSettings &p)
+{
+	if (s.coin_internal())
+		p.waveType = SFXR_SAWTOOTH;
+	else
+		p.squareDuty = s.randomRange_internal(0.6f);
+	if (s.coin_internal())
+	{
+		p.baseFrequency = 0.2f + s.randomRange_internal(0.3f);
+		p.frequencyRamp = 0.1f + s.randomRange_internal(0.4f);
+		p.repeatSpeed = 0.4f + s.randomRange_internal(0.4f);
+	}
+	else
+	{
+		p.baseFrequency = 0.2f + s.randomRange_internal(0.3f);
+		p.frequencyRamp = 0.05f + s.randomRange_internal(0.2f);
+		if (s.coin_internal())
+		{
+			p.vibratoStrength = s.randomRange_internal(0.7f);
+			p.vibratoSpeed = s.randomRange_internal(0.6f);
+		}
+	}
+	p.envelopeAttack = 0;
+	p.envelopeSustain = s.randomRange_internal(0.4f);
+	p.envelopeDecay = 0.1f + s.randomRange_internal(0.4f);
+}
+
+void presetHurt(Sfxr &s, SfxrSettings &p)
+{
+	p.waveType = (int)(s.mRand.next() % 3);
+	if (p.waveType == 2)
+		p.waveType = SFXR_NOISE;
+	if (p.waveType == SFXR_SQUARE)
+		p.squareDuty = s.randomRange_internal(0.6f);
+	p.baseFrequency = 0.2f + s.randomRange_internal(0.6f);
+	p.frequencyRamp = -0.3f - s.randomRange_internal(0.4f);
+	p.envelopeAttack = 0;
+	p.envelopeSustain = s.randomRange_internal(0.1f);
+	p.envelopeDecay = 0.1f + s.randomRange_internal(0.2f);
+	if (s.coin_internal())
+		p.highPassFrequency = s.randomRange_internal(0.3f);
+}
+
+void presetJump(Sfxr &s, SfxrSettings &p)
+{
+	p.waveType = SFXR_SQUARE;
+	p.squareDuty = s.randomRange_internal(0.6f);
+	p.baseFrequency = 0.3f + s.randomRange_internal(0.3f);
+	p.envelopeAttack = 0;
+	p.frequencyRamp = 0.1f + s.randomRange_internal(0.2f);
+	p.envelopeSustain = 0.1f + s.randomRange_internal(0.3f);
+	p.envelopeDecay = 0.1f + s.randomRange_internal(0.2f);
+	if (s.coin_internal())
+		p.highPassFrequency = s.randomRange_internal(0.3f);
+	if (s.coin_internal())
+		p.lowPassFrequency = 1.0f - s.randomRange_internal(0.6f);
+}
+
+void presetBlip(Sfxr &s, SfxrSettings &p)
+{
+	p.waveType = (int)(s.mRand.next() & 1);
+	if (p.waveType == SFXR_SQUARE)
+		p.squareDuty = s.randomRange_internal(0.6f);
+	p.envelopeAttack = 0;
+	p.baseFrequency = 0.2f + s.randomRange_internal(0.4f);
+	p.envelopeSustain = 0.1f + s.randomRange_internal(0.1f);
+	p.highPassFrequency = 0.1f;
+	p.envelopeDecay = s.randomRange_internal(0.2f);
+}
+
+typedef void (*PresetMaker)(Sfxr &, SfxrSettings &);
+constexpr PresetMaker SFXR_PRESET_MAKERS[SFXR_PRESET_COUNT] = {
+	presetCoin, presetLaser, presetExplosion, presetPowerup, presetHurt, presetJump, presetBlip};
+} // namespace
+
+// ---- SfxrInstance ----
+
+SfxrInstance::SfxrInstance(Sfxr *aParent) : mParent(aParent), mParams(aParent->mParams)
+{
+	mRand.seed(SFXR_INSTANCE_SEED);
+	resetSynthesis(false);
+}
+
+void SfxrInstance::fillNoise_internal()
+{
+	for (float &value : mNoiseBuffer)
+		value = (float)(mRand.next() % 10001) / 10000.0f * 2.0f - 1.0f;
+}
+
+void SfxrInstance::resetSynthesis(bool aRestart)
+{
+	const SfxrSettings &p = mParams;
+	if (!aRestart)
+		mPhase = 0;
+	mFperiod = 100.0 / (p.baseFrequency * p.baseFrequency + 0.001);
+	// A looping voice that starts over inside a sample runs its steps on this period.
+	mPeriod = toIntSaturated(mFperiod);
+	if (mPeriod < SFXR_MIN_PERIOD)
+		mPeriod = SFXR_MIN_PERIOD;
+	mFmaxperiod = 100.0 / (p.frequencyLimit * p.frequencyLimit + 0.001);
+	mFslide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
+	mFdslide = -std::pow((double)p.frequencyDeltaRamp, 3.0) * 0.000001;
+	mSquareDuty = 0.5f - p.squareDuty * 0.5f;
+	mSquareSlide = -p.dutyRamp * 0.00005f;
+	const double m = p.arpeggioModulation;
+	mArpMod = m >= 0 ? 1.0 - std::pow(m, 2.0) * 0.9 : 1.0 + std::pow(m, 2.0) * 10.0;
+	mArpTime = 0;
+	mArpLimit = p.arpeggioSpeed == 1.0f ? 0 : intervalOf(p.arpeggioSpeed);
+	if (aRestart)
+		return;
+
+	mFltp = 0;
+	mFltdp = 0;
+	mFltw = (float)(std::pow((double)p.lowPassFrequency, 3.0) * 0.1);
+	mFltwD = 1.0f + p.lowPassRamp * 0.0001f;
+	mFltdmp = 5.0f / (1.0f + (float)std::pow((double)p.lowPassResonance, 2.0) * 20.0f) * (0.01f + mFltw);
+	if (mFltdmp > 0.8f)
+		mFltdmp = 0.8f;
+	mFltphp = 0;
+	mFlthp = (float)(std::pow((double)p.highPassFrequency, 2.0) * 0.1);
+	mFlthpD = 1.0f + p.highPassRamp * 0.0003f;
+
+	mVibPhase = 0;
+	mVibSpeed = (float)(std::pow((double)p.vibratoSpeed, 2.0) * 0.01);
+	mVibAmp = p.vibratoStrength * 0.5f;
+
+	mEnvVol = 0;
+	mEnvStage = 0;
+	mEnvTime = 0;
+	mEnvLength[0] = toIntSaturated(std::pow((double)p.envelopeAttack, 2.0) * 100000.0);
+	mEnvLength[1] = toIntSaturated(std::pow((double)p.envelopeSustain, 2.0) * 100000.0);
+	mEnvLength[2] = toIntSaturated(std::pow((double)p.envelopeDecay, 2.0) * 100000.0);
+
+	mFphase = (float)(std::pow((double)p.phaserOffset, 2.0) * 1020.0);
+	if (p.phaserOffset < 0)
+		mFphase = -mFphase;
+	mFdphase = (float)std::pow((double)p.phaserRamp, 2.0);
+	if (p.phaserRamp < 0)
+		mFdphase = -mFdphase;
+	mIphase = std::abs(toIntSaturated(mFphase));
+	mIpp = 0;
+	memset(mPhaserBuffer, 0, sizeof(mPhaserBuffer));
+
+	fillNoise_internal();
+
+	mRepTime = 0;
+	mRepLimit = p.repeatSpeed == 0 ? 0 : intervalOf(p.repeatSpeed);
+}
+
+float SfxrInstance::oscillate_internal()
+{
+	// The state of the eight steps is kept in locals (stored back at the end), so that nothing the
+	// steps write has to be read again from memory.
+	const SfxrSettings &p = mParams;
+	const int waveType = p.waveType;
+	const bool lowPass = p.lowPassFrequency != 1.0f;
+	const float duty = mSquareDuty, fltwD = mFltwD, fltdmp = mFltdmp, flthp = mFlthp, envVol = mEnvVol;
+	const int period = mPeriod, iphase = mIphase;
+	int phase = mPhase, ipp = mIpp;
+	float fltp = mFltp, fltdp = mFltdp, fltw = mFltw, fltphp = mFltphp;
+	float ssample = 0;
+	for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
+	{
+		float sample = 0;
+		phase++;
+		if (phase >= period)
+		{
+			phase %= period;
+			if (waveType == SFXR_NOISE)
+				fillNoise_internal();
+		}
+		const float fp = (float)phase / (float)period;
+		switch (waveType)
+		{
+		case SFXR_SQUARE:
+			sample = fp < duty ? 0.5f : -0.5f;
+			break;
+		case SFXR_SAWTOOTH:
+			sample = 1.0f - fp * 2.0f;
+			break;
+		case SFXR_SINE:
+			sample = (float)std::sin((double)(fp * 2.0f) * SFXR_PI);
+			break;
+		case SFXR_NOISE:
+			sample = mNoiseBuffer[(int64_t)phase * SFXR_NOISE_LENGTH / period];
+			break;
+		default:
+			break;
+		}
+		const float pp = fltp;
+		if (lowPass)
+		{
+			fltw = clampSafe(fltw * fltwD, 0.0f, 0.1f);
+			fltdp += (sample - fltp) * fltw;
+			fltdp -= fltdp * fltdmp;
+			fltp += fltdp;
+		}
+		else
+		{
+			// Passed straight through; the cutoff weight is never read on this path.
+			fltp = sample;
+			fltdp = 0;
+		}
+		fltphp += fltp - pp;
+		fltphp -= fltphp * flthp;
+		sample = fltphp;
+		mPhaserBuffer[ipp] = sample;
+		sample += iphase == 0 ? sample : mPhaserBuffer[(ipp - iphase) & (SFXR_PHASER_LENGTH - 1)];
+		ipp = (ipp + 1) & (SFXR_PHASER_LENGTH - 1);
+		ssample += sample * envVol;
+	}
+	mPhase = phase;
+	mIpp = ipp;
+	mFltp = fltp;
+	mFltdp = fltdp;
+	mFltw = fltw;
+	mFltphp = fltphp;
+	return ssample;
+}
+
+bool SfxrInstance::endOfSound_internal()
+{
+	// A looping voice begins the sound again and goes on with the same sample.
+	if (mFlags & LOOPING)
+	{
+		resetSynthesis(false);
+		mLoopCount++;
+		return false;
+	}
+	mPlaying = false;
+	return true;
+}
+
+unsigned int SfxrInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int)
+{
+	if (!mPlaying)
+		return 0;
+	const SfxrSettings &p = mParams;
+	const float gain = 0.125f * p.masterVolume * (2.0f * p.soundVolume);
+	for (unsigned int i = 0; i < aSamplesToRead; i++)
+	{
+		// Without a repeat or a pending jump their counters would only grow: they are left alone.
+		if (mRepLimit != 0 && ++mRepTime >= mRepLimit)
+		{
+			mRepTime = 0;
+			resetSynthesis(true);
+		}
+		if (mArpLimit != 0 && ++mArpTime >= mArpLimit)
+		{
+			mArpLimit = 0;
+			mFperiod *= mArpMod;
+		}
+
+		mFslide += mFdslide;
+		mFperiod *= mFslide;
+		if (mFperiod > mFmaxperiod)
+		{
+			mFperiod = mFmaxperiod;
+			if (p.frequencyLimit > 0 && endOfSound_internal())
+				return i;
+		}
+
+		float rfperiod;
+		if (mVibAmp > 0)
+		{
+			mVibPhase += mVibSpeed;
+			rfperiod = (float)(mFperiod * (1.0 + (double)(std::sin(mVibPhase) * mVibAmp)));
+		}
+		else
+		{
+			rfperiod = (float)mFperiod;
+		}
+		mPeriod = toIntSaturated(rfperiod);
+		if (mPeriod < SFXR_MIN_PERIOD)
+			mPeriod = SFXR_MIN_PERIOD;
+
+		mSquareDuty = clampSafe(mSquareDuty + mSquareSlide, 0.0f, 0.5f);
+
+		// The time steps by one and the stage ends once it has passed the stage's length; tested
+		// before the step so that a stage of the longest length cannot overflow the count.
+		if (mEnvTime >= mEnvLength[mEnvStage])
+		{
+			mEnvTime = 0;
+			mEnvStage++;
+			if (mEnvStage == 3 && endOfSound_internal())
+				return i;
+		}
+		else
+		{
+			mEnvTime++;
+		}
+		const int length = mEnvLength[mEnvStage];
+		if (length == 0)
+		{
+			mEnvVol = 0;
+		}
+		else
+		{
+			const float t = (float)mEnvTime / (float)length;
+			if (mEnvStage == 0)
+				mEnvVol = t;
+			else if (mEnvStage == 1)
+				mEnvVol = 1.0f + (1.0f - t) * 2.0f * p.envelopePunch;
+			else
+				mEnvVol = 1.0f - t;
+		}
+
+		mFphase += mFdphase;
+		mIphase = std::abs(toIntSaturated(mFphase));
+		if (mIphase > (int)SFXR_PHASER_LENGTH - 1)
+			mIphase = (int)SFXR_PHASER_LENGTH - 1;
+
+		if (mFlthpD != 0)
+			mFlthp = clampSafe(mFlthp * mFlthpD, 0.00001f, 0.1f);
+
+		float ssample = oscillate_internal();
+		ssample = clampSafe(ssample * gain, -1.0f, 1.0f);
+		if (aBuffer)
+			aBuffer[i] = ssample;
+	}
+	return aSamplesToRead;
+}
+
+bool SfxrInstance::hasFinished() { return !mPlaying; }
+
+// ---- Sfxr ----
+
+Sfxr::Sfxr()
+{
+	mNativeRate = SFXR_SAMPLERATE;
+	resetParams();
+}
+
+Sfxr::~Sfxr() { stop(); }
+
+AudioSourceInstance *Sfxr::makeInstance() { return new SfxrInstance(this); }
+
+void Sfxr::resetParams() { mParams = SFXR_DEFAULTS; }
+
+float Sfxr::randomRange_internal(float aRange) { return (float)(mRand.next() % 10001) / 10000.0f * aRange; }
+
+bool Sfxr::coin_internal() { return (mRand.next() & 1) != 0; }
+
+bool Sfxr::oneIn_internal(uint32_t aN) { return mRand.next() % aN == 0; }
+
+result Sfxr::loadPreset(int aPresetNo, int aRandSeed)
+{
+	if ((unsigned int)aPresetNo >= SFXR_PRESET_COUNT)
+		return INVALID_PARAMETER;
+	resetParams();
+	mRand.seed((uint32_t)aRandSeed);
+	SFXR_PRESET_MAKERS[aPresetNo](*this, mParams);
+	return NO_ERROR;
+}
+
+result Sfxr::loadParams(const char *aFilename)
+{
+	DiskFile file;
+	result res = file.open(aFilename);
+	if (res != NO_ERROR)
+		return res;
+	return loadParamsFile(&file);
+}
+
+result Sfxr::loadParamsMem(unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
+{
+	MemoryFile file;
+	result res = file.useMemory(aMem, aLength, aCopy, aTakeOwnership);
+	if (res != NO_ERROR)
+	{
+		freeHandedOver(aMem, aCopy, aTakeOwnership);
+		return res;
+	}
+	return loadParamsFile(&file);
+}
+
+result Sfxr::loadParamsFile(File *aFile)
+{
+	if (!aFile)
+		return INVALID_PARAMETER;
+	const unsigned int start = aFile->position();
+	const unsigned int total = aFile->length();
+	const unsigned int available = total > start ? total - start : 0;
+	unsigned char word[4];
+	if (aFile->read(word, 4) != 4)
+		return FILE_LOAD_FAILED;
+	const int version = (int)((uint32_t)word[0] | (uint32_t)word[1] << 8 | (uint32_t)word[2] << 16 |
+	                          (uint32_t)word[3] << 24);
+	if (version < SFXR_FILE_VERSION_FIRST || version > SFXR_FILE_VERSION_LAST)
+		return FILE_LOAD_FAILED;
+	const uint8_t versionBit = (uint8_t)(1u << (version - SFXR_FILE_VERSION_FIRST));
+	if (available != fileBytes(versionBit))
+		return FILE_LOAD_FAILED;
+
+	// Read into a copy, so that a refused file changes nothing.
+	SfxrSettings loaded = mParams;
+	loaded.soundVolume = SFXR_FILE_SOUND_VOLUME;
+	for (const SfxrFileField &field : SFXR_FILE_FIELDS)
+	{
+		if (!(field.mVersions & versionBit))
+			continue;
+		const unsigned int bytes = fieldBytes(field.mKind);
+		if (aFile->read(word, bytes) != bytes)
+			return FILE_LOAD_FAILED;
+		const uint32_t bits = (uint32_t)word[0] | (uint32_t)word[1] << 8 | (uint32_t)word[2] << 16 |
+		                      (uint32_t)word[3] << 24;
+		if (field.mKind == FIELD_WAVE)
+		{
+			loaded.waveType = (int)bits;
+		}
+		else if (field.mKind == FIELD_FILTER)
+		{
+			loaded.filterOn = word[0] != 0;
+		}
+		else
+		{
+			const float value = floatOfBits(bits);
+			if (!std::isfinite(value))
+				return FILE_LOAD_FAILED;
+			loaded.*field.mField = value;
+		}
+	}
+	mParams = loaded;
+	return NO_ERROR;
+}
+} // namespace Cantabo

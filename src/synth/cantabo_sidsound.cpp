@@ -1,0 +1,455 @@
+#include "cantabo_sidsound.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <cmath>
+
+namespace Cantabo
+{
+namespace
+{
+constexpr double PI = 3.14159265358979323846;
+constexpr double TANH_OFFSET = 0.99627207622075; // lifts the curves' foot to about 220 Hz
+
+// The 6581 (models 0 and 3) sits its waveforms on a DC level; the 8580 (1 and 2) does not.
+constexpr int WAVE_ZERO_6581 = 896;
+constexpr int VOICE_OFFSET_6581 = 0x7F800;
+constexpr int OUTPUT_OFFSET_6581 = -454;
+constexpr int WAVE_ZERO_8580 = 2048;
+
+int exponentialPeriod(int aCounter)
+{
+	for (const SidExponentialRange &range : SID_EXPONENTIAL_PERIODS)
+		if (aCounter <= range.mLastCounter)
+			return range.mPeriod;
+	return 1;
+}
+
+// Where in the rate counter's sequence each rate steps the envelope.
+template <size_t... I> constexpr std::array<uint16_t, sizeof...(I)> ratePositions(std::index_sequence<I...>)
+{
+	return {{(uint16_t)sidRatePosition(SID_RATE_PERIODS[I])...}};
+}
+constexpr std::array<uint16_t, 16> RATE_POSITIONS = ratePositions(std::make_index_sequence<16>());
+static_assert(RATE_POSITIONS[0] == 8 && RATE_POSITIONS[15] == 31250, "rate counter sequence");
+} // namespace
+
+SIDsound::SIDsound(int aModel, unsigned int aMuteMask)
+{
+	for (unsigned int v = 0; v < SID_VOICES; v++)
+	{
+		mVoice[v].mSyncSource = &mVoice[(v + SID_VOICES - 1) % SID_VOICES];
+		mVoice[v].mResetTarget = &mVoice[(v + 1) % SID_VOICES];
+		mVoice[v].mMute = (aMuteMask >> v) & 1;
+	}
+	setModel(aModel);
+	mClock = SID_CLOCK_NTSC;
+	recomputeTiming_internal();
+	reset();
+}
+
+void SIDsound::setModel(int aModel)
+{
+	if (aModel < 0 || aModel > 3)
+		aModel = 0;
+	mModel = aModel;
+	for (unsigned int i = 0; i < SID_CUTOFF_ENTRIES; i++)
+	{
+		const double x = i;
+		double f;
+		if (aModel == 0)
+		{
+			if (i < 1024)
+				f = 220 + (std::tanh((x / 1.5 - 1024) / 1024 * PI) + TANH_OFFSET) * 5780;
+			else if (i < 1056)
+				f = 1003 + (x - 1024) / 53 * 312;
+			else
+				f = 1315 + (x - 1056) / 992 * 18848;
+		}
+		else if (aModel == 3)
+		{
+			if (i < 1024)
+				f = 220 + (std::tanh((x - 1024) / 1024 * PI) + TANH_OFFSET) * 5780;
+			else
+				f = 4600 + (std::tanh((x - 2048) / 1024 * PI) + TANH_OFFSET) * 13400;
+		}
+		else
+		{
+			const double s = x / 8;
+			f = 48.473 * s - 0.0156 * s * s - 45.074;
+			if (f <= 0)
+				f = 0;
+		}
+		mCutoffTable[i] = f;
+	}
+	const bool is6581 = aModel == 0 || aModel == 3;
+	mWaveZero = is6581 ? WAVE_ZERO_6581 : WAVE_ZERO_8580;
+	mVoiceOffset = is6581 ? VOICE_OFFSET_6581 : 0;
+	mOutputOffset = is6581 ? OUTPUT_OFFSET_6581 : 0;
+	recomputeCutoff_internal();
+}
+
+void SIDsound::setClock(bool aPal)
+{
+	mClock = aPal ? SID_CLOCK_PAL : SID_CLOCK_NTSC;
+	recomputeTiming_internal();
+}
+
+void SIDsound::setSampleRate(unsigned int aRate)
+{
+	mSampleRate = aRate;
+	recomputeTiming_internal();
+	recomputeCutoff_internal();
+}
+
+void SIDsound::recomputeTiming_internal()
+{
+	// No rate yet: no cycles run and no oscillator moves.
+	mCyclesPerSample = mSampleRate ? (uint32_t)((double)mClock * 256 / mSampleRate + 0.5) : 0;
+	for (SidVoice &voice : mVoice)
+		recomputeStep_internal(voice);
+}
+
+void SIDsound::recomputeStep_internal(SidVoice &aVoice)
+{
+	aVoice.mStep =
+		mSampleRate ? (uint32_t)((double)aVoice.mFrequency * mClock * 16 / mSampleRate + 0.5) : 0;
+}
+
+void SIDsound::recomputeCutoff_internal()
+{
+	double limit = SID_CUTOFF_LIMIT;
+	if (mSampleRate)
+		limit = std::min(mSampleRate * 0.5, SID_CUTOFF_LIMIT);
+	const int coefficient = (int)(mCutoffTable[mCutoff & (SID_CUTOFF_ENTRIES - 1)] * SID_CUTOFF_SCALE);
+	mCutoffCoefficient = std::min(coefficient, (int)(limit * SID_CUTOFF_SCALE));
+}
+
+void SIDsound::recomputeResonance_internal()
+{
+	mResonanceFactor = (int)(1024 / (mResonance * 1.9 / 15 + 0.707) + 0.5);
+}
+
+void SIDsound::reset()
+{
+	mMasterVolume = 0;
+	for (SidVoice &voice : mVoice)
+	{
+		voice.mWave = 0;
+		voice.mEnvState = SID_ENV_IDLE;
+		voice.mStep = 0;
+		voice.mAccumulator = 0;
+		voice.mFrequency = 0;
+		voice.mPulseWidth = 0;
+		voice.mAttack = voice.mDecay = voice.mRelease = 0;
+		voice.mSustain = 0;
+		voice.mEnvCounter = 0;
+		voice.mExpCounter = 0;
+		voice.mGate = voice.mRing = voice.mTest = 0;
+		voice.mFilterRoute = voice.mVoice3Off = voice.mSync = 0;
+		voice.mNoise = SID_NOISE_RESET;
+		voice.mRateCounter = 0;
+		voice.mRateIndex = 0;
+	}
+	mFilterMode = mResonance = mCutoff = 0;
+	mHighPass = mBandPass = mLowPass = 0;
+	recomputeCutoff_internal();
+	recomputeResonance_internal();
+	mCycleFraction = 0;
+}
+
+uint32_t SIDsound::clockNoise(uint32_t aNoise)
+{
+	return ((((aNoise >> 17) ^ (aNoise >> 22)) & 1) | (aNoise << 1)) & SID_NOISE_MASK;
+}
+
+void SIDsound::writeControl_internal(SidVoice &aVoice, unsigned int aValue)
+{
+	const int gate = aValue & 1;
+	if (gate != aVoice.mGate)
+	{
+		if (gate)
+		{
+			aVoice.mEnvState = SID_ENV_ATTACK;
+			aVoice.mRateIndex = aVoice.mAttack;
+		}
+		else
+		{
+			aVoice.mEnvState = SID_ENV_RELEASE;
+			aVoice.mRateIndex = aVoice.mRelease;
+		}
+		aVoice.mGate = gate;
+	}
+	aVoice.mSyncSource->mSync = aValue & 2;
+	aVoice.mRing = aValue & 4;
+	if ((aValue & 8) && !aVoice.mTest)
+	{
+		aVoice.mAccumulator = 0;
+		const uint32_t bit19 = (aVoice.mNoise >> 19) & 1;
+		aVoice.mNoise = ((aVoice.mNoise & ~2u) | ((bit19 ^ 1) << 1)) & SID_NOISE_MASK;
+		aVoice.mTest = SID_TEST_PULSE;
+	}
+	else if (!(aValue & 8) && aVoice.mTest)
+	{
+		aVoice.mNoise = clockNoise(aVoice.mNoise);
+		aVoice.mTest = 0;
+	}
+	aVoice.mWave = (aValue >> 4) & 0x0F;
+	if (aVoice.mWave > 8)
+		aVoice.mNoise &= SID_NOISE_COMBINED_MASK;
+}
+
+void SIDsound::writeRegister(unsigned int aRegister, unsigned int aValue)
+{
+	aValue &= 0xFF;
+	if (aRegister < 21)
+	{
+		SidVoice &voice = mVoice[aRegister / 7];
+		switch (aRegister % 7)
+		{
+		case 0:
+			voice.mFrequency = (voice.mFrequency & 0xFF00) | aValue;
+			recomputeStep_internal(voice);
+			break;
+		case 1:
+			voice.mFrequency = (voice.mFrequency & 0x00FF) | (aValue << 8);
+			recomputeStep_internal(voice);
+			break;
+		case 2:
+			voice.mPulseWidth = (voice.mPulseWidth & 0xF00) | aValue;
+			break;
+		case 3:
+			voice.mPulseWidth = (voice.mPulseWidth & 0x0FF) | ((aValue & 0x0F) << 8);
+			break;
+		case 4:
+			writeControl_internal(voice, aValue);
+			break;
+		case 5:
+			voice.mAttack = aValue >> 4;
+			voice.mDecay = aValue & 0x0F;
+			if (voice.mEnvState == SID_ENV_ATTACK)
+				voice.mRateIndex = voice.mAttack;
+			else if (voice.mEnvState == SID_ENV_DECAY_SUSTAIN)
+				voice.mRateIndex = voice.mDecay;
+			break;
+		default:
+			voice.mSustain = (aValue >> 4) * 17;
+			voice.mRelease = aValue & 0x0F;
+			if (voice.mEnvState == SID_ENV_RELEASE)
+				voice.mRateIndex = voice.mRelease;
+			break;
+		}
+		return;
+	}
+	switch (aRegister)
+	{
+	case 21:
+		if ((aValue & 7) != (unsigned int)(mCutoff & 7))
+		{
+			mCutoff = (mCutoff & ~7) | (aValue & 7);
+			recomputeCutoff_internal();
+		}
+		break;
+	case 22:
+		mCutoff = (mCutoff & 7) | (aValue << 3);
+		recomputeCutoff_internal();
+		break;
+	case 23:
+		mVoice[0].mFilterRoute = aValue & 1;
+		mVoice[1].mFilterRoute = aValue & 2;
+		mVoice[2].mFilterRoute = aValue & 4;
+		mResonance = aValue >> 4;
+		recomputeResonance_internal();
+		break;
+	case 24:
+		mMasterVolume = aValue & 0x0F;
+		mVoice[2].mVoice3Off = aValue & 0x80;
+		mFilterMode = (aValue >> 4) & 7;
+		break;
+	default:
+		break;
+	}
+}
+
+namespace
+{
+// The 12-bit output of a voice's waveform.
+inline int voiceWave(const SidVoice &aVoice)
+{
+	const uint32_t a = aVoice.mAccumulator;
+	auto triangle = [&aVoice, a]() {
+		const uint32_t ringed = aVoice.mRing ? a ^ aVoice.mSyncSource->mAccumulator : a;
+		return (int)((((ringed & SID_ACCUMULATOR_MSB) ? ~a : a) >> 15) & 0xFFE);
+	};
+	auto sawtooth = [a]() { return (int)((a >> 16) & 0xFFF); };
+	auto pulse = [&aVoice, a]() { return (((a >> 16) >= aVoice.mPulseWidth) ? 0xFFF : 0) | aVoice.mTest; };
+	switch (aVoice.mWave)
+	{
+	case 1:
+		return triangle();
+	case 2:
+		return sawtooth();
+	case 3:
+	{
+		const int t = triangle() & sawtooth();
+		return (t << 1) & (t >> 1);
+	}
+	case 4:
+		return pulse();
+	case 5:
+	{
+		const int t = triangle() & pulse();
+		return (t << 1) & (t >> 1);
+	}
+	case 6:
+		return pulse() & sawtooth();
+	case 7:
+	{
+		const int t = sawtooth() & triangle() & pulse();
+		return (t << 1) & (t >> 1);
+	}
+	case 8:
+	{
+		const uint32_t n = aVoice.mNoise;
+		return (int)((((n >> 22) & 1) << 11) | (((n >> 20) & 1) << 10) | (((n >> 16) & 1) << 9) |
+			(((n >> 13) & 1) << 8) | (((n >> 11) & 1) << 7) | (((n >> 7) & 1) << 6) | (((n >> 4) & 1) << 5) |
+			(((n >> 2) & 1) << 4));
+	}
+	default:
+		return SID_WAVE_SILENT;
+	}
+}
+
+inline void runEnvelope(SidVoice &aVoice, unsigned int aCycles)
+{
+	// Each cycle either finds the rate counter at the rate's period (a step, and the counter
+	// restarts) or clocks it once; runs of clocking cycles are taken in one go.
+	unsigned int left = aCycles;
+	while (left)
+	{
+		const unsigned int target = RATE_POSITIONS[aVoice.mRateIndex & 15];
+		const unsigned int clocks = target >= aVoice.mRateCounter
+			? target - aVoice.mRateCounter
+			: target + SID_RATE_SEQUENCE - aVoice.mRateCounter;
+		if (clocks >= left)
+		{
+			aVoice.mRateCounter += left;
+			if (aVoice.mRateCounter >= SID_RATE_SEQUENCE)
+				aVoice.mRateCounter -= SID_RATE_SEQUENCE;
+			return;
+		}
+		left -= clocks + 1;
+		aVoice.mRateCounter = 0;
+		if (aVoice.mEnvState != SID_ENV_ATTACK)
+		{
+			if (++aVoice.mExpCounter < exponentialPeriod(aVoice.mEnvCounter))
+				continue;
+		}
+		aVoice.mExpCounter = 0;
+		switch (aVoice.mEnvState)
+		{
+		case SID_ENV_IDLE:
+			aVoice.mEnvCounter = 0;
+			break;
+		case SID_ENV_ATTACK:
+			aVoice.mEnvCounter = (aVoice.mEnvCounter + 1) & 0xFF;
+			if (aVoice.mEnvCounter == 0xFF)
+			{
+				aVoice.mEnvState = SID_ENV_DECAY_SUSTAIN;
+				aVoice.mRateIndex = aVoice.mDecay;
+			}
+			break;
+		case SID_ENV_DECAY_SUSTAIN:
+			if (aVoice.mEnvCounter != aVoice.mSustain)
+			{
+				aVoice.mEnvCounter = (aVoice.mEnvCounter - 1) & 0xFF;
+				if (aVoice.mEnvCounter == 0)
+					aVoice.mEnvState = SID_ENV_IDLE;
+			}
+			break;
+		default:
+			aVoice.mEnvCounter = (aVoice.mEnvCounter - 1) & 0xFF;
+			if (aVoice.mEnvCounter == 0)
+				aVoice.mEnvState = SID_ENV_IDLE;
+			break;
+		}
+	}
+}
+
+inline void runOscillator(SidVoice &aVoice)
+{
+	if (aVoice.mTest)
+		return;
+	const uint32_t old = aVoice.mAccumulator;
+	const uint32_t now = old + aVoice.mStep;
+	if (aVoice.mSync && !(old & SID_ACCUMULATOR_MSB) && (now & SID_ACCUMULATOR_MSB))
+		aVoice.mResetTarget->mAccumulator = 0;
+	if (aVoice.mFrequency)
+	{
+		// One noise clock for every rise of bit 23 between the old and the new value, as the
+		// accumulator passes it cycle by cycle.
+		const uint32_t half = 1u << 23;
+		const uint32_t rises = ((now + half) >> 24) - ((old + half) >> 24);
+		for (uint32_t r = 0; r < rises; r++)
+			aVoice.mNoise = SIDsound::clockNoise(aVoice.mNoise);
+	}
+	aVoice.mAccumulator = now & SID_ACCUMULATOR_MASK;
+}
+
+} // namespace
+
+int SIDsound::waveOutput(const SidVoice &aVoice) const
+{
+	return voiceWave(aVoice);
+}
+
+void SIDsound::calcSamples(int16_t *aOutput, unsigned int aCount)
+{
+	for (unsigned int s = 0; s < aCount; s++)
+	{
+		const uint32_t fraction = mCycleFraction + (mCyclesPerSample & 0xFF);
+		const unsigned int cycles = (mCyclesPerSample >> 8) + (fraction > 255 ? 1 : 0);
+		mCycleFraction = fraction & 0xFF;
+
+		int direct = 0;
+		int filterInput = 0;
+		for (int v = SID_VOICES - 1; v >= 0; v--)
+		{
+			SidVoice &voice = mVoice[v];
+			runEnvelope(voice, cycles);
+			runOscillator(voice);
+			// At envelope 0 the waveform is not heard, so it need not be worked out.
+			const int wave = voice.mMute ? SID_WAVE_SILENT : voice.mEnvCounter ? voiceWave(voice) : mWaveZero;
+			if (voice.mFilterRoute)
+				filterInput += voice.mEnvCounter * (wave - mWaveZero) + mVoiceOffset;
+			else
+			{
+				const int heard = voice.mVoice3Off ? SID_WAVE_SILENT : wave;
+				direct += voice.mEnvCounter * (heard - mWaveZero) + mVoiceOffset;
+			}
+		}
+
+		const int input = filterInput >> 7;
+		const int k = mCutoffCoefficient >> 6;
+		// A filter at rest with nothing fed in stays at rest.
+		const bool resting = input == 0 && mLowPass == 0 && mBandPass == 0 && mHighPass == 0;
+		for (unsigned int c = 0; c < cycles && !resting; c++)
+		{
+			mLowPass -= (k * mBandPass) >> 14;
+			mBandPass -= (k * mHighPass) >> 14;
+			mHighPass = ((mResonanceFactor * mBandPass) >> 10) - mLowPass - input;
+		}
+		int filtered = 0;
+		if (mFilterMode & 1)
+			filtered += mLowPass;
+		if (mFilterMode & 2)
+			filtered += mBandPass;
+		if (mFilterMode & 4)
+			filtered += mHighPass;
+
+		const int64_t sample = ((int64_t)direct + (int64_t)filtered * 128 + mOutputOffset) * mMasterVolume >> 12;
+		aOutput[s] = (int16_t)std::max<int64_t>(-32768, std::min<int64_t>(32767, sample));
+	}
+}
+} // namespace Cantabo

@@ -1,0 +1,109 @@
+#include "cantabo_tedchip.h"
+
+#include <algorithm>
+
+namespace Cantabo
+{
+TedChip::TedChip()
+{
+	reset();
+}
+
+void TedChip::reset()
+{
+	mBaseAmplitude = TED_BASE_AMPLITUDE;
+	mAmplitude = 0;
+	mChannel1Enable = mChannel2Enable = mNoiseEnable = mHold = 0;
+	mFrequency1 = mFrequency2 = 0;
+	mNoisePosition = 0;
+	mLevel1 = mLevel2 = 0;
+	mFrozen1 = mFrozen2 = 0;
+	mCounter1 = mCounter2 = 0;
+	mReload1 = mReload2 = 0;
+	// An 8-bit shift register with feedback from bits 1, 4 and 5, and bit 7 inverted.
+	unsigned int s = TED_NOISE_SEED;
+	for (unsigned int k = 0; k < TED_NOISE_ENTRIES; k++)
+	{
+		mNoiseTable[k] = s & 1;
+		const unsigned int f = (((s >> 1) ^ (s >> 4) ^ (s >> 5)) & 1) ^ ((s & 0x80) ? 0 : 1);
+		s = ((s << 1) + f) & 0xFF;
+	}
+}
+
+void TedChip::writeRegister(unsigned int aRegister, unsigned int aValue)
+{
+	aValue &= 0xFF;
+	switch (aRegister)
+	{
+	case 0:
+		mFrequency1 = (mFrequency1 & 0x300) | aValue;
+		break;
+	case 4:
+		mFrequency1 = (mFrequency1 & 0xFF) | ((aValue & 3) << 8);
+		break;
+	case 1:
+		mFrequency2 = (mFrequency2 & 0x300) | aValue;
+		break;
+	case 2:
+		mFrequency2 = (mFrequency2 & 0xFF) | ((aValue & 3) << 8);
+		break;
+	case 3:
+	{
+		mHold = aValue & 0x80;
+		if (mHold)
+		{
+			mLevel1 = mLevel2 = 1;
+			mCounter1 = mReload1;
+			mCounter2 = mReload2;
+			mNoisePosition = 0xFF;
+		}
+		const int volume = std::min((int)(aValue & 0x0F), TED_MAX_VOLUME);
+		mAmplitude = mBaseAmplitude * (volume * 256) / 10;
+		mChannel1Enable = aValue & 0x10;
+		mChannel2Enable = aValue & 0x20;
+		mNoiseEnable = aValue & 0x40;
+		return;
+	}
+	default:
+		return;
+	}
+	mFrozen1 = mFrequency1 == TED_FROZEN_FREQUENCY;
+	mFrozen2 = mFrequency2 == TED_FROZEN_FREQUENCY;
+	mReload1 = (mFrequency1 + 1) & 0x3FF;
+	mReload2 = (mFrequency2 + 1) & 0x3FF;
+}
+
+void TedChip::renderSamples(unsigned int aCount, int16_t *aOutput)
+{
+	if (mHold)
+	{
+		const int sample = (mChannel1Enable ? mAmplitude : 0) + (mChannel2Enable ? mAmplitude : 0);
+		std::fill(aOutput, aOutput + aCount, (int16_t)sample);
+		return;
+	}
+	for (unsigned int s = 0; s < aCount; s++)
+	{
+		if (mFrozen1)
+			mLevel1 = 1;
+		else if (++mCounter1 > TED_COUNTER_TOP)
+		{
+			mLevel1 ^= 1;
+			mCounter1 = mReload1 + mCounter1 - (TED_COUNTER_TOP + 1);
+		}
+		if (mFrozen2)
+			mLevel2 = 1;
+		else if (++mCounter2 > TED_COUNTER_TOP)
+		{
+			mLevel2 ^= 1;
+			mCounter2 = mReload2 + mCounter2 - (TED_COUNTER_TOP + 1);
+			mNoisePosition = (mNoisePosition + 1) & 0xFF;
+		}
+		int sample = (mChannel1Enable && mLevel1) ? mAmplitude : 0;
+		if (mChannel2Enable && mLevel2)
+			sample += mAmplitude;
+		else if (mNoiseEnable && mNoiseTable[mNoisePosition])
+			sample += mAmplitude;
+		aOutput[s] = (int16_t)sample;
+	}
+}
+} // namespace Cantabo

@@ -1,0 +1,85 @@
+// A Vizsn word typed in at the console is heard through ALSA's "default" device, which a private
+// PulseAudio records in real time: it lasts as long as its sounds, and the voice ends with it.
+#include "cantabo_audio_capture.h"
+#include "cantabo_console_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace CantaboTest;
+
+namespace
+{
+constexpr double WORD_SECONDS = 4250.0 / 8000.0; // "kissa": the leading pause and five sounds
+constexpr unsigned int CAPTURE_RATE = 44100;
+constexpr int LEVEL = 200;                       // above the capture's noise, far below the voice
+constexpr int CONSOLE_WAIT_MS = 10000;
+constexpr int CAPTURE_WAIT_MS = 10000;
+constexpr int POLL_MS = 20;
+
+// The last frame whose level exceeds aThreshold, or frames() when there is none.
+size_t lastFrameAbove(const CapturedAudio &aAudio, int aThreshold)
+{
+	for (size_t i = aAudio.frames(); i-- > 0;)
+		for (unsigned int c = 0; c < aAudio.mChannels; c++)
+			if (std::abs((int)aAudio.at(i, c)) > aThreshold)
+				return i;
+	return aAudio.frames();
+}
+
+// True once the recording holds the word and a quarter of a second after it.
+bool wordRecorded(const std::string &aPath)
+{
+	CapturedAudio sofar = readWav16(aPath);
+	if (!sofar.mValid)
+		return false;
+	const size_t first = sofar.firstFrameAbove(LEVEL);
+	return first < sofar.frames() && sofar.frames() > first + (size_t)((WORD_SECONDS + 0.25) * CAPTURE_RATE);
+}
+} // namespace
+
+TEST(VizsnConsole, AWordSpokenAtTheConsoleIsHeardForItsLength)
+{
+	PulseCapture pulse;
+	CANTABO_START_PACED_CAPTURE(pulse);
+	const std::string recording = pulse.home() + "/vizsn_capture.wav";
+	ASSERT_TRUE(pulse.startRecording(recording)) << pulse.error();
+
+	ConsoleSession console(pulse.home() + "/console.log");
+	ASSERT_TRUE(console.valid());
+	const std::vector<std::string> lines = {"e Cantabo create", "r Cantabo init e", "v Vizsn create",
+		"x Vizsn setText v kissa", "h Cantabo play e v"};
+	for (const std::string &line : lines)
+		console.send(line);
+	EXPECT_TRUE(console.waitForLines(lines.size(), CONSOLE_WAIT_MS)) << console.output();
+	int waited = 0;
+	while (waited < CAPTURE_WAIT_MS && !wordRecorded(recording))
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+		waited += POLL_MS;
+	}
+	// By now the voice has ended by itself: the engine counts no voice.
+	console.send("n Cantabo getActiveVoiceCount e");
+	console.send("list");
+	EXPECT_TRUE(console.waitForLines(lines.size() + 2, CONSOLE_WAIT_MS));
+	CapturedAudio audio = pulse.stopRecording();
+	EXPECT_EQ(console.finish(), 0);
+	const std::string out = console.output();
+	EXPECT_NE(out.find("\"r\" - 0x00000000"), std::string::npos) << out;
+	EXPECT_NE(out.find("\"h\" - 0x"), std::string::npos) << out;
+	EXPECT_EQ(out.find("\"h\" - 0x00000000"), std::string::npos) << out;
+	EXPECT_NE(out.find("\"n\" - 0x00000000"), std::string::npos) << out;
+
+	ASSERT_TRUE(audio.mValid) << audio.mError << pulse.logTail();
+	ASSERT_EQ(audio.mSamplerate, CAPTURE_RATE);
+	const size_t first = audio.firstFrameAbove(LEVEL);
+	ASSERT_LT(first, audio.frames()) << "nothing was heard";
+	const size_t last = lastFrameAbove(audio, LEVEL);
+	const double heard = (double)(last - first + 1) / CAPTURE_RATE;
+	EXPECT_NEAR(heard, WORD_SECONDS, 0.05 * WORD_SECONDS);
+	EXPECT_GT(audio.peak(), 4000) << "the word is loud enough to hear";
+	EXPECT_GT(audio.frames(), last + CAPTURE_RATE / 8) << "silence was recorded after the word";
+}

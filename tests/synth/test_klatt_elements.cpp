@@ -1,0 +1,308 @@
+// The speech elements: the table's names, ranks and durations, the phoneme codes and the elements they
+// give, and how ranks and transition lengths shape each junction.
+#include "cantabo_klatt.h"
+#include "cantabo_speech_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Cantabo;
+
+namespace
+{
+struct Triple
+{
+	int mElement, mFrames, mStress;
+	bool operator==(const Triple &aOther) const
+	{
+		return mElement == aOther.mElement && mFrames == aOther.mFrames && mStress == aOther.mStress;
+	}
+};
+
+std::vector<Triple> elementsOf(const char *aPhonemes, int *aTotal = nullptr)
+{
+	GrowableByteArray out;
+	const int total = phonemesToElements(aPhonemes, (int)strlen(aPhonemes), out);
+	if (aTotal)
+		*aTotal = total;
+	std::vector<Triple> triples;
+	for (int i = 0; i + 2 < out.mUsed; i += 3)
+		triples.push_back({out.mData[i], out.mData[i + 1], out.mData[i + 2]});
+	return triples;
+}
+
+int framesOf(int aElement)
+{
+	return (SPEECH_ELEMENTS[aElement].mDuration1 + SPEECH_ELEMENTS[aElement].mDuration2) / 2;
+}
+} // namespace
+
+TEST(KlattElements, NamesRanksAndDurations)
+{
+	struct Row
+	{
+		const char *mName;
+		int mRank, mDuration1, mDuration2;
+	};
+	const Row rows[SPEECH_ELEMENT_COUNT] = {{"END", 31, 5, 5}, {"Q", 29, 6, 6}, {"P", 23, 8, 8}, {"PY", 29, 1, 1},
+		{"PZ", 23, 2, 2}, {"T", 23, 6, 6}, {"TY", 29, 1, 1}, {"TZ", 23, 2, 2}, {"K", 23, 8, 8}, {"KY", 29, 1, 1},
+		{"KZ", 23, 4, 4}, {"B", 26, 12, 12}, {"BY", 29, 1, 1}, {"BZ", 26, 0, 0}, {"D", 26, 8, 8}, {"DY", 29, 1, 1},
+		{"DZ", 26, 1, 1}, {"G", 26, 12, 12}, {"GY", 29, 1, 1}, {"GZ", 26, 2, 2}, {"M", 15, 8, 8}, {"N", 15, 8, 8},
+		{"NG", 15, 8, 8}, {"F", 18, 12, 12}, {"TH", 18, 15, 15}, {"S", 18, 12, 12}, {"SH", 18, 12, 12},
+		{"X", 18, 12, 12}, {"H", 9, 10, 10}, {"V", 20, 4, 4}, {"QQ", 30, 0, 0}, {"DH", 20, 4, 4}, {"DI", 20, 4, 4},
+		{"Z", 20, 4, 4}, {"ZZ", 20, 4, 4}, {"ZH", 20, 4, 4}, {"CH", 23, 4, 4}, {"CI", 18, 8, 8}, {"J", 26, 4, 4},
+		{"JY", 20, 3, 3}, {"L", 11, 8, 8}, {"LL", 11, 8, 8}, {"RX", 10, 10, 10}, {"R", 10, 11, 11}, {"W", 10, 8, 8},
+		{"Y", 10, 7, 7}, {"I", 2, 8, 6}, {"E", 2, 8, 4}, {"AA", 2, 10, 5}, {"U", 2, 9, 6}, {"O", 2, 9, 6},
+		{"OO", 2, 6, 4}, {"A", 2, 4, 4}, {"EE", 2, 11, 7}, {"ER", 2, 16, 16}, {"AR", 2, 15, 15}, {"AW", 2, 16, 10},
+		{"UU", 2, 14, 9}, {"AI", 2, 9, 6}, {"IE", 2, 9, 6}, {"OI", 2, 9, 6}, {"OU", 2, 9, 6}, {"OV", 2, 8, 6},
+		{"OA", 2, 9, 6}, {"IA", 2, 9, 6}, {"IB", 2, 8, 6}, {"AIR", 2, 9, 6}, {"OOR", 2, 9, 6}, {"OR", 2, 9, 6}};
+	for (unsigned int i = 0; i < SPEECH_ELEMENT_COUNT; i++)
+	{
+		SCOPED_TRACE(rows[i].mName);
+		const SpeechElement &e = SPEECH_ELEMENTS[i];
+		EXPECT_STREQ(e.mName, rows[i].mName);
+		EXPECT_EQ(e.mRank, rows[i].mRank);
+		EXPECT_EQ(e.mDuration1, rows[i].mDuration1);
+		EXPECT_EQ(e.mDuration2, rows[i].mDuration2);
+		EXPECT_EQ(isVowelElement(i), i >= 46) << "vowel elements are 46 to 68";
+		// Every value lies where the synthesizer can use it.
+		for (unsigned int k = 0; k < ELEMENT_PARAMETER_COUNT; k++)
+		{
+			const ElementParameter &p = e.mParameters[k];
+			EXPECT_LE(p.mProportion, 100) << k;
+			if (k <= PARAM_B3)
+			{
+				EXPECT_GE(p.mSteady, 0) << k;
+				EXPECT_LT(p.mSteady, KLATT_SAMPLE_RATE / 2) << k;
+			}
+			else
+			{
+				EXPECT_GE(p.mSteady, -30) << k;
+				EXPECT_LT(p.mSteady, KLATT_DB_TABLE_SIZE) << k;
+			}
+		}
+	}
+}
+
+TEST(KlattElements, RowsOfTheDesignStandAsWritten)
+{
+	auto expectRow = [](unsigned int aElement, const std::vector<ElementParameter> &aRow) {
+		SCOPED_TRACE(SPEECH_ELEMENTS[aElement].mName);
+		ASSERT_EQ(aRow.size(), ELEMENT_PARAMETER_COUNT);
+		for (unsigned int k = 0; k < ELEMENT_PARAMETER_COUNT; k++)
+		{
+			const ElementParameter &p = SPEECH_ELEMENTS[aElement].mParameters[k];
+			EXPECT_FLOAT_EQ(p.mSteady, aRow[k].mSteady) << k;
+			EXPECT_FLOAT_EQ(p.mFixed, aRow[k].mFixed) << k;
+			EXPECT_EQ(p.mProportion, aRow[k].mProportion) << k;
+			EXPECT_EQ(p.mExternalFrames, aRow[k].mExternalFrames) << k;
+			EXPECT_EQ(p.mInternalFrames, aRow[k].mInternalFrames) << k;
+		}
+	};
+	std::vector<ElementParameter> end = {{270, 135, 50, 3, 3}, {490, 0, 100, 0, 0}, {1480, 0, 100, 0, 0},
+		{2500, 0, 100, 0, 0}, {60, 0, 100, 0, 0}, {90, 0, 100, 0, 0}, {150, 0, 100, 0, 0}};
+	for (int k = 7; k <= 11; k++)
+		end.push_back({-30, -10.5f, 100, 3, 0});
+	for (int k = 12; k <= 14; k++)
+		end.push_back({-30, 0, 100, 3, 0});
+	for (int k = 15; k <= 18; k++)
+		end.push_back({0, 0, 50, 0, 0});
+	expectRow(ELEMENT_END, end);
+	std::vector<ElementParameter> q = end;
+	for (int k = 1; k <= 6; k++)
+		q[k].mExternalFrames = q[k].mInternalFrames = 3;
+	expectRow(ELEMENT_Q, q);
+	expectRow(ELEMENT_AA, {{270, 135, 50, 0, 0}, {790, 410, 50, 4, 4}, {1780, 950, 50, 4, 4}, {2500, 1220, 50, 4, 4},
+		{130, 65, 50, 4, 4}, {90, 45, 50, 4, 4}, {150, 75, 50, 4, 4}, {-30, 0, 100, 4, 4}, {50.75f, 24.5f, 50, 4, 4},
+		{47.25f, 24.5f, 50, 4, 4}, {38.5f, 17.5f, 50, 4, 4}, {31.5f, 14, 50, 4, 4}, {-30, -15, 50, 4, 4},
+		{-30, -15, 50, 4, 4}, {-30, -15, 50, 4, 4}, {62, 31, 50, 0, 0}, {16, 8, 50, 0, 0}, {0, 0, 50, 0, 0},
+		{0, 0, 50, 0, 0}});
+	expectRow(20, {{360, 360, 0, 3, 0}, {480, 480, 0, 3, 0}, {1000, 350, 50, 3, 0}, {2200, 0, 100, 5, 0},
+		{40, 20, 50, 3, 0}, {175, 87, 50, 3, 0}, {120, 0, 100, 5, 0}, {42, 21, 50, 3, 0}, {26, -10, 100, 3, 0},
+		{30, -10, 100, 3, 0}, {33, -10, 100, 3, 0}, {-30, -10, 100, 3, 0}, {-30, 0, 100, 3, 0}, {-30, 0, 100, 3, 0},
+		{-30, 0, 100, 3, 0}, {62, 31, 50, 2, 0}, {62, 31, 50, 2, 0}, {0, 0, 50, 2, 0}, {0, 0, 50, 2, 0}});
+	expectRow(25, {{270, 135, 50, 0, 0}, {400, 170, 50, 3, 2}, {1720, 950, 50, 3, 2}, {2620, 0, 100, 3, 2},
+		{200, 100, 50, 3, 2}, {96, 48, 50, 3, 2}, {220, 0, 100, 3, 2}, {-30, 0, 100, 0, 0}, {-30, 0, 100, 0, 0},
+		{28, 0, 100, 0, 0}, {28, 0, 100, 0, 0}, {40.25f, 0, 100, 0, 0}, {-30, 0, 100, 0, 0}, {-30, 0, 100, 0, 0},
+		{-30, 0, 100, 0, 0}, {0, 0, 50, 0, 0}, {0, 0, 50, 0, 0}, {32, 16, 50, 0, 0}, {60, 30, 50, 0, 0}});
+}
+
+TEST(KlattElements, EachPhonemeCodeGivesItsElements)
+{
+	struct Case
+	{
+		const char *mCode;
+		std::vector<int> mElements;
+	};
+	const Case cases[] = {{"tS", {36, 37}}, {"dZ", {38, 39, 30, 39}}, {"rr", {43, 30, 43}}, {"eI", {58, 46}},
+		{"aI", {59, 46}}, {"oI", {60, 46}}, {"aU", {61, 62}}, {"@U", {63, 62}}, {"I@", {64, 65}}, {"e@", {66, 65}},
+		{"U@", {67, 65}}, {"O@", {68, 65}}, {"oU", {60, 62}}, {" ", {1}}, {"p", {2, 3, 4}}, {"t", {5, 6, 7}},
+		{"k", {8, 9, 10}}, {"b", {11, 12, 13}}, {"d", {14, 15, 16}}, {"g", {17, 18, 19}}, {"m", {20}}, {"n", {21}},
+		{"N", {22}}, {"f", {23}}, {"T", {24}}, {"s", {25}}, {"S", {26}}, {"h", {28}}, {"v", {29, 30, 29}},
+		{"D", {31, 30, 32}}, {"z", {33, 30, 34}}, {"Z", {35, 30, 35}}, {"l", {40}}, {"r", {43}}, {"R", {42}},
+		{"w", {44}}, {"x", {27}}, {"%", {30}}, {"j", {45}}, {"I", {46}}, {"e", {47}}, {"&", {48}}, {"V", {49}},
+		{"0", {50}}, {"U", {51}}, {"@", {52}}, {"i", {53}}, {"3", {54}}, {"A", {55}}, {"O", {56}}, {"u", {57}},
+		{"o", {60}}, {".", {0}}};
+	ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), PHONEME_CODE_COUNT);
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mCode);
+		int total = 0;
+		const std::vector<Triple> got = elementsOf(c.mCode, &total);
+		ASSERT_EQ(got.size(), c.mElements.size());
+		int frames = 0;
+		for (size_t i = 0; i < got.size(); i++)
+		{
+			EXPECT_EQ(got[i].mElement, c.mElements[i]);
+			EXPECT_EQ(got[i].mFrames, framesOf(c.mElements[i]));
+			EXPECT_EQ(got[i].mStress, 0);
+			frames += framesOf(c.mElements[i]);
+		}
+		EXPECT_EQ(total, frames);
+	}
+}
+
+TEST(KlattElements, PhonemeStringsMatchTwoCharacterCodesFirstAndCarryStress)
+{
+	struct Case
+	{
+		const char *mPhonemes;
+		std::vector<Triple> mTriples;
+	};
+	const Case cases[] = {
+		// "eI" is one diphthong, "e" "s" two phonemes.
+		{"eIes", {{58, 7, 0}, {46, 7, 0}, {47, 6, 0}, {25, 12, 0}}},
+		// A stress mark travels to the vowel elements that follow, through an onset consonant, and ends
+		// at the first consonant after them.
+		{"'aIt", {{59, 7, 3}, {46, 7, 3}, {5, 6, 0}, {6, 1, 0}, {7, 2, 0}}},
+		{"h@',loU", {{28, 10, 0}, {52, 4, 0}, {40, 8, 0}, {60, 7, 2}, {62, 7, 2}}},
+		{"+Ii", {{46, 7, 1}, {53, 9, 1}}},
+		// Characters that name no phoneme say nothing.
+		{"#i?\x01\xff", {{53, 9, 0}}},
+		{"", {}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mPhonemes);
+		const std::vector<Triple> got = elementsOf(c.mPhonemes);
+		ASSERT_EQ(got.size(), c.mTriples.size());
+		for (size_t i = 0; i < got.size(); i++)
+			EXPECT_TRUE(got[i] == c.mTriples[i]) << i << ": " << got[i].mElement << " " << got[i].mFrames << " "
+							     << got[i].mStress;
+	}
+	// The length bounds the scan even without a NUL.
+	GrowableByteArray out;
+	EXPECT_EQ(phonemesToElements("iiii", 1, out), framesOf(53));
+	EXPECT_EQ(out.mUsed, 3);
+}
+
+namespace
+{
+// Synthesizes the triples and returns the frame each element ends with.
+std::vector<KlattFrame> lastFrames(const std::vector<Triple> &aTriples)
+{
+	std::vector<unsigned char> bytes;
+	for (const Triple &t : aTriples)
+	{
+		bytes.push_back((unsigned char)t.mElement);
+		bytes.push_back((unsigned char)t.mFrames);
+		bytes.push_back((unsigned char)t.mStress);
+	}
+	KlattSynthesizer synth;
+	synth.setBaseParams(KLATT_DEFAULT_FREQUENCY, KLATT_DEFAULT_SPEED, KLATT_DEFAULT_DECLINATION, KW_SQUARE);
+	synth.startElements((int)bytes.size(), bytes.data());
+	std::vector<short> buffer(300 * synth.mSamplesPerFrame);
+	std::vector<KlattFrame> frames;
+	while (synth.synthesizeElement(buffer.data(), (int)buffer.size()) >= 0)
+		frames.push_back(synth.mFrame);
+	return frames;
+}
+
+float steady(int aElement, int aParameter)
+{
+	return SPEECH_ELEMENTS[aElement].mParameters[aParameter].mSteady;
+}
+const ElementParameter &param(int aElement, int aParameter)
+{
+	return SPEECH_ELEMENTS[aElement].mParameters[aParameter];
+}
+} // namespace
+
+TEST(KlattElements, TheHigherRankDecidesEachJunction)
+{
+	constexpr int S = 25, M = 20, AA = ELEMENT_AA, I = 46;
+	// A one-frame element shows its start boundary: the dominant side's fixed value plus its proportion
+	// of the other side's steady value, whichever side the dominant element is on.
+	struct Case
+	{
+		const char *mWhat;
+		int mPrevious, mCurrent;
+		float mF2;
+	};
+	const Case cases[] = {
+		{"vowel after s: s ramps into the vowel", S, AA,
+			param(S, PARAM_F2).mFixed + param(S, PARAM_F2).mProportion * steady(AA, PARAM_F2) / 100},
+		{"s after a vowel: the same boundary from inside s", AA, S,
+			param(S, PARAM_F2).mFixed + param(S, PARAM_F2).mProportion * steady(AA, PARAM_F2) / 100},
+		{"vowel after m: m's locus", M, AA,
+			param(M, PARAM_F2).mFixed + param(M, PARAM_F2).mProportion * steady(AA, PARAM_F2) / 100},
+		{"m after a vowel: no internal ramp, m jumps to its own value", AA, M, steady(M, PARAM_F2)},
+		{"two vowels: equal ranks, the earlier one decides with its external frames", AA, I,
+			param(AA, PARAM_F2).mFixed + param(AA, PARAM_F2).mProportion * steady(I, PARAM_F2) / 100},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mWhat);
+		const std::vector<KlattFrame> frames = lastFrames({{c.mPrevious, 10, 0}, {c.mCurrent, 1, 0}});
+		ASSERT_EQ(frames.size(), 2u);
+		EXPECT_EQ(frames[1].mFormant2Hz, (int)c.mF2);
+	}
+
+	// A long vowel between s and END: it starts at s's boundary, holds its steady value, and ends at END's
+	// (END's formants have no ramp: the vowel's value holds to its last frame).
+	const std::vector<KlattFrame> vowel = lastFrames({{S, 10, 0}, {AA, 30, 0}});
+	EXPECT_EQ(vowel[1].mFormant2Hz, (int)steady(AA, PARAM_F2));
+	EXPECT_EQ(vowel[1].mFormant1Hz, (int)steady(AA, PARAM_F1));
+	// Before END the amplitudes fall over END's external frames; before s (no amplitude ramps) they hold,
+	// with the offset of the frame added.
+	EXPECT_LT(vowel[1].mParallel1Db, (int)steady(AA, PARAM_A1) + KLATT_PARAMETER_DB_OFFSET);
+	const std::vector<KlattFrame> between = lastFrames({{S, 10, 0}, {AA, 30, 0}, {S, 10, 0}});
+	EXPECT_EQ(between[1].mParallel1Db, (int)steady(AA, PARAM_A1) + KLATT_PARAMETER_DB_OFFSET);
+	EXPECT_EQ(between[1].mBypassDb, (int)steady(AA, PARAM_BYPASS) + KLATT_PARAMETER_DB_OFFSET);
+	EXPECT_EQ(between[1].mVoicingDb, (int)steady(AA, PARAM_VOICING));
+	EXPECT_EQ(between[0].mFricationDb, (int)steady(S, PARAM_FRICATION));
+
+	// The vowel's last frame before s is on s's ramp: its external length decides how far it got.
+	const std::vector<KlattFrame> before = lastFrames({{AA, 20, 0}, {S, 10, 0}});
+	const float middle = steady(AA, PARAM_F2);
+	const float target = param(S, PARAM_F2).mFixed + param(S, PARAM_F2).mProportion * middle / 100;
+	const int ramp = param(S, PARAM_F2).mExternalFrames;
+	EXPECT_EQ(before[0].mFormant2Hz, (int)(middle + (float)(ramp - 1) / (float)ramp * (target - middle)));
+}
+
+TEST(KlattElements, AZeroLengthElementSaysNothingAndBecomesThePrevious)
+{
+	const unsigned char bytes[] = {ELEMENT_QQ, 0, 0};
+	KlattSynthesizer synth;
+	synth.setBaseParams(KLATT_DEFAULT_FREQUENCY, KLATT_DEFAULT_SPEED, KLATT_DEFAULT_DECLINATION, KW_SQUARE);
+	synth.startElements(3, bytes);
+	short buffer[16];
+	EXPECT_EQ(synth.synthesizeElement(buffer, 16), 0);
+	EXPECT_EQ(synth.mPreviousElement, &SPEECH_ELEMENTS[ELEMENT_QQ]);
+	EXPECT_EQ(synth.synthesizeElement(buffer, 16), -1);
+}
+
+TEST(KlattElements, DbToLinear)
+{
+	struct Case
+	{
+		int mIndex;
+		float mValue;
+	};
+	for (const Case c : {Case{-1000, 0}, Case{-16, 0}, Case{0, 0}, Case{12, 0}, Case{13, 0.006f}, Case{57, 1.024f},
+			 Case{63, 2.048f}, Case{87, 32.767f}, Case{88, 32.767f}, Case{100000, 32.767f}})
+		EXPECT_FLOAT_EQ(dbToLinear(c.mIndex), c.mValue) << c.mIndex;
+}

@@ -1,0 +1,249 @@
+// The formant synthesizer's sound: vowels have their formants where their rows put them, the pitch
+// follows the base frequency and the declination, the speed sets the length, and nothing leaves the
+// sample range whatever the parameters.
+#include "cantabo_fft.h"
+#include "cantabo_klatt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace Cantabo;
+
+namespace
+{
+constexpr double PI = 3.14159265358979323846;
+
+struct Voice
+{
+	int mFrequency = KLATT_DEFAULT_FREQUENCY;
+	float mSpeed = KLATT_DEFAULT_SPEED;
+	float mDeclination = KLATT_DEFAULT_DECLINATION;
+	int mWaveform = KW_SAW;
+};
+
+// Every sample of the element triples aBytes.
+std::vector<short> render(const std::vector<unsigned char> &aBytes, const Voice &aVoice = Voice())
+{
+	KlattSynthesizer synth;
+	synth.setBaseParams(aVoice.mFrequency, aVoice.mSpeed, aVoice.mDeclination, aVoice.mWaveform);
+	synth.startElements((int)aBytes.size(), aBytes.data());
+	std::vector<short> buffer((size_t)SPEECH_ELEMENT_MAX_FRAMES * 16 * (size_t)synth.mSamplesPerFrame);
+	std::vector<short> out;
+	for (;;)
+	{
+		const int n = synth.synthesizeElement(buffer.data(), (int)buffer.size());
+		if (n < 0)
+			break;
+		out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+	}
+	return out;
+}
+
+// Magnitudes (dB) of a Hann-windowed 8192-point transform of aCount samples from aStart.
+std::vector<double> spectrum(const std::vector<short> &aSamples, size_t aStart, size_t aCount)
+{
+	constexpr unsigned int N = 8192;
+	std::vector<float> x(2 * N, 0.0f);
+	for (size_t i = 0; i < aCount && i < N; i++)
+		x[2 * i] = (float)(aSamples[aStart + i] * (0.5 - 0.5 * std::cos(2 * PI * (double)i / (double)aCount)));
+	FFT::fft(x.data(), 2 * N);
+	std::vector<double> db(N / 2);
+	for (unsigned int i = 0; i < N / 2; i++)
+		db[i] = 10 * std::log10((double)x[2 * i] * x[2 * i] + (double)x[2 * i + 1] * x[2 * i + 1] + 1e-9);
+	return db;
+}
+
+// Where the spectrum, smoothed over 50 Hz so that single harmonics do not decide, has its highest
+// peak between aLow and aHigh Hz: a point above its neighbours 25 Hz either side, so that the skirt
+// of a stronger formant next to the range does not count.
+double peakBetween(const std::vector<double> &aDb, double aLow, double aHigh)
+{
+	const double binHz = (double)KLATT_SAMPLE_RATE / 8192.0;
+	const int half = (int)(25 / binHz);
+	auto smoothed = [&](int aBin) {
+		double sum = 0;
+		for (int j = aBin - half; j <= aBin + half; j++)
+			sum += std::pow(10.0, aDb[(size_t)std::max(j, 0)] / 10);
+		return sum;
+	};
+	double best = -1e300;
+	double where = 0;
+	for (int i = (int)(aLow / binHz); i <= (int)(aHigh / binHz); i++)
+	{
+		const double here = smoothed(i);
+		if (here > best && here >= smoothed(i - half) && here >= smoothed(i + half))
+		{
+			best = here;
+			where = i * binHz;
+		}
+	}
+	return where;
+}
+
+// Fundamental frequency of a stretch of samples, for pitches of 50 to 400 Hz: the shortest lag whose
+// normalised autocorrelation comes close to the best one (longer lags repeat it at whole periods).
+double fundamental(const std::vector<short> &aSamples, size_t aStart, size_t aCount)
+{
+	std::vector<double> r;
+	const int minLag = KLATT_SAMPLE_RATE / 400;
+	for (int lag = minLag; lag <= KLATT_SAMPLE_RATE / 50; lag++)
+	{
+		double sum = 0, a = 0, b = 0;
+		for (size_t i = aStart; i < aStart + aCount; i++)
+		{
+			sum += (double)aSamples[i] * aSamples[i + (size_t)lag];
+			a += (double)aSamples[i] * aSamples[i];
+			b += (double)aSamples[i + (size_t)lag] * aSamples[i + (size_t)lag];
+		}
+		r.push_back(sum / std::sqrt(a * b + 1e-9));
+	}
+	double best = -1;
+	for (double x : r)
+		best = std::max(best, x);
+	for (size_t i = 1; i + 1 < r.size(); i++)
+		if (r[i] >= 0.9 * best && r[i] >= r[i - 1] && r[i] >= r[i + 1])
+			return (double)KLATT_SAMPLE_RATE / (double)(minLag + (int)i);
+	return 0;
+}
+} // namespace
+
+TEST(KlattSynthesis, AVowelsSteadyStateHasItsFormantsWhereItsRowSays)
+{
+	// A low voice puts harmonics every 26 Hz, close enough to show where each formant peaks.
+	Voice low;
+	low.mFrequency = 300;
+	low.mDeclination = 0;
+	for (unsigned int e = 0; e < SPEECH_ELEMENT_COUNT; e++)
+	{
+		if (!isVowelElement(e))
+			continue;
+		const SpeechElement &el = SPEECH_ELEMENTS[e];
+		SCOPED_TRACE(el.mName);
+		const std::vector<short> s = render({(unsigned char)e, 80, 0}, low);
+		const std::vector<double> db = spectrum(s, s.size() / 2 - 4096, 8192);
+		const double f1 = el.mParameters[PARAM_F1].mSteady;
+		const double f2 = el.mParameters[PARAM_F2].mSteady;
+		// Each formant is looked for half way to its neighbours.
+		EXPECT_NEAR(peakBetween(db, f1 * 0.6, (f1 + f2) / 2), f1, f1 * 0.05);
+		EXPECT_NEAR(peakBetween(db, (f1 + f2) / 2, f2 * 1.25), f2, f2 * 0.05);
+	}
+}
+
+TEST(KlattSynthesis, PitchFollowsTheBaseFrequencyAndTheDeclination)
+{
+	// Without stress the contour rests on its floor, 0.8 of a top that starts at 1.1 times the base
+	// frequency and falls by the declination every frame.
+	struct Case
+	{
+		int mFrequency;
+		float mDeclination;
+	};
+	for (const Case c : {Case{1000, 0}, Case{1330, 0}, Case{2000, 0}, Case{1330, 2.0f}, Case{2000, 5.0f}})
+	{
+		SCOPED_TRACE(testing::Message() << c.mFrequency << " " << c.mDeclination);
+		Voice v;
+		v.mFrequency = c.mFrequency;
+		v.mDeclination = c.mDeclination;
+		const std::vector<short> s = render({ELEMENT_AA, 200, 0}, v);
+		ASSERT_EQ(s.size(), 200u * 110u);
+		for (int frame : {20, 100, 180})
+		{
+			const double expected = 0.8 * (1.1 * c.mFrequency - frame * c.mDeclination) / 10.0;
+			EXPECT_NEAR(fundamental(s, (size_t)frame * 110, 880), expected, expected * 0.04) << "frame " << frame;
+		}
+	}
+	// A stressed vowel rises towards the top of the contour.
+	const std::vector<short> plain = render({ELEMENT_AA, 60, 0, ELEMENT_AA, 60, 0});
+	const std::vector<short> stressed = render({ELEMENT_AA, 60, 0, ELEMENT_AA, 60, 3});
+	EXPECT_GT(fundamental(stressed, 80 * 110, 880), fundamental(plain, 80 * 110, 880) * 1.1);
+}
+
+TEST(KlattSynthesis, AZeroPitchIsUnvoiced)
+{
+	Voice v;
+	v.mFrequency = 0;
+	const std::vector<short> vowel = render({ELEMENT_AA, 20, 0}, v);
+	int peak = 0;
+	for (short x : vowel)
+		peak = std::max(peak, std::abs((int)x));
+	EXPECT_EQ(peak, 0) << "a vowel has no noise source";
+	const std::vector<short> s = render({25, 20, 0}, v);
+	peak = 0;
+	for (short x : s)
+		peak = std::max(peak, std::abs((int)x));
+	EXPECT_GT(peak, 100) << "s is noise and sounds without a pitch";
+}
+
+TEST(KlattSynthesis, SpeedSetsTheFrameLength)
+{
+	const std::vector<unsigned char> bytes = {ELEMENT_AA, 7, 0, 25, 12, 0, 1, 6, 0};
+	for (float speed : {1.0f, 5.0f, 10.0f, 12.5f, 20.0f})
+	{
+		Voice v;
+		v.mSpeed = speed;
+		const int perFrame = (int)(speed * 11025) / 1000;
+		EXPECT_EQ(render(bytes, v).size(), (size_t)(25 * perFrame)) << speed;
+	}
+}
+
+TEST(KlattSynthesis, EveryElementStaysInRangeWithAnyVoice)
+{
+	std::vector<unsigned char> bytes;
+	for (unsigned int e = 0; e < SPEECH_ELEMENT_COUNT; e++)
+	{
+		// Each element between vowels, stressed and not, at its own length.
+		const unsigned char frames = (unsigned char)((SPEECH_ELEMENTS[e].mDuration1 + SPEECH_ELEMENTS[e].mDuration2) / 2);
+		for (unsigned char b : {(unsigned char)ELEMENT_AA, (unsigned char)7, (unsigned char)(e % 4), (unsigned char)e,
+				 frames, (unsigned char)0, (unsigned char)53, (unsigned char)9, (unsigned char)3})
+			bytes.push_back(b);
+	}
+	struct Case
+	{
+		int mFrequency;
+		float mSpeed, mDeclination;
+		int mWaveform;
+	};
+	const Case cases[] = {{1330, 10, 0.5f, KW_SQUARE}, {1330, 10, 0.5f, KW_TRIANGLE}, {1330, 10, 0.5f, KW_SAW},
+		{1330, 10, 0.5f, KW_SIN}, {1330, 10, 0.5f, KW_PULSE}, {1330, 10, 0.5f, KW_NOISE}, {1330, 10, 0.5f, KW_WARBLE},
+		{1330, 10, 0.5f, -7}, {1, 1, 0, 99}, {KLATT_MAX_PITCH_TENTHS, 3, -1000, KW_SQUARE},
+		{4000, 10, 1e30f, KW_SAW}, {600, 10, -1e30f, KW_SQUARE}, {0, 2, 0, KW_SQUARE}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.mFrequency << " " << c.mSpeed << " " << c.mDeclination << " " << c.mWaveform);
+		Voice v;
+		v.mFrequency = c.mFrequency;
+		v.mSpeed = c.mSpeed;
+		v.mDeclination = c.mDeclination;
+		v.mWaveform = c.mWaveform;
+		const std::vector<short> s = render(bytes, v);
+		EXPECT_FALSE(s.empty());
+		int peak = 0;
+		for (short x : s)
+			peak = std::max(peak, std::abs((int)x));
+		EXPECT_LE(peak, KLATT_SAMPLE_LIMIT);
+	}
+	// The default voice does not reach the limit: nothing is clipped.
+	const std::vector<short> s = render(bytes);
+	int peak = 0;
+	for (short x : s)
+		peak = std::max(peak, std::abs((int)x));
+	EXPECT_LT(peak, KLATT_SAMPLE_LIMIT);
+	EXPECT_GT(peak, KLATT_SAMPLE_LIMIT / 4) << "and it is not faint";
+}
+
+TEST(KlattSynthesis, AnInterpolatedParameterRampsHoldsAndRamps)
+{
+	const KlattTransition start{100, 4};
+	const KlattTransition end{300, 2};
+	// Ramps up over 4 frames, holds, ramps to the end over 2.
+	const float expected[10] = {100, 125, 150, 175, 200, 200, 200, 200, 200, 250};
+	for (int i = 0; i < 10; i++)
+		EXPECT_FLOAT_EQ(interpolateParameter(start, end, i, 10, 200), expected[i]) << i;
+	// Too short for both ramps: they are blended.
+	EXPECT_FLOAT_EQ(interpolateParameter(start, end, 0, 4, 200), 100);
+	EXPECT_FLOAT_EQ(interpolateParameter(start, end, 2, 4, 200), 0.5f * 150 + 0.5f * 200);
+	// No ramp at all: the middle value throughout.
+	EXPECT_FLOAT_EQ(interpolateParameter({5, 0}, {7, 0}, 0, 3, 6), 6);
+}

@@ -1,0 +1,223 @@
+// Tracker modules through libopenmpt: a module written by the test plays its notes at their
+// pitches and for its length; loads that cannot succeed say so.
+#include "cantabo_openmpt.h"
+#include "cantabo_temp_dir.h"
+#include "cantabo_test_engine.h"
+#include "test_mod_fixture.h"
+#include "test_synth_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace Cantabo;
+using namespace SynthTest;
+using namespace ModFixture;
+
+namespace
+{
+constexpr double SONG_FADE_SECONDS = 0.12; // libopenmpt's fade after the last row, and a little
+
+// Both channels of an instance until it has finished (or aLimit frames).
+void renderStereo(AudioSourceInstance &aVoice, size_t aLimit, std::vector<float> &aLeft, std::vector<float> &aRight)
+{
+	std::vector<float> buffer(2 * BLOCK);
+	while (aLeft.size() < aLimit && !aVoice.hasFinished())
+	{
+		unsigned int got = aVoice.getAudio(buffer.data(), BLOCK, BLOCK);
+		aLeft.insert(aLeft.end(), buffer.begin(), buffer.begin() + got);
+		aRight.insert(aRight.end(), buffer.begin() + BLOCK, buffer.begin() + BLOCK + got);
+		if (got < BLOCK)
+			break;
+	}
+}
+
+void expectTheSong(const std::vector<float> &aChannel, double aRate, const char *aWhich)
+{
+	SCOPED_TRACE(aWhich);
+	// Each note measured over its middle, away from where it starts.
+	const size_t a0 = (size_t)(0.05 * aRate), a1 = (size_t)((SECOND_ROW * ROW_SECONDS - 0.03) * aRate);
+	const size_t b0 = (size_t)((SECOND_ROW * ROW_SECONDS + 0.05) * aRate), b1 = (size_t)((SONG_SECONDS - 0.03) * aRate);
+	ASSERT_GT(aChannel.size(), b1);
+	EXPECT_NEAR(cents(crossingFrequency(aChannel, a0, a1, aRate), notePitch(FIRST_PERIOD)), 0.0, 5.0);
+	EXPECT_NEAR(cents(crossingFrequency(aChannel, b0, b1, aRate), notePitch(SECOND_PERIOD)), 0.0, 5.0);
+	float peak = 0;
+	for (size_t i = a0; i < b1; i++)
+		peak = std::max(peak, std::fabs(aChannel[i]));
+	EXPECT_GT(peak, 0.05f);
+}
+
+TEST(Openmpt, AModulePlaysItsNotesAtTheirPitchesAndForItsLength)
+{
+	const std::vector<unsigned char> module = makeModule();
+	CantaboTest::TempDir dir;
+	const std::string path = dir.file("tiny.mod");
+	ASSERT_TRUE(writeFile(path, module));
+	Openmpt byName, fromMemory, fromFile;
+	EXPECT_EQ(byName.load(path.c_str()), NO_ERROR);
+	std::vector<unsigned char> copy(module);
+	EXPECT_EQ(fromMemory.loadMem(copy.data(), (unsigned int)copy.size(), true, false), NO_ERROR);
+	MemoryFile file;
+	ASSERT_EQ(file.useMemory(module.data(), (unsigned int)module.size(), false, false), NO_ERROR);
+	EXPECT_EQ(fromFile.loadFile(&file), NO_ERROR);
+	for (Openmpt *source : {&byName, &fromMemory, &fromFile})
+	{
+		EXPECT_EQ(source->mChannels, 2u);
+		EXPECT_NEAR(source->getLength(), SONG_SECONDS, 0.001);
+		auto voice = instanceOf(*source);
+		ASSERT_TRUE(voice);
+		std::vector<float> left, right;
+		renderStereo(*voice, 10 * 44100, left, right);
+		EXPECT_TRUE(voice->hasFinished());
+		// Played to its end and no further: libopenmpt fades the last notes out over a tenth of a
+		// second after the song's last row.
+		EXPECT_GE((double)left.size() / 44100, SONG_SECONDS);
+		EXPECT_LE((double)left.size() / 44100, SONG_SECONDS + SONG_FADE_SECONDS);
+		expectTheSong(left, 44100, "left");
+		expectTheSong(right, 44100, "right");
+		EXPECT_EQ(voice->getAudio(std::vector<float>(2 * BLOCK).data(), BLOCK, BLOCK), 0u);
+	}
+}
+
+TEST(Openmpt, AVoicePlaysAtTheEnginesRateAndLoopsWhenAsked)
+{
+	const std::vector<unsigned char> module = makeModule();
+	// 4000 Hz is below what libopenmpt renders: the voice plays at 8000 Hz, resampled by the mixer.
+	for (unsigned int rate : {48000u, 22050u, 4000u})
+	{
+		SCOPED_TRACE(rate);
+		Cantabo::Cantabo engine;
+		CantaboTest::initOffline(engine, rate, 1024, 2);
+		Openmpt song;
+		ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+		handle h = engine.play(song);
+		ASSERT_NE(h, 0u);
+		EXPECT_EQ(CantaboTest::voiceOf(engine, h)->mNativeRate, (float)std::max(rate, 8000u));
+		std::vector<float> left;
+		while (left.size() < (size_t)((SONG_SECONDS + SONG_FADE_SECONDS) * rate) + 2048)
+		{
+			std::vector<float> out = CantaboTest::mixFrames(engine, 1024);
+			for (size_t i = 0; i < out.size(); i += 2)
+				left.push_back(out[i]);
+		}
+		expectTheSong(left, rate, "mixed");
+		EXPECT_FALSE(engine.isValidVoiceHandle(h)) << "the voice ends with the song";
+
+		// Looping: the song starts over and the voice goes on.
+		song.setLooping(true);
+		h = engine.play(song);
+		for (int block = 0; block < (int)(3 * SONG_SECONDS * rate / 1024); block++)
+			CantaboTest::mixFrames(engine, 1024);
+		EXPECT_TRUE(engine.isValidVoiceHandle(h));
+		EXPECT_GE(engine.getLoopCount(h), 2u);
+		song.stop();
+	}
+}
+
+TEST(Openmpt, LoadsThatCannotSucceedSaySoAndLeaveNothingToPlay)
+{
+	const std::vector<unsigned char> module = makeModule();
+	CantaboTest::TempDir dir;
+	const std::string text = dir.file("notes.txt");
+	const std::string truncated = dir.file("truncated.mod");
+	const std::string cutTag = dir.file("cut_tag.mod");
+	std::string words;
+	for (int i = 0; i < 200; i++)
+		words += "This is a text file and not a tracker module. ";
+	ASSERT_TRUE(writeFile(text, std::vector<unsigned char>(words.begin(), words.end())));
+	ASSERT_TRUE(writeFile(truncated, std::vector<unsigned char>(module.begin(), module.begin() + 600)));
+	ASSERT_TRUE(writeFile(cutTag, std::vector<unsigned char>(module.begin(), module.begin() + 1083)));
+	struct Case
+	{
+		std::string mPath;
+		result mResult;
+	};
+	const Case cases[] = {
+		{dir.file("missing.mod"), FILE_NOT_FOUND},
+		{dir.path(), FILE_NOT_FOUND}, // a folder
+		{text, FILE_LOAD_FAILED},
+		{truncated, FILE_LOAD_FAILED},
+		{cutTag, FILE_LOAD_FAILED}, // ends inside the format tag
+	};
+	Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine);
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mPath);
+		Openmpt song;
+		ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+		handle h = engine.play(song);
+		ASSERT_NE(h, 0u);
+		EXPECT_EQ(song.load(c.mPath.c_str()), c.mResult);
+		if (c.mResult == FILE_NOT_FOUND)
+		{
+			// Nothing was read: the module and its voice stay.
+			EXPECT_TRUE(engine.isValidVoiceHandle(h));
+			EXPECT_NEAR(song.getLength(), SONG_SECONDS, 0.001);
+			song.stop();
+			continue;
+		}
+		// A file that is not a module stops the voice and drops the module it replaced.
+		EXPECT_FALSE(engine.isValidVoiceHandle(h));
+		EXPECT_EQ(engine.play(song), 0u) << "a source without a module plays nothing";
+		EXPECT_EQ(song.getLength(), 0.0);
+		EXPECT_EQ(song.makeInstance(), nullptr);
+	}
+	Openmpt empty;
+	EXPECT_EQ(engine.play(empty), 0u);
+	EXPECT_EQ(empty.load(nullptr), INVALID_PARAMETER);
+	EXPECT_EQ(empty.loadFile(nullptr), INVALID_PARAMETER);
+	EXPECT_EQ(empty.loadMem(nullptr, 10), INVALID_PARAMETER);
+	EXPECT_EQ(empty.loadMem(module.data(), 0, true, false), INVALID_PARAMETER);
+	unsigned char *junk = new unsigned char[300]();
+	EXPECT_EQ(empty.loadMem(junk, 300, false, true), FILE_LOAD_FAILED); // freed by the call
+}
+
+TEST(Openmpt, MemoryIsCopiedOwnedOrLeftAsTheFlagsSay)
+{
+	const std::vector<unsigned char> module = makeModule();
+	Openmpt song;
+	// Handed over: freed by the source (a leak or a double free shows under the sanitizers).
+	unsigned char *given = new unsigned char[module.size()];
+	memcpy(given, module.data(), module.size());
+	ASSERT_EQ(song.loadMem(given, (unsigned int)module.size(), false, true), NO_ERROR);
+	// Neither copied nor handed over: the caller's block may go once the load returns.
+	std::vector<unsigned char> borrowed(module);
+	Openmpt other;
+	ASSERT_EQ(other.loadMem(borrowed.data(), (unsigned int)borrowed.size(), false, false), NO_ERROR);
+	std::fill(borrowed.begin(), borrowed.end(), 0);
+	for (Openmpt *source : {&song, &other})
+	{
+		auto voice = instanceOf(*source);
+		ASSERT_TRUE(voice);
+		std::vector<float> left, right;
+		renderStereo(*voice, 10 * 44100, left, right);
+		expectTheSong(left, 44100, "left");
+	}
+}
+
+TEST(Openmpt, ARestartedVoicePlaysFromTheTop)
+{
+	const std::vector<unsigned char> module = makeModule();
+	Openmpt song;
+	ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+	auto voice = instanceOf(song);
+	std::vector<float> first, right;
+	renderStereo(*voice, 20000, first, right);
+	EXPECT_EQ(voice->restart(), NO_ERROR);
+	std::vector<float> again;
+	right.clear();
+	renderStereo(*voice, 20000, again, right);
+	EXPECT_EQ(first, again);
+	// The generic seek lands in the second note.
+	std::vector<float> scratch(RESAMPLE_BUFFER_FLOATS);
+	ASSERT_EQ(voice->seek(SECOND_ROW * ROW_SECONDS + 0.05, scratch.data(), RESAMPLE_BUFFER_FLOATS), NO_ERROR);
+	std::vector<float> second;
+	right.clear();
+	renderStereo(*voice, 10000, second, right);
+	EXPECT_NEAR(cents(crossingFrequency(second, 0, second.size(), 44100), notePitch(SECOND_PERIOD)), 0.0, 5.0);
+}
+} // namespace

@@ -1,0 +1,208 @@
+// The Speech source: text in, voices that speak it to the end and finish; parameters that are taken
+// while a voice plays, and refused when they cannot be used.
+#include "cantabo_speech.h"
+#include "cantabo_flat.h"
+#include "cantabo_test_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Cantabo;
+
+namespace
+{
+// Every sample of a new voice of aSpeech, read aRequest samples at a time.
+std::vector<float> speak(Speech &aSpeech, unsigned int aRequest = 512)
+{
+	std::unique_ptr<AudioSourceInstance> voice(aSpeech.makeInstance());
+	std::vector<float> out;
+	std::vector<float> block(aRequest + 1, 7.0f);
+	while (!voice->hasFinished())
+	{
+		const unsigned int n = voice->getAudio(block.data(), aRequest, aRequest);
+		EXPECT_LE(n, aRequest);
+		EXPECT_EQ(block[aRequest], 7.0f) << "nothing is written past the request";
+		out.insert(out.end(), block.begin(), block.begin() + n);
+		if (out.size() > 100000000)
+			break;
+	}
+	return out;
+}
+
+// Frames of the element sequence aSpeech holds.
+int sequenceFrames(const Speech &aSpeech)
+{
+	int frames = 0;
+	for (int i = 1; i < aSpeech.mElements.mUsed; i += 3)
+		frames += aSpeech.mElements.mData[i];
+	return frames;
+}
+} // namespace
+
+TEST(Speech, ANewSpeechIsSilentAndFinishesAtOnce)
+{
+	Speech speech;
+	EXPECT_EQ(speech.mNativeRate, 11025.0f);
+	EXPECT_EQ(speech.mChannels, 1u);
+	EXPECT_EQ(speech.mBaseWaveform.load(), KW_SQUARE);
+	EXPECT_TRUE(speak(speech).empty());
+}
+
+TEST(Speech, SetTextSpeaksEveryFrameOfItsElements)
+{
+	Speech speech;
+	ASSERT_EQ(speech.setText("Hello, world! [h@'loU]"), NO_ERROR);
+	const int frames = sequenceFrames(speech);
+	EXPECT_GT(frames, 50);
+	const std::vector<float> out = speak(speech);
+	EXPECT_EQ(out.size(), (size_t)frames * 110);
+	float peak = 0;
+	for (float v : out)
+		peak = std::max(peak, std::fabs(v));
+	EXPECT_GT(peak, 0.1f);
+	EXPECT_LE(peak, 1.0f);
+
+	// A null text is refused and leaves the old one.
+	EXPECT_EQ(speech.setText(nullptr), INVALID_PARAMETER);
+	EXPECT_EQ(sequenceFrames(speech), frames);
+	// An empty one speaks nothing.
+	EXPECT_EQ(speech.setText(""), NO_ERROR);
+	EXPECT_TRUE(speak(speech).empty());
+}
+
+TEST(Speech, AnyRequestSizeGivesTheSameSamples)
+{
+	Speech speech;
+	speech.setText("the quick brown fox");
+	const std::vector<float> whole = speak(speech, 512);
+	for (unsigned int request : {1u, 37u, 110u, 111u, 4096u, 30000u})
+		EXPECT_EQ(speak(speech, request), whole) << request;
+}
+
+TEST(Speech, TheSpeedSetsTheLengthAndIsRefusedOutsideItsRange)
+{
+	Speech speech;
+	speech.setText("one two three");
+	const int frames = sequenceFrames(speech);
+	for (float speed : {1.0f, 5.0f, 10.0f, 25.0f})
+	{
+		ASSERT_EQ(speech.setParams(1330, speed, 0.5f, KW_SAW), NO_ERROR);
+		EXPECT_EQ(speak(speech).size(), (size_t)frames * (size_t)((int)(speed * 11025) / 1000)) << speed;
+	}
+	struct Bad
+	{
+		float mSpeed, mDeclination;
+	};
+	for (const Bad b : {Bad{0.5f, 0.5f}, Bad{0, 0.5f}, Bad{-10, 0.5f}, Bad{1000.5f, 0.5f}, Bad{NAN, 0.5f},
+			 Bad{INFINITY, 0.5f}, Bad{10, NAN}, Bad{10, INFINITY}, Bad{10, -INFINITY}})
+	{
+		EXPECT_EQ(speech.setParams(999, b.mSpeed, b.mDeclination, 2), INVALID_PARAMETER) << b.mSpeed << " " << b.mDeclination;
+		EXPECT_EQ(speech.mBaseFrequency.load(), 1330u);
+		EXPECT_EQ(speech.mBaseSpeed.load(), 25.0f);
+		EXPECT_EQ(speech.mBaseWaveform.load(), KW_SAW);
+	}
+	// The flat short form restores the default voice with a sawtooth.
+	EXPECT_EQ(Speech_setParamsEx(&speech, 1000, 12.0f, 1.0f, 4), 0);
+	EXPECT_EQ(speech.mBaseFrequency.load(), 1000u);
+	EXPECT_EQ(Speech_setParams(&speech), 0);
+	EXPECT_EQ(speech.mBaseFrequency.load(), 1330u);
+	EXPECT_EQ(speech.mBaseSpeed.load(), 10.0f);
+	EXPECT_EQ(speech.mBaseDeclination.load(), 0.5f);
+	EXPECT_EQ(speech.mBaseWaveform.load(), KW_SAW);
+	EXPECT_EQ(Speech_setText(&speech, nullptr), (int)INVALID_PARAMETER);
+}
+
+TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
+{
+	Speech speech;
+	speech.setText("a long and winding road");
+	const int frames = sequenceFrames(speech);
+	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
+	// The buffer holds 100 frames of 110 samples; the longest element may then have frames of no more
+	// than 11000 / 16 samples.
+	ASSERT_EQ(speech.setParams(1330, 1000.0f, 0.5f, KW_SAW), NO_ERROR);
+	std::vector<float> block(512);
+	size_t total = 0;
+	while (!voice->hasFinished() && total < 100000000)
+		total += voice->getAudio(block.data(), 512, 512);
+	EXPECT_EQ(total, (size_t)frames * (11000 / SPEECH_ELEMENT_MAX_FRAMES));
+	// Lowered again, a new voice speaks at the new speed.
+	ASSERT_EQ(speech.setParams(1330, 10.0f, 0.5f, KW_SAW), NO_ERROR);
+	EXPECT_EQ(speak(speech).size(), (size_t)frames * 110);
+}
+
+TEST(Speech, BaseValuesReachAPlayingVoiceAtItsNextBlock)
+{
+	Speech speech;
+	speech.setText("[AAAAAAAAAA]"); // ten elements of 15 frames
+	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
+	std::vector<float> block(2048);
+	// The first block takes two elements (3300 samples), of which 2048 are read.
+	ASSERT_EQ(voice->getAudio(block.data(), 2048, 2048), 2048u);
+	speech.setParams(1330, 20.0f, 0.5f, KW_SAW);
+	size_t total = 2048;
+	while (!voice->hasFinished())
+		total += voice->getAudio(block.data(), 2048, 2048);
+	// The rest of the buffer as it was made, then eight elements and the closing pause (6 frames) at
+	// 220 samples a frame.
+	EXPECT_EQ(total, 3300u + (8u * 15u + 6u) * 220u);
+}
+
+TEST(Speech, OddTextIsSpokenOrSkippedToItsEnd)
+{
+	std::string huge;
+	while (huge.size() < 100000)
+		huge += "9\x01\xff ";
+	const std::string cases[] = {"\x01\x02\x7f\x80\xfe\xff", "1234567890123", "-2147483648", "[unbalanced", "]]][[[",
+		"[tS dZ rr eI aI oI aU @U I@ e@ U@ O@ oU p t k b d g m n N f T s S h v D z Z l r R w x % j I e & V 0 U @ i 3 A O u o .]",
+		"U.S.A. NASA McDonald", huge};
+	for (const std::string &text : cases)
+	{
+		SCOPED_TRACE(text.substr(0, 40));
+		Speech speech;
+		ASSERT_EQ(speech.setText(text.c_str()), NO_ERROR);
+		const size_t expected = (size_t)sequenceFrames(speech) * 110;
+		if (text.size() > 1000)
+		{
+			// Long: check the length through a cheap voice only.
+			EXPECT_GT(expected, 1000000u);
+			continue;
+		}
+		EXPECT_EQ(speak(speech).size(), expected);
+	}
+}
+
+TEST(Speech, ALongTextPlaysToItsEndAndTheVoiceFinishes)
+{
+	Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine, 44100, 2048, 2);
+	Speech speech;
+	std::string text;
+	for (int i = 0; i < 40; i++)
+		text += "Every sentence ends, and the next one begins. ";
+	ASSERT_EQ(speech.setText(text.c_str()), NO_ERROR);
+	const double seconds = sequenceFrames(speech) * 110 / 11025.0;
+	EXPECT_GT(seconds, 30.0);
+	const handle h = engine.play(speech);
+	ASSERT_NE(h, 0u);
+	std::vector<float> out(2048 * 2);
+	size_t frames = 0;
+	double heardUntil = 0;
+	while (engine.isValidVoiceHandle(h) && frames < (size_t)(seconds * 2 * 44100))
+	{
+		engine.mix(out.data(), 2048);
+		for (unsigned int i = 0; i < 2048; i++)
+			if (std::fabs(out[2 * i]) > 0.01f)
+				heardUntil = (double)(frames + i) / 44100;
+		frames += 2048;
+	}
+	EXPECT_FALSE(engine.isValidVoiceHandle(h)) << "the voice ended with the text";
+	EXPECT_EQ(engine.getActiveVoiceCount(), 0u);
+	EXPECT_NEAR((double)frames / 44100, seconds, 0.1);
+	EXPECT_GT(heardUntil, seconds - 0.5) << "speech is heard up to the end";
+	engine.deinit();
+}
