@@ -419,8 +419,9 @@ void resampleChannelInto(const DirectRoute &aRoute, unsigned int aChannel, float
 // the resampled samples go straight into the output channels, with no scratch in between. The sound
 // is the same as through the scratch and the matrix (the same sums in the same order).
 template <bool RAMP>
-void advanceVoiceDirect(Cantabo &aEngine, AudioSourceInstance *aVoice, const DirectRoute &aRoute, float *aBuffer,
-	unsigned int aSamples, unsigned int aStride, const Pan::Ramp *aRamp, float aSamplerate, unsigned int aResampler)
+AUDIO_THREAD void advanceVoiceDirect(Cantabo &aEngine, AudioSourceInstance *aVoice, const DirectRoute &aRoute,
+	float *aBuffer, unsigned int aSamples, unsigned int aStride, const Pan::Ramp *aRamp, float aSamplerate,
+	unsigned int aResampler) REQUIRES(aEngine.mAudioMutex)
 {
 	unsigned int channels = voiceChannels(aVoice);
 	uint64_t step = Resample::stepFixed(aVoice->mSamplerate, aSamplerate);
@@ -452,8 +453,9 @@ void advanceVoiceDirect(Cantabo &aEngine, AudioSourceInstance *aVoice, const Dir
 
 // Mixes an audible voice into the output channels: straight from the resampler where its layout
 // allows, through the scratch and the channel matrix otherwise.
-void mixVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
+AUDIO_THREAD void mixVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
 	unsigned int aStride, float *aScratch, unsigned int aChannels, float aSamplerate, unsigned int aResampler)
+	REQUIRES(aEngine.mAudioMutex)
 {
 	DirectRoute route;
 	if (aChannels == 0 || !directRoute(aChannels, voiceChannels(aVoice), route))
