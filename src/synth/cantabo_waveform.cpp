@@ -14,8 +14,6 @@ float sinTerm(double aArgument)
 	return (float)std::sin(aArgument);
 }
 
-constexpr unsigned int MAX_HARMONIC = 21;
-
 // The harmonics' amplitudes: 4 / (i pi) for the odd harmonics of the square, 1 / (i pi) for the saw.
 struct HarmonicWeights
 {
@@ -33,17 +31,51 @@ constexpr HarmonicWeights makeWeights()
 }
 constexpr HarmonicWeights WEIGHTS = makeWeights();
 
-// sin(k * 2 pi x) for k = 0 .. aCount - 1 in double precision, by the angle-addition recurrence
-// sin((k + 1) t) = 2 cos(t) sin(k t) - sin((k - 1) t): one sine and one cosine instead of one sine per
-// harmonic (its error stays near 1e-14, far below what the float terms keep).
-void harmonicSines(double aPhase, double *aSines, unsigned int aCount)
+// The harmonics are worked out by the angle-addition recurrence
+// sin((k + 1) t) = 2 cos(t) sin(k t) - sin((k - 1) t) in double precision: one sine and one cosine
+// instead of one sine per harmonic (its error stays near 1e-14, far below what the float terms keep).
+// The recurrence runs in registers, and each term is rounded to float and summed as it comes.
+
+// Odd harmonics 1, 3, ..., 21 weighted 4 / (i pi), summed in float.
+float squareHarmonics(double aPhase)
 {
 	const double t = 2 * PI * aPhase;
 	const double twoCos = 2 * std::cos(t);
-	aSines[0] = 0;
-	aSines[1] = std::sin(t);
-	for (unsigned int k = 2; k < aCount; k++)
-		aSines[k] = twoCos * aSines[k - 1] - aSines[k - 2];
+	double previous = 0;        // sin((i - 1) t)
+	double current = std::sin(t); // sin(i t), i = 1
+	float sum = 0; // then + the first term, as -0 + 0 gives 0
+	sum += (float)(WEIGHTS.mSquare[0] * current);
+#pragma GCC unroll 16
+	for (unsigned int k = 1; k < FSQUARE_TERMS; k++)
+	{
+		const double even = twoCos * current - previous;
+		const double odd = twoCos * even - current;
+		previous = even;
+		current = odd;
+		sum += (float)(WEIGHTS.mSquare[k] * current);
+	}
+	return sum;
+}
+
+// Harmonics 1 to 14 weighted 1 / (i pi) with alternating signs, summed in float.
+float sawHarmonics(double aPhase)
+{
+	const double t = 2 * PI * aPhase;
+	const double twoCos = 2 * std::cos(t);
+	double previous = 0;
+	double current = std::sin(t);
+	float sum = 0;
+	sum += (float)(WEIGHTS.mSaw[1] * current);
+#pragma GCC unroll 16
+	for (unsigned int i = 2; i <= FSAW_TERMS; i++)
+	{
+		const double next = twoCos * current - previous;
+		previous = current;
+		current = next;
+		const float term = (float)(WEIGHTS.mSaw[i] * current);
+		sum += (i & 1) ? term : -term;
+	}
+	return sum;
 }
 } // namespace
 
@@ -65,29 +97,9 @@ float waveformSample(int aWaveform, float aPhase)
 	case WAVE_HUMPS:
 		return aPhase < 0.5f ? 0.5f * sinTerm(2 * PI * x) - 0.5f : -0.5f;
 	case WAVE_FSQUARE:
-	{
-		double sines[MAX_HARMONIC + 1];
-		harmonicSines(x, sines, 2 * FSQUARE_TERMS);
-		float sum = 0;
-		for (unsigned int k = 0; k < FSQUARE_TERMS; k++)
-		{
-			const int i = 2 * (int)k + 1;
-			sum += (float)(WEIGHTS.mSquare[k] * sines[i]);
-		}
-		return 0.5f * sum;
-	}
+		return 0.5f * squareHarmonics(x);
 	case WAVE_FSAW:
-	{
-		double sines[MAX_HARMONIC + 1];
-		harmonicSines(x, sines, FSAW_TERMS + 1);
-		float sum = 0;
-		for (int i = 1; i <= (int)FSAW_TERMS; i++)
-		{
-			const float term = (float)(WEIGHTS.mSaw[i] * sines[i]);
-			sum += (i & 1) ? term : -term;
-		}
-		return sum;
-	}
+		return sawHarmonics(x);
 	default:
 		return aPhase > 0.5f ? 0.5f : -0.5f;
 	}
