@@ -1,12 +1,12 @@
 #!/bin/sh
 # Instructions per output sample of each chip player mixed by the engine at 44.1 kHz (one voice,
-# stereo, 2048-frame blocks), beside a WavStream decoding Ogg Vorbis.
+# stereo, 2048-frame blocks), beside a WavStream decoding Ogg Vorbis, and two Sfxr effects.
 # Usage: bench/callgrind_chips.sh [path to cantabo_bench]
 set -e
 bench=${1:-build/rel/bench/cantabo_bench}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for player in 0 1 2 3 4; do
+for player in 0 1 2 3 4 5 6; do
 	valgrind --tool=callgrind --toggle-collect='chipCallgrindBlock*' --callgrind-out-file="$out/cg" \
 		"$bench" --benchmark_filter="BM_ChipMix/$player\$" --benchmark_min_time=0.05 >"$out/log" 2>&1
 	instructions=$(sed -n 's/.*Collected : //p' "$out/log")

@@ -1,4 +1,5 @@
 #include "cantabo_sfxr.h"
+#include "cantabo_floatsine.h"
 
 #include <climits>
 #include <cmath>
@@ -364,17 +365,34 @@ float SfxrInstance::oscillate_internal()
 	int phase = mPhase, ipp = mIpp;
 	float fltp = mFltp, fltdp = mFltdp, fltw = mFltw, fltphp = mFltphp;
 	float ssample = 0;
+	// The sines of the eight steps do not depend on one another: worked out first, they overlap.
+	float sines[SFXR_SUPERSAMPLES];
+	const bool sine = waveType == SFXR_SINE;
+	if (sine)
+	{
+		for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
+		{
+			if (++phase >= period)
+				phase %= period;
+			const float fp = (float)phase / (float)period;
+			sines[si] = floatSine((double)(fp * 2.0f) * SFXR_PI);
+		}
+	}
 	for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
 	{
 		float sample = 0;
-		phase++;
-		if (phase >= period)
+		float fp = 0;
+		if (!sine)
 		{
-			phase %= period;
-			if (waveType == SFXR_NOISE)
-				fillNoise_internal();
+			phase++;
+			if (phase >= period)
+			{
+				phase %= period;
+				if (waveType == SFXR_NOISE)
+					fillNoise_internal();
+			}
+			fp = (float)phase / (float)period;
 		}
-		const float fp = (float)phase / (float)period;
 		switch (waveType)
 		{
 		case SFXR_SQUARE:
@@ -384,7 +402,7 @@ float SfxrInstance::oscillate_internal()
 			sample = 1.0f - fp * 2.0f;
 			break;
 		case SFXR_SINE:
-			sample = (float)std::sin((double)(fp * 2.0f) * SFXR_PI);
+			sample = sines[si];
 			break;
 		case SFXR_NOISE:
 			sample = mNoiseBuffer[(int64_t)phase * SFXR_NOISE_LENGTH / period];

@@ -1,4 +1,5 @@
 #include "cantabo_waveform.h"
+#include "cantabo_floatsine.h"
 
 #include <cmath>
 
@@ -8,10 +9,10 @@ namespace
 {
 constexpr double PI = 3.14159265358979323846;
 
-// Sines are taken in double precision; each term is rounded to float before it is summed.
+// Sines are taken in double precision and rounded to float.
 float sinTerm(double aArgument)
 {
-	return (float)std::sin(aArgument);
+	return floatSine(aArgument);
 }
 
 // The harmonics' amplitudes: 4 / (i pi) for the odd harmonics of the square, 1 / (i pi) for the saw.

@@ -1,7 +1,9 @@
 // The chips' shortcuts give exactly the samples of the plain step-by-step rules: the SID's voices
 // run one after the other (against the sample-by-sample loop that sync and ring modulation take),
 // the TED's runs between level flips (against a sample-by-sample reference), and the band-limited
-// waveforms' recurrence in registers (against the harmonic sums written out).
+// waveforms' recurrence in registers (against the harmonic sums written out), and the oscillators'
+// float sine (against std::sin rounded to float).
+#include "cantabo_floatsine.h"
 #include "cantabo_sidsound.h"
 #include "cantabo_tedchip.h"
 #include "cantabo_waveform.h"
@@ -284,4 +286,43 @@ TEST(ChipFastPaths, BandLimitedWaveformsMatchTheirHarmonicSums)
 		}
 		EXPECT_EQ(mismatches, 0u) << "waveform " << waveform;
 	}
+}
+
+TEST(ChipFastPaths, FloatSineIsTheLibrarySineRoundedToFloat)
+{
+	// The angles the oscillators make: a float x in [0, 2) times pi (Sfxr), 2 pi times a float phase
+	// in [0, 1) (the waveforms), every angle near a multiple of pi / 2, and angles outside the fast
+	// range. Every float of both forms has been compared once; here a spread sample of them.
+	std::vector<double> angles;
+	for (uint32_t bits = 0; bits < 0x40000000u; bits += 997)
+	{
+		float x;
+		memcpy(&x, &bits, sizeof(x));
+		angles.push_back((double)x * PI);
+		if (x < 1.0f)
+			angles.push_back(2 * PI * (double)x);
+	}
+	for (int k = 0; k <= 4; k++)
+		for (int step = -300; step <= 300; step++)
+		{
+			float near = (float)k / 2;
+			for (int i = 0; i < std::abs(step); i++)
+				near = std::nextafter(near, step < 0 ? -1.0f : 3.0f);
+			angles.push_back((double)near * PI);
+			angles.push_back(2 * PI * (double)(near / 2));
+		}
+	for (double outside : {-0.0, -1e-300, -1.0, 6.3, 6.31, 100.0, 1e300, (double)INFINITY, (double)NAN})
+		angles.push_back(outside);
+	unsigned int mismatches = 0;
+	for (double angle : angles)
+	{
+		const float expected = (float)std::sin(angle);
+		const float got = floatSine(angle);
+		if (bitsOf(got) != bitsOf(expected) && !(std::isnan(got) && std::isnan(expected)))
+		{
+			if (mismatches++ < 5)
+				ADD_FAILURE() << "angle " << angle << ": " << got << " instead of " << expected;
+		}
+	}
+	EXPECT_EQ(mismatches, 0u) << "of " << angles.size() << " angles";
 }
