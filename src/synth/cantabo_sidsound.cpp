@@ -409,9 +409,9 @@ inline void settleRateCounter(SidVoice &aVoice, unsigned int aRoom)
 }
 
 // The 12-bit output of a voice whose waveform is aWave, ring modulation off.
-template <int W> inline int plainWave(const SidVoice &aVoice, uint32_t aNoiseOutput)
+template <int W> inline int plainWave(const SidVoice &aVoice, uint32_t aAccumulator, uint32_t aNoiseOutput)
 {
-	const uint32_t a = aVoice.mAccumulator;
+	const uint32_t a = aAccumulator;
 	const int triangle = (int)((((a & SID_ACCUMULATOR_MSB) ? ~a : a) >> 15) & 0xFFE);
 	const int sawtooth = (int)((a >> 16) & 0xFFF);
 	const int pulse = (((a >> 16) >= aVoice.mPulseWidth) ? 0xFFF : 0) | aVoice.mTest;
@@ -453,7 +453,10 @@ void runVoice(SidVoice &aVoice, const uint32_t *aCycles, unsigned int aCount, in
 {
 	uint32_t noiseOutput = W == 8 ? (uint32_t)voiceWave(aVoice) : 0; // only the noise waveform reads it
 	const bool moves = !aVoice.mTest;
-	const bool noiseClocks = moves && aVoice.mFrequency;
+	const uint32_t step = moves ? aVoice.mStep : 0;
+	const uint32_t start = aVoice.mAccumulator;
+	uint32_t accumulator = start;
+	int envelope = aVoice.mEnvCounter;
 	// Cycles the rate counter can still count before the envelope steps: samples that fit in them
 	// only move the counter on, which is worked out once the run ends.
 	unsigned int room = 0;
@@ -468,34 +471,42 @@ void runVoice(SidVoice &aVoice, const uint32_t *aCycles, unsigned int aCount, in
 			if (counting)
 				settleRateCounter(aVoice, room);
 			runEnvelope(aVoice, cycles);
+			envelope = aVoice.mEnvCounter;
 			const unsigned int target = RATE_POSITIONS[aVoice.mRateIndex & 15];
 			room = target >= aVoice.mRateCounter ? target - aVoice.mRateCounter
 												 : target + SID_RATE_SEQUENCE - aVoice.mRateCounter;
 			counting = true;
 		}
-		if (moves)
+		const uint32_t now = accumulator + step;
+		if (W == 8 && aVoice.mFrequency)
 		{
-			const uint32_t old = aVoice.mAccumulator;
-			const uint32_t now = old + aVoice.mStep;
-			if (noiseClocks)
+			// The noise waveform hears every clock of the noise register as it comes.
+			const uint32_t half = 1u << 23;
+			const uint32_t rises = ((now + half) >> 24) - ((accumulator + half) >> 24);
+			if (rises)
 			{
-				const uint32_t half = 1u << 23;
-				const uint32_t rises = ((now + half) >> 24) - ((old + half) >> 24);
-				if (rises)
-				{
-					for (uint32_t r = 0; r < rises; r++)
-						aVoice.mNoise = SIDsound::clockNoise(aVoice.mNoise);
-					if (W == 8)
-						noiseOutput = (uint32_t)voiceWave(aVoice);
-				}
+				for (uint32_t r = 0; r < rises; r++)
+					aVoice.mNoise = SIDsound::clockNoise(aVoice.mNoise);
+				noiseOutput = (uint32_t)voiceWave(aVoice);
 			}
-			aVoice.mAccumulator = now & SID_ACCUMULATOR_MASK;
 		}
+		accumulator = now & SID_ACCUMULATOR_MASK;
 		// At envelope 0 the product is 0 whatever the waveform gives.
-		aSum[s] += aVoice.mEnvCounter * (plainWave<W>(aVoice, noiseOutput) - aWaveZero) + aOffset;
+		aSum[s] += envelope * (plainWave<W>(aVoice, accumulator, noiseOutput) - aWaveZero) + aOffset;
 	}
 	if (counting)
 		settleRateCounter(aVoice, room);
+	aVoice.mAccumulator = accumulator;
+	if (W != 8 && moves && aVoice.mFrequency)
+	{
+		// Other waveforms do not read the noise register: its clocks (one for every rise of bit 23)
+		// are counted over the block at once. Dropping bit 28 between samples takes whole sixteens
+		// off the count of rises of bit 24 either side, so the difference of the unmasked sum holds.
+		const uint64_t half = 1u << 23;
+		const uint64_t end = (uint64_t)start + (uint64_t)step * aCount;
+		for (uint64_t r = ((end + half) >> 24) - (((uint64_t)start + half) >> 24); r > 0; r--)
+			aVoice.mNoise = SIDsound::clockNoise(aVoice.mNoise);
+	}
 }
 
 typedef void (*VoiceRunner)(SidVoice &, const uint32_t *, unsigned int, int, int, int *);
