@@ -223,7 +223,8 @@ unsigned int MonotoneInstance::getAudio(float *aBuffer, unsigned int aSamplesToR
 	{
 		if (mSampleCounter == 0)
 			tick_internal();
-		float sample = 0;
+		float phases[MONOTONE_MAX_TRACKS];
+		unsigned int heard = 0;
 		for (unsigned int i = 0; i < MONOTONE_MAX_TRACKS; i++)
 		{
 			MonotoneOutput &out = mOutput[i];
@@ -231,8 +232,13 @@ unsigned int MonotoneInstance::getAudio(float *aBuffer, unsigned int aSamplesToR
 				continue;
 			out.mPhase += out.mPhaseStep;
 			out.mPhase -= (float)(int)out.mPhase;
-			sample += MONOTONE_OUTPUT_GAIN * waveformSample(waveform, out.mPhase);
+			phases[heard++] = out.mPhase;
 		}
+		float values[MONOTONE_MAX_TRACKS];
+		waveformSamples(waveform, phases, values, heard);
+		float sample = 0;
+		for (unsigned int i = 0; i < heard; i++)
+			sample += MONOTONE_OUTPUT_GAIN * values[i];
 		aBuffer[s] = sample;
 		// Counted within the tick, so that hours of play keep the tick rate exact.
 		if (++mSampleCounter >= samplesPerTick)

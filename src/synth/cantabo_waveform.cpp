@@ -78,6 +78,61 @@ float sawHarmonics(double aPhase)
 	}
 	return sum;
 }
+
+// The same for two phases at once: the recurrence and the weighting of the two run side by side
+// in one vector of two doubles (each lane's operations are the ones above, so are its roundings);
+// the float terms are summed lane by lane as above.
+typedef double DoublePair __attribute__((vector_size(16)));
+
+void squareHarmonicsPair(const float *aPhases, float *aSums)
+{
+	const DoublePair t = {2 * PI * (double)aPhases[0], 2 * PI * (double)aPhases[1]};
+	const DoublePair twoCos = {2 * std::cos(t[0]), 2 * std::cos(t[1])};
+	DoublePair previous = {0, 0};
+	DoublePair current = {std::sin(t[0]), std::sin(t[1])};
+	DoublePair term = WEIGHTS.mSquare[0] * current;
+	float sum0 = 0, sum1 = 0;
+	sum0 += (float)term[0];
+	sum1 += (float)term[1];
+#pragma GCC unroll 16
+	for (unsigned int k = 1; k < FSQUARE_TERMS; k++)
+	{
+		const DoublePair even = twoCos * current - previous;
+		const DoublePair odd = twoCos * even - current;
+		previous = even;
+		current = odd;
+		term = WEIGHTS.mSquare[k] * current;
+		sum0 += (float)term[0];
+		sum1 += (float)term[1];
+	}
+	aSums[0] = sum0;
+	aSums[1] = sum1;
+}
+
+void sawHarmonicsPair(const float *aPhases, float *aSums)
+{
+	const DoublePair t = {2 * PI * (double)aPhases[0], 2 * PI * (double)aPhases[1]};
+	const DoublePair twoCos = {2 * std::cos(t[0]), 2 * std::cos(t[1])};
+	DoublePair previous = {0, 0};
+	DoublePair current = {std::sin(t[0]), std::sin(t[1])};
+	DoublePair term = WEIGHTS.mSaw[1] * current;
+	float sum0 = 0, sum1 = 0;
+	sum0 += (float)term[0];
+	sum1 += (float)term[1];
+#pragma GCC unroll 16
+	for (unsigned int i = 2; i <= FSAW_TERMS; i++)
+	{
+		const DoublePair next = twoCos * current - previous;
+		previous = current;
+		current = next;
+		term = WEIGHTS.mSaw[i] * current;
+		const float term0 = (float)term[0], term1 = (float)term[1];
+		sum0 += (i & 1) ? term0 : -term0;
+		sum1 += (i & 1) ? term1 : -term1;
+	}
+	aSums[0] = sum0;
+	aSums[1] = sum1;
+}
 } // namespace
 
 float waveformSample(int aWaveform, float aPhase)
@@ -104,5 +159,26 @@ float waveformSample(int aWaveform, float aPhase)
 	default:
 		return aPhase > 0.5f ? 0.5f : -0.5f;
 	}
+}
+
+void waveformSamples(int aWaveform, const float *aPhases, float *aOut, unsigned int aCount)
+{
+	unsigned int i = 0;
+	if (aWaveform == WAVE_FSQUARE || aWaveform == WAVE_FSAW)
+	{
+		for (; i + 2 <= aCount; i += 2)
+		{
+			if (aWaveform == WAVE_FSQUARE)
+			{
+				squareHarmonicsPair(aPhases + i, aOut + i);
+				aOut[i] *= 0.5f;
+				aOut[i + 1] *= 0.5f;
+			}
+			else
+				sawHarmonicsPair(aPhases + i, aOut + i);
+		}
+	}
+	for (; i < aCount; i++)
+		aOut[i] = waveformSample(aWaveform, aPhases[i]);
 }
 } // namespace Cantabo
