@@ -288,6 +288,23 @@ TEST(ChipFastPaths, BandLimitedWaveformsMatchTheirHarmonicSums)
 	}
 }
 
+TEST(ChipFastPaths, WaveformsInGroupsMatchOneByOne)
+{
+	Lcg lcg{5};
+	for (int waveform = 0; waveform <= 9; waveform++)
+		for (unsigned int count = 0; count <= 12; count++)
+			for (int trial = 0; trial < 200; trial++)
+			{
+				float phases[12], values[12];
+				for (unsigned int i = 0; i < count; i++)
+					phases[i] = (float)(lcg.next() & 0xFFFFFF) / 16777216.0f;
+				waveformSamples(waveform, phases, values, count);
+				for (unsigned int i = 0; i < count; i++)
+					ASSERT_EQ(bitsOf(values[i]), bitsOf(waveformSample(waveform, phases[i])))
+						<< "waveform " << waveform << ", phase " << phases[i] << ", " << i << " of " << count;
+			}
+}
+
 TEST(ChipFastPaths, FloatSineIsTheLibrarySineRoundedToFloat)
 {
 	// The angles the oscillators make: a float x in [0, 2) times pi (Sfxr), 2 pi times a float phase
