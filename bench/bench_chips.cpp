@@ -4,8 +4,8 @@
 // BM_ChipMix/<player>: an engine (44100 Hz, stereo, 2048-frame blocks) mixes one voice of the
 // player, resampling included (the TedSid chips run at 221680 Hz). BM_ChipRender/<player>: the
 // player's own getAudio alone, for as many of its samples as one output second needs.
-// Instruction counts: bench/callgrind_chips.sh runs each mix under callgrind, counting only inside
-// chipCallgrindBlock, and divides by the frames those blocks mixed (printed at exit).
+// Instruction counts: bench/callgrind_chips.sh runs each BM_ChipMixFixed under callgrind, counting
+// only inside chipCallgrindBlock, and divides by the frames those blocks mixed (printed at exit).
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_ay.h"
@@ -219,6 +219,13 @@ static void BM_ChipMix(benchmark::State &aState)
 	source->stop();
 }
 BENCHMARK(BM_ChipMix)->DenseRange(PLAYER_TEDSID, PLAYER_SFXR_LASER)->Unit(benchmark::kMicrosecond);
+// The same for a fixed stretch of each song (32 blocks, about 1.5 seconds), so that instruction
+// counts compare from build to build.
+BENCHMARK(BM_ChipMix)
+	->Name("BM_ChipMixFixed")
+	->DenseRange(PLAYER_TEDSID, PLAYER_SFXR_LASER)
+	->Iterations(32)
+	->Unit(benchmark::kMicrosecond);
 
 static void BM_ChipRender(benchmark::State &aState)
 {
