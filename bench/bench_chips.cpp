@@ -207,8 +207,7 @@ static void BM_ChipMix(benchmark::State &aState)
 	const Player player = (Player)aState.range(0);
 	aState.SetLabel(PLAYER_NAMES[player]);
 	Cantabo::Cantabo engine;
-	engine.mAudioMutex = Cantabo::Thread::createMutex();
-	engine.backendReady_internal(RATE, FRAMES * 2, 0, 2);
+	engine.initOffline_internal(0, RATE, FRAMES, 2);
 	std::unique_ptr<Cantabo::AudioSource> source = makePlayer(player);
 	engine.play(*source);
 	std::vector<float> out(FRAMES * 2);

@@ -19,6 +19,13 @@ run_suite() { # name, cmake options..., then -- ctest options...
   (cd "build/$name" && ctest --output-on-failure -j"$jobs" --timeout 600 "$@")
 }
 
+# clang's thread-safety analysis checks the locking annotations over the library and the test
+# programs; it needs only the build (Debug, so it is quick), the tests are not run.
+echo "== thread-safety analysis build (clang)"
+CC=clang CXX=clang++ cmake -S . -B build/threadsafety -DCMAKE_BUILD_TYPE=Debug -DCANTABO_BENCH=OFF \
+  -DCANTABO_WERROR=ON "-DCMAKE_CXX_FLAGS=-Wthread-safety -Werror=thread-safety" >/dev/null
+cmake --build build/threadsafety -j"$jobs"
+
 run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite asan -DCMAKE_BUILD_TYPE=Debug -DCANTABO_BENCH=OFF "-DCANTABO_SANITIZE=address,undefined"

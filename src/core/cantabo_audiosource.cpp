@@ -5,6 +5,7 @@
 #include "cantabo_livelist.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -25,6 +26,11 @@ std::atomic<unsigned int> gNextSourceId{1};
 // A generic seek discards at most this many samples before it gives up: about 27 hours at
 // 44.1 kHz. Anything further is taken as a seek that would never end on an endless source.
 constexpr double MAX_SEEK_DISCARD = 4294967296.0;
+
+// The deadline of the seek this thread is running (zero while none runs), and the samples it has
+// discarded so far.
+thread_local std::chrono::steady_clock::time_point tSeekDeadline{};
+thread_local unsigned long long tSeekDiscarded = 0;
 
 inline void setFlag(unsigned int &aFlags, unsigned int aBit, bool aOn)
 {
@@ -214,6 +220,7 @@ result AudioSourceInstance::seek(time aSeconds, float *aScratch, unsigned int aS
 
 	if (backwards && restart() != NO_ERROR)
 		return NOT_IMPLEMENTED;
+	const SeekDeadline deadline;
 	while (discard > 0)
 	{
 		const unsigned int n = discard < chunk ? (unsigned int)discard : chunk;
@@ -221,6 +228,12 @@ result AudioSourceInstance::seek(time aSeconds, float *aScratch, unsigned int aS
 		if (getAudio(aScratch, n, n) < n)
 			break;
 		discard -= n;
+		// Too far to reach in time: the voice stays where the discard got to.
+		if (discard > 0 && deadline.passed((unsigned long long)n * channels))
+		{
+			mStreamPosition = aSeconds - (double)discard / (double)mNativeRate;
+			return INVALID_PARAMETER;
+		}
 	}
 	mStreamPosition = aSeconds;
 	return NO_ERROR;
@@ -244,6 +257,28 @@ bool AudioSourceInstance::isBus_internal() const
 float AudioSourceInstance::channelPeak_internal(unsigned int) const
 {
 	return 0;
+}
+
+SeekDeadline::SeekDeadline() : mOutermost(tSeekDeadline == std::chrono::steady_clock::time_point{})
+{
+	if (mOutermost)
+	{
+		tSeekDeadline =
+			std::chrono::steady_clock::now() + std::chrono::milliseconds(AudioSourceInstance::SEEK_TIME_LIMIT_MS);
+		tSeekDiscarded = 0;
+	}
+}
+
+SeekDeadline::~SeekDeadline()
+{
+	if (mOutermost)
+		tSeekDeadline = std::chrono::steady_clock::time_point{};
+}
+
+bool SeekDeadline::passed(unsigned long long aSamples) const
+{
+	tSeekDiscarded += aSamples;
+	return tSeekDiscarded > SEEK_FREE_SAMPLES && std::chrono::steady_clock::now() >= tSeekDeadline;
 }
 
 void AudioSourceInstance::init(AudioSource &aSource, unsigned int aPlayIndex)

@@ -3,6 +3,7 @@
 
 #include "cantabo_types.h"
 #include "cantabo_fader.h"
+#include "cantabo_thread.h"
 
 namespace Cantabo
 {
@@ -35,7 +36,11 @@ public:
 	unsigned int m3dAttenuationModel = 0;
 	float m3dDopplerFactor = 1.0f;
 	Filter *mFilter[FILTERS_PER_STREAM] = {};
-	Cantabo *mEngine = nullptr; // the engine that last played the source
+	// The engine that last played the source. Every instance of the source lives on that engine (in
+	// its voice table or in a queue there); it changes on the user's thread only once the source has
+	// been stopped everywhere (Cantabo::adoptSource_internal), so the instances, which read it under
+	// that engine's mutex, never see it change.
+	Cantabo *mEngine = nullptr;
 	AudioCollider *m3dCollider = nullptr;
 	AudioAttenuator *m3dAttenuator = nullptr;
 	int m3dColliderValue = 0;
@@ -86,6 +91,29 @@ public:
 	AudioSource *mPrevLive_internal = nullptr;
 };
 
+// The limit of one seek's discarding, shared by the seeks it makes on the way (a bus moving the
+// voices that play into it on): the outermost one on a thread starts it, the inner ones keep it.
+// The first SEEK_FREE_SAMPLES samples (all channels, all sources) are always discarded, so a seek
+// of moderate length lands exactly wherever it runs; beyond them the seek gives up once it has run
+// SEEK_TIME_LIMIT_MS.
+class SeekDeadline
+{
+public:
+	static constexpr unsigned long long SEEK_FREE_SAMPLES = 1ull << 18;
+	SeekDeadline();
+	~SeekDeadline();
+	// Counts aSamples more discarded samples; true when the seek must give up.
+	bool passed(unsigned long long aSamples) const;
+	SeekDeadline(const SeekDeadline &) = delete;
+	SeekDeadline &operator=(const SeekDeadline &) = delete;
+
+private:
+	bool mOutermost;
+};
+
+// Once it is in a voice slot (or in a queue's ring) an instance belongs to the engine: every field
+// is read and written under that engine's audio mutex, by the mixer on the audio thread and by the
+// engine's operations on the user's thread, which reach it only through the guarded voice table.
 class AudioSourceInstance
 {
 public:
@@ -141,9 +169,12 @@ public:
 	virtual ~AudioSourceInstance();
 	// Writes up to aSamplesToRead samples per channel, channel c at aBuffer + c * aBufferSize; returns
 	// how many samples per channel it wrote.
-	virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
-	virtual bool hasFinished() = 0;
-	// Generic seek: restart when going backwards, then decode and discard up to the target.
+	AUDIO_THREAD virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
+	AUDIO_THREAD virtual bool hasFinished() = 0;
+	// Generic seek: restart when going backwards, then decode and discard up to the target. A
+	// discard that SeekDeadline ends (a target too far for this source) is INVALID_PARAMETER, the
+	// voice staying where it got to.
+	static constexpr int SEEK_TIME_LIMIT_MS = 100;
 	virtual result seek(time aSeconds, float *aScratch, unsigned int aScratchSize);
 	virtual result restart();
 	virtual float getInfo(unsigned int aInfoKey);

@@ -6,6 +6,9 @@
 #include <alsa/asoundlib.h>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace Cantabo
@@ -25,10 +28,12 @@ void alsaConvertSamples(const float *aSource, short *aDestination, unsigned int 
 
 namespace
 {
-// Writes one buffer. An underrun re-prepares the device; any other error, or a device that cannot
-// be prepared, also rests a moment, so a device that keeps failing cannot make the thread spin. Audio lost to an
-// error is not replayed: the next buffer follows.
-void writeBuffer(AlsaState *aState)
+// Writes one buffer. The device is non-blocking: while it is full the thread waits for room at most
+// ALSA_WAIT_MS at a time and looks at the stop request in between, so a shutdown never waits for
+// a paced device to take a whole buffer. An underrun re-prepares the device; any other error, or a
+// device that cannot be prepared, also rests a moment, so a device that keeps failing cannot make
+// the thread spin. Audio lost to an error is not replayed: the next buffer follows.
+AUDIO_THREAD void writeBuffer(AlsaState *aState)
 {
 	const short *data = aState->sampleBuffer;
 	snd_pcm_uframes_t left = (snd_pcm_uframes_t)aState->bufferFrames;
@@ -39,6 +44,13 @@ void writeBuffer(AlsaState *aState)
 		{
 			left -= (snd_pcm_uframes_t)written;
 			data += written * aState->channels;
+			continue;
+		}
+		if (written == -EAGAIN || written == 0)
+		{
+			// A wait that fails reports its error at the next write; resting keeps that from spinning.
+			if (snd_pcm_wait(aState->pcm, ALSA_WAIT_MS) < 0)
+				Thread::sleep(ALSA_ERROR_PAUSE_MS);
 			continue;
 		}
 		if (written == -EINTR)
@@ -57,7 +69,7 @@ void writeBuffer(AlsaState *aState)
 	}
 }
 
-void alsaThread(void *aParam)
+AUDIO_THREAD void alsaThread(void *aParam)
 {
 	AlsaState *state = static_cast<AlsaState *>(aParam);
 	unsigned int samples = (unsigned int)(state->bufferFrames * state->channels);
@@ -69,6 +81,9 @@ void alsaThread(void *aParam)
 	}
 }
 
+// Stops the thread (within one mix and one wait), then drops what the device still holds instead
+// of draining it: every voice has already been stopped, and draining a paced device would keep the
+// caller for as long as its queue plays.
 void alsaCleanup(Cantabo *aEngine)
 {
 	AlsaState *state = static_cast<AlsaState *>(aEngine->mBackendState);
@@ -83,7 +98,7 @@ void alsaCleanup(Cantabo *aEngine)
 	}
 	if (state->pcm)
 	{
-		snd_pcm_drain(state->pcm);
+		snd_pcm_drop(state->pcm);
 		snd_pcm_close(state->pcm);
 		state->pcm = nullptr;
 	}
@@ -93,13 +108,55 @@ void alsaCleanup(Cantabo *aEngine)
 	aEngine->mBackendState = nullptr;
 }
 
+// The open's diagnostics, on standard error when CANTABO_LOG is 1 (read once per open, on the
+// user's thread; the audio thread never logs).
+class OpenLog
+{
+public:
+	OpenLog()
+	{
+		const char *value = std::getenv(ALSA_LOG_VARIABLE);
+		mEnabled = value && std::strcmp(value, "1") == 0;
+	}
+	// aWhat failed with libasound's error aError.
+	void failed(const char *aWhat, int aError) const
+	{
+		if (mEnabled)
+			std::fprintf(stderr, "cantabo: ALSA: %s failed: %s\n", aWhat, snd_strerror(aError));
+	}
+	// aWhat failed for a reason of the backend's own.
+	void refused(const char *aWhat) const
+	{
+		if (mEnabled)
+			std::fprintf(stderr, "cantabo: ALSA: %s\n", aWhat);
+	}
+	void rateRefused(unsigned int aRate) const
+	{
+		if (mEnabled)
+			std::fprintf(stderr, "cantabo: ALSA: the device offers %u Hz, outside %u to %u Hz\n", aRate,
+				MIN_SAMPLERATE, MAX_SAMPLERATE);
+	}
+	void channelsRefused(unsigned int aChannels) const
+	{
+		if (mEnabled)
+			std::fprintf(stderr, "cantabo: ALSA: the device plays %u channels, not %u\n", aChannels, ALSA_CHANNELS);
+	}
+
+private:
+	bool mEnabled = false;
+};
+
 // Applies the hardware parameters; false when the device refuses the rate or the set-up, or does
 // not play the backend's channel count. aRate receives the rate the device accepted.
-bool configureDevice(AlsaState *aState, unsigned int &aRate)
+bool configureDevice(AlsaState *aState, unsigned int &aRate, const OpenLog &aLog)
 {
 	snd_pcm_hw_params_t *params = nullptr;
-	if (snd_pcm_hw_params_malloc(&params) < 0)
+	int err = snd_pcm_hw_params_malloc(&params);
+	if (err < 0)
+	{
+		aLog.failed("snd_pcm_hw_params_malloc", err);
 		return false;
+	}
 	bool ok = false;
 	snd_pcm_hw_params_any(aState->pcm, params);
 	// What the device cannot do exactly it adjusts; the rate and the final set-up decide.
@@ -109,22 +166,32 @@ bool configureDevice(AlsaState *aState, unsigned int &aRate)
 	snd_pcm_hw_params_set_buffer_size(aState->pcm, params, (snd_pcm_uframes_t)aState->bufferFrames);
 	int dir = 0;
 	unsigned int channels = 0;
-	if (snd_pcm_hw_params_set_rate_near(aState->pcm, params, &aRate, &dir) >= 0 &&
-		snd_pcm_hw_params(aState->pcm, params) >= 0 && snd_pcm_hw_params_get_rate(params, &aRate, &dir) >= 0 &&
-		snd_pcm_hw_params_get_channels(params, &channels) >= 0)
+	if ((err = snd_pcm_hw_params_set_rate_near(aState->pcm, params, &aRate, &dir)) < 0)
+		aLog.failed("snd_pcm_hw_params_set_rate_near", err);
+	else if ((err = snd_pcm_hw_params(aState->pcm, params)) < 0)
+		aLog.failed("snd_pcm_hw_params", err);
+	else if ((err = snd_pcm_hw_params_get_rate(params, &aRate, &dir)) < 0)
+		aLog.failed("snd_pcm_hw_params_get_rate", err);
+	else if ((err = snd_pcm_hw_params_get_channels(params, &channels)) < 0)
+		aLog.failed("snd_pcm_hw_params_get_channels", err);
+	else
 	{
 		aState->channels = (int)channels;
 		ok = channels == ALSA_CHANNELS;
+		if (!ok)
+			aLog.channelsRefused(channels);
+		else if (aRate < MIN_SAMPLERATE || aRate > MAX_SAMPLERATE)
+		{
+			aLog.rateRefused(aRate);
+			ok = false;
+		}
 	}
 	snd_pcm_hw_params_free(params);
 	return ok;
 }
-} // namespace
 
-namespace
-{
-// The engine reports a device that cannot be opened through its result code; libasound's own
-// diagnostics would otherwise land on the console's standard error.
+// The engine reports a device that cannot be opened through its result code (and, when asked, the
+// open's own log); libasound's diagnostics would otherwise land on the console's standard error.
 void quietAlsaErrors(const char *, int, const char *, int, const char *, ...)
 {
 }
@@ -132,36 +199,57 @@ void quietAlsaErrors(const char *, int, const char *, int, const char *, ...)
 
 result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferFrames)
 {
+	const OpenLog log;
 	snd_lib_error_set_handler(quietAlsaErrors);
 	AlsaState *state = new (std::nothrow) AlsaState;
 	if (!state)
+	{
+		log.refused("no memory for the backend state");
 		return OTHER_ERROR;
+	}
 	aEngine->mBackendState = state;
 	aEngine->mBackendShutdown = alsaCleanup;
 	state->bufferFrames = (int)aBufferFrames;
 	state->engine = aEngine;
 
-	if (snd_pcm_open(&state->pcm, ALSA_DEVICE_NAME, SND_PCM_STREAM_PLAYBACK, 0) < 0)
+	int err = snd_pcm_open(&state->pcm, ALSA_DEVICE_NAME, SND_PCM_STREAM_PLAYBACK, 0);
+	if (err < 0)
 	{
 		state->pcm = nullptr;
+		log.failed("snd_pcm_open(\"default\")", err);
 		return OTHER_ERROR;
 	}
 	unsigned int rate = aSamplerate;
-	if (!configureDevice(state, rate))
+	if (!configureDevice(state, rate, log))
 		return OTHER_ERROR;
+	// Writes return at once when the device is full; the thread then waits with a timeout.
+	if ((err = snd_pcm_nonblock(state->pcm, 1)) < 0)
+	{
+		log.failed("snd_pcm_nonblock", err);
+		return OTHER_ERROR;
+	}
 
 	unsigned int samples = aBufferFrames * (unsigned int)state->channels;
 	state->mixBuffer = new (std::nothrow) float[samples];
 	state->sampleBuffer = new (std::nothrow) short[samples];
 	if (!state->mixBuffer || !state->sampleBuffer)
+	{
+		log.refused("no memory for the sample buffers");
 		return OTHER_ERROR;
+	}
 	// Without its buffers the engine cannot mix, so no thread is started.
 	if (aEngine->backendReady_internal(rate, samples, aFlags, ALSA_CHANNELS) != NO_ERROR)
+	{
+		log.refused("no memory for the engine's buffers");
 		return OTHER_ERROR;
+	}
 
 	state->thread = Thread::createThread(alsaThread, state);
 	if (!state->thread)
+	{
+		log.refused("the audio thread cannot be started");
 		return OTHER_ERROR;
+	}
 	aEngine->mBackendName = ALSA_BACKEND_NAME;
 	return NO_ERROR;
 }

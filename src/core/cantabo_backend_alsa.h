@@ -18,6 +18,11 @@ constexpr const char *ALSA_DEVICE_NAME = "default";
 constexpr const char *ALSA_BACKEND_NAME = "ALSA";
 constexpr unsigned int ALSA_CHANNELS = 2;        // the only channel count the backend plays
 constexpr int ALSA_ERROR_PAUSE_MS = 10;          // rest after a failed write that would fail again at once
+// Longest the audio thread waits for room in the device before it looks at the stop request again,
+// so that a shutdown never waits for a device that plays slowly or not at all.
+constexpr int ALSA_WAIT_MS = 20;
+// The environment variable that switches on the open's diagnostics on standard error ("1").
+constexpr const char *ALSA_LOG_VARIABLE = "CANTABO_LOG";
 constexpr float ALSA_SAMPLE_SCALE = 32767.0f;    // float full scale to 16-bit
 
 // Backend state, owned through the engine's mBackendState while the backend is open.
@@ -29,7 +34,7 @@ struct AlsaState
 	Cantabo *engine = nullptr;
 	int bufferFrames = 0;
 	int channels = ALSA_CHANNELS;
-	std::atomic<bool> quit{false};   // set by the cleanup to end the audio thread
+	std::atomic<bool> quit{false};   // set by the cleanup to end the audio thread (and its waits)
 	Thread::ThreadData *thread = nullptr;
 	std::atomic<unsigned int> underruns{0};    // writes that found the device starved
 	std::atomic<unsigned int> failedWrites{0}; // writes that failed in a way that would recur at once

@@ -87,7 +87,7 @@ struct ResamplePool
 };
 
 // Swaps aPool with the engine's pool (the caller holds the audio mutex).
-void swapResamplePool(Cantabo &aEngine, ResamplePool &aPool)
+void swapResamplePool(Cantabo &aEngine, ResamplePool &aPool) REQUIRES(aEngine.mAudioMutex)
 {
 	float **buffers = aEngine.mResampleBuffers;
 	AudioSourceInstance **owner = aEngine.mResampleOwner;
@@ -116,6 +116,8 @@ Cantabo::~Cantabo()
 	deinit();
 	// Sources the user still holds must not reach this engine once it is gone.
 	AudioSource::detachEngine_internal(this);
+	// No thread mixes any more (and the mutex is gone); the lock only says what is touched.
+	AudioMutexLock lock(this);
 	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
 	{
 		delete mFilterSlotInstance[i];
@@ -147,12 +149,12 @@ result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int 
 {
 	// Refused before anything changes: a running backend keeps playing. A buffer beyond the
 	// limit (a negative int among them) could not be sized safely.
-	if (aBackend > BACKEND_MAX || !isAcceptedChannelCount(aChannels) || aBufferSize > MAX_BUFFER_FRAMES)
+	if (aBackend > BACKEND_MAX || !isAcceptedChannelCount(aChannels) || aBufferSize > MAX_BUFFER_FRAMES ||
+		(aSamplerate != 0 && (aSamplerate < MIN_SAMPLERATE || aSamplerate > MAX_SAMPLERATE)))
 		return INVALID_PARAMETER;
 
 	deinit();
-	mAudioMutex = Thread::createMutex();
-	if (!mAudioMutex)
+	if (!mAudioMutex.create())
 		return OUT_OF_MEMORY;
 	unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
 	unsigned int bufferSize = aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES;
@@ -181,8 +183,7 @@ void Cantabo::deinit()
 	if (mBackendShutdown)
 		mBackendShutdown(this);
 	mBackendShutdown = nullptr;
-	Thread::destroyMutex(mAudioMutex);
-	mAudioMutex = nullptr;
+	mAudioMutex.destroy();
 }
 
 result Cantabo::initOffline_internal(unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferFrames,
@@ -193,8 +194,7 @@ result Cantabo::initOffline_internal(unsigned int aFlags, unsigned int aSamplera
 	if (aChannels > MAX_CHANNELS || aBufferFrames > MAX_BUFFER_FRAMES)
 		return INVALID_PARAMETER;
 	deinit();
-	mAudioMutex = Thread::createMutex();
-	if (!mAudioMutex)
+	if (!mAudioMutex.create())
 		return OUT_OF_MEMORY;
 	const unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
 	const unsigned int frames = aBufferFrames ? aBufferFrames : DEFAULT_BUFFER_FRAMES;
@@ -207,6 +207,8 @@ result Cantabo::initOffline_internal(unsigned int aFlags, unsigned int aSamplera
 result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSamples, unsigned int aFlags,
 	unsigned int aChannels)
 {
+	// No audio thread runs yet; a program mixing offline must not mix while it initialises.
+	AudioMutexLock lock(this);
 	mBufferSize = aBufferSamples;
 	mChannels = aChannels;
 	mSamplerate = aSamplerate;
@@ -287,7 +289,11 @@ void Cantabo::setPostClipScaler(float aScaler)
 	AudioMutexLock lock(this);
 	mPostClipScaler = aScaler;
 }
-float Cantabo::getPostClipScaler() const { return mPostClipScaler; }
+float Cantabo::getPostClipScaler() const
+{
+	AudioMutexLock lock(this);
+	return mPostClipScaler;
+}
 
 void Cantabo::setMainResampler(unsigned int aResampler)
 {
@@ -297,7 +303,11 @@ void Cantabo::setMainResampler(unsigned int aResampler)
 	mResampler = aResampler;
 }
 
-unsigned int Cantabo::getMainResampler() const { return mResampler; }
+unsigned int Cantabo::getMainResampler() const
+{
+	AudioMutexLock lock(this);
+	return mResampler;
+}
 
 result Cantabo::setMaxActiveVoiceCount(unsigned int aVoiceCount)
 {
@@ -305,9 +315,10 @@ result Cantabo::setMaxActiveVoiceCount(unsigned int aVoiceCount)
 		return INVALID_PARAMETER;
 	// An engine that was never sized gets its pool from backendReady_internal; one that was gets a
 	// new pool, allocated outside the lock so the audio thread does not wait for it.
-	// Only this thread replaces the pool, so it may look at it without the lock.
 	ResamplePool pool;
-	bool sized = mResampleOwner != nullptr;
+	lockAudioMutex_internal();
+	const bool sized = mResampleOwner != nullptr;
+	unlockAudioMutex_internal();
 	if (sized && !pool.allocate(aVoiceCount))
 		return OUT_OF_MEMORY;
 	lockAudioMutex_internal();
@@ -326,7 +337,11 @@ result Cantabo::setMaxActiveVoiceCount(unsigned int aVoiceCount)
 	return NO_ERROR;
 }
 
-unsigned int Cantabo::getMaxActiveVoiceCount() const { return mMaxActiveVoices; }
+unsigned int Cantabo::getMaxActiveVoiceCount() const
+{
+	AudioMutexLock lock(this);
+	return mMaxActiveVoices;
+}
 
 result Cantabo::setSpeakerPosition(unsigned int aChannel, float aX, float aY, float aZ)
 {
@@ -361,20 +376,38 @@ void Cantabo::setVisualizationEnable(bool aEnable)
 result Cantabo::pauseOutput() { return mBackendPauseOutput ? mBackendPauseOutput(this) : NOT_IMPLEMENTED; }
 result Cantabo::resumeOutput() { return mBackendResumeOutput ? mBackendResumeOutput(this) : NOT_IMPLEMENTED; }
 
-void Cantabo::lockAudioMutex_internal()
+namespace
+{
+// The engine whose audio mutex the calling thread holds (one at a time, as the lock order says).
+thread_local const Cantabo *tAudioMutexHolder = nullptr;
+} // namespace
+
+bool Cantabo::holdsAudioMutex_internal() const
+{
+	return tAudioMutexHolder == this;
+}
+
+void Cantabo::lockAudioMutex_internal() const
 {
 	// A thread taking the mutex it already holds would deadlock; it is the same violation.
-	if (!Thread::lockMutex(mAudioMutex))
+	if (!mAudioMutex.lock())
 		invariantFailed("!mInsideAudioThreadMutex", __FILE__, __LINE__);
 	CANTABO_ASSERT(!mInsideAudioThreadMutex);
 	mInsideAudioThreadMutex = true;
+	tAudioMutexHolder = this;
 }
 
-void Cantabo::unlockAudioMutex_internal()
+void Cantabo::assertAudioMutexHeld_internal() const
+{
+	CANTABO_ASSERT(mInsideAudioThreadMutex);
+}
+
+void Cantabo::unlockAudioMutex_internal() const
 {
 	CANTABO_ASSERT(mInsideAudioThreadMutex);
 	mInsideAudioThreadMutex = false;
-	if (!Thread::unlockMutex(mAudioMutex))
+	tAudioMutexHolder = nullptr;
+	if (!mAudioMutex.unlock())
 		invariantFailed("mInsideAudioThreadMutex", __FILE__, __LINE__);
 }
 } // namespace Cantabo

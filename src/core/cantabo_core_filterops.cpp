@@ -27,6 +27,7 @@ template <class Op> void forEachFilterInstance(Cantabo &aEngine, handle aVoiceHa
 		return;
 	}
 	aEngine.forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) {
+		aEngine.assertAudioMutexHeld_internal();
 		if (FilterInstance *instance = aEngine.mVoiceSlots[aSlot]->mFilter[aFilterId])
 			aOperation(instance);
 	});
@@ -77,6 +78,7 @@ void Cantabo::fadeFilterParameter(handle aVoiceHandle, unsigned int aFilterId, u
 	if (!std::isfinite(aTo) || !std::isfinite(aTime))
 		return;
 	forEachFilterInstance(*this, aVoiceHandle, aFilterId, [&](FilterInstance *aInstance) {
+		assertAudioMutexHeld_internal();
 		aInstance->fadeFilterParameter(aAttributeId, aTo, aTime, mStreamTime);
 	});
 }
@@ -87,6 +89,7 @@ void Cantabo::oscillateFilterParameter(handle aVoiceHandle, unsigned int aFilter
 	if (!std::isfinite(aFrom) || !std::isfinite(aTo) || !std::isfinite(aTime))
 		return;
 	forEachFilterInstance(*this, aVoiceHandle, aFilterId, [&](FilterInstance *aInstance) {
+		assertAudioMutexHeld_internal();
 		aInstance->oscillateFilterParameter(aAttributeId, aFrom, aTo, aTime, mStreamTime);
 	});
 }

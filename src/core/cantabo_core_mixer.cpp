@@ -88,11 +88,11 @@ void interleave(short *aOut, const float *aBlock, unsigned int aChannels, unsign
 // The scratch lent to every seek: user seeks and the mixer's loop restarts both run under the audio
 // mutex, so they never share it at the same time, and it is neither a resampling scratch nor the
 // block the clip stage writes.
-inline float *seekScratch(Cantabo &aEngine)
+inline float *seekScratch(Cantabo &aEngine) REQUIRES(aEngine.mAudioMutex)
 {
 	return aEngine.mSeekScratch.mData;
 }
-inline unsigned int seekScratchSize(Cantabo &aEngine)
+inline unsigned int seekScratchSize(Cantabo &aEngine) REQUIRES(aEngine.mAudioMutex)
 {
 	return aEngine.mSeekScratch.mData ? aEngine.mSeekScratch.mFloats : 0;
 }
@@ -100,7 +100,7 @@ inline unsigned int seekScratchSize(Cantabo &aEngine)
 // Moves to the voice's next source block: the current block becomes the previous one, the source
 // fills the new one (restarting at the loop point as often as needed for a looping voice), silence
 // pads what is missing, and the voice's filters run on it when aFilter is set.
-void fetchBlock(Cantabo &aEngine, AudioSourceInstance *aVoice, bool aFilter)
+AUDIO_THREAD void fetchBlock(Cantabo &aEngine, AudioSourceInstance *aVoice, bool aFilter) REQUIRES(aEngine.mAudioMutex)
 {
 	float *tmp = aVoice->mResampleBuffers[0];
 	aVoice->mResampleBuffers[0] = aVoice->mResampleBuffers[1];
@@ -180,8 +180,8 @@ unsigned int takePositions(AudioSourceInstance *aVoice, uint64_t aStep, unsigned
 // aScratch (channel k at aScratch + k * aStride); an inaudible ticking one only keeps its source and
 // counters moving.
 template <bool AUDIBLE>
-void advanceVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratch, unsigned int aSamples,
-	unsigned int aStride, float aSamplerate, unsigned int aResampler)
+AUDIO_THREAD void advanceVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratch, unsigned int aSamples,
+	unsigned int aStride, float aSamplerate, unsigned int aResampler) REQUIRES(aEngine.mAudioMutex)
 {
 	unsigned int channels = voiceChannels(aVoice);
 	uint64_t step = Resample::stepFixed(aVoice->mSamplerate, aSamplerate);
@@ -223,7 +223,7 @@ void advanceVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratch
 namespace
 {
 // Mixes aSamples frames in blocks of at most the work size and interleaves them into aBuffer.
-template <class Sample> void mixInterleaved(Cantabo &aEngine, Sample *aBuffer, unsigned int aSamples)
+template <class Sample> AUDIO_THREAD void mixInterleaved(Cantabo &aEngine, Sample *aBuffer, unsigned int aSamples)
 {
 	if (aSamples == 0 || !aBuffer)
 		return;

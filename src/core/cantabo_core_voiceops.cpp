@@ -59,6 +59,29 @@ AudioSourceInstance *Cantabo::voiceOfHandle_internal(handle aVoiceHandle)
 	return slot < 0 ? nullptr : mVoiceSlots[slot];
 }
 
+handle Cantabo::handleOfInstance_internal(const AudioSourceInstance *aInstance)
+{
+	if (!aInstance)
+		return 0;
+	for (unsigned int i = 0; i < mSlotLimit; i++)
+		if (mVoiceSlots[i] == aInstance)
+			return handleOfSlot_internal(i);
+	return 0;
+}
+
+void Cantabo::stopOrphanedBusVoices_internal()
+{
+	for (unsigned int i = 0; i < mSlotLimit; i++)
+	{
+		const AudioSourceInstance *voice = mVoiceSlots[i];
+		if (!voice || voice->mOwnerBus == 0)
+			continue;
+		const AudioSourceInstance *owner = voiceOfHandle_internal(voice->mOwnerBus);
+		if (!owner || !owner->isBus_internal())
+			stopVoice_internal(i);
+	}
+}
+
 bool Cantabo::isValidVoiceHandle(handle aVoiceHandle)
 {
 	if (aVoiceHandle == 0 || isGroupHandle(aVoiceHandle))
@@ -95,18 +118,24 @@ int Cantabo::claimVoiceSlot_internal()
 	return oldest;
 }
 
+void Cantabo::adoptSource_internal(AudioSource &aSound)
+{
+	// A source plays on one engine at a time; its voices elsewhere would be left without an owner,
+	// and its instances waiting in queues there would go on reading it while it is here. Once it has
+	// been stopped no instance of it is left anywhere, so nothing reads mEngine while it changes.
+	if (aSound.mEngine != this)
+	{
+		if (aSound.mEngine)
+			aSound.stop();
+		aSound.mEngine = this;
+	}
+}
+
 handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPaused, handle aBus)
 {
 	if (aSound.mFlags & AudioSource::SRC_SINGLE)
 		aSound.stop();
-	// A source plays on one engine at a time; its voices elsewhere would be left without an owner.
-	if (aSound.mEngine != this)
-	{
-		if (aSound.mEngine)
-			aSound.mEngine->stopAudioSource(aSound);
-		// Written only on a change: a playing bus reads it on the audio thread.
-		aSound.mEngine = this;
-	}
+	adoptSource_internal(aSound);
 	// Outside the mutex: a bus or queue stops its previous voice while it makes the new instance.
 	AudioSourceInstance *instance = aSound.makeInstance();
 	if (!instance)
@@ -209,7 +238,7 @@ void Cantabo::stopVoice_internal(unsigned int aVoice)
 
 void Cantabo::stop(handle aVoiceHandle)
 {
-	forEachVoice_internal(aVoiceHandle, [this](unsigned int aSlot) { stopVoice_internal(aSlot); });
+	forEachVoice_internal(aVoiceHandle, [this](unsigned int aSlot) REQUIRES(mAudioMutex) { stopVoice_internal(aSlot); });
 }
 
 void Cantabo::stopAll()
@@ -307,7 +336,7 @@ void Cantabo::rebuildActiveList_internal()
 			int pos = 0;
 			int left = 0;
 			int len = (int)(candidates - mustlive);
-			auto volume = [this, data](int aIndex) { return mVoiceSlots[data[aIndex]]->mOverallVolume; };
+			auto volume = [this, data](int aIndex) REQUIRES(mAudioMutex) { return mVoiceSlots[data[aIndex]]->mOverallVolume; };
 			for (;;)
 			{
 				while (left + 1 < len)

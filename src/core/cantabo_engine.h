@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cantabo_types.h"
+#include "cantabo_audiosource.h"
 #include "cantabo_fader.h"
 #include "cantabo_thread.h"
 #include "cantabo_3d.h"
@@ -15,64 +16,88 @@ public:
 	typedef void (*backendShutdownFunc)(Cantabo *aEngine);
 	typedef result (*backendPauseFunc)(Cantabo *aEngine);
 
-	// ---- Fields, in their documented order ----
+	// ---- Fields, grouped by the threads that touch them (lock order: cantabo_thread.h) ----
+
+	// Set while the engine is initialised or shut down, on the user's thread, while no audio thread
+	// runs (before the backend starts it, after the backend has joined it); read freely afterwards.
 	void *mBackendState = nullptr;
-	Thread::MutexHandle mAudioMutex = nullptr;
-	bool mInsideAudioThreadMutex = false;
 	backendShutdownFunc mBackendShutdown = nullptr;
 	backendPauseFunc mBackendPauseOutput = nullptr;
 	backendPauseFunc mBackendResumeOutput = nullptr;
-	unsigned int mMaxActiveVoices = DEFAULT_ACTIVE_VOICES;
-	unsigned int mSlotLimit = 0;
-	FloatBuffer mWorkBuffer;   // source scratch, then the clipped output block
-	unsigned int mWorkFrames = 0; // frames per channel that each work buffer holds
-	FloatBuffer mMixBuffer;    // the voices are mixed into this
-	float **mResampleBuffers = nullptr;           // 2 x mMaxActiveVoices buffers of 4096 floats
-	FloatBuffer mResampleStorage;
-	AudioSourceInstance **mResampleOwner = nullptr; // which voice holds each buffer pair
-	AudioSourceInstance *mVoiceSlots[VOICE_COUNT] = {};
-	unsigned int mResampler = RESAMPLE_LINEAR;
 	unsigned int mSamplerate = 0;
 	unsigned int mChannels = 2;
 	unsigned int mBackendId = 0;
 	const char *mBackendName = nullptr;
 	unsigned int mBufferSize = 0;
-	unsigned int mFlags = 0;
-	float mGlobalVolume = 0;
-	float mPostClipScaler = 0;
-	unsigned int mPlaySerial = 0;
-	Fader mGlobalVolumeFade;
-	time mStreamTime = 0;
-	time mClockedReference = 0;
-	Filter *mFilter[FILTERS_PER_STREAM] = {};
-	FilterInstance *mFilterSlotInstance[FILTERS_PER_STREAM] = {};
-	float mChannelPeak[MAX_CHANNELS] = {};
-	float mVisualWave[VISUALIZATION_SAMPLES] = {};
-	float mSpectrum[VISUALIZATION_SAMPLES] = {};
-	float mWaveCopy[VISUALIZATION_SAMPLES] = {};
+	unsigned int mWorkFrames = 0; // frames per channel that each work buffer holds
+
+	// The audio mutex, and the flag that says it is held (read by the invariant checks).
+	// Mutable, so that getters of guarded settings take it too.
+	mutable Thread::Mutex mAudioMutex;
+	mutable bool mInsideAudioThreadMutex = false;
+
+	// Guarded by the audio mutex: the voice table, the groups, the active list, the resample pool,
+	// the global filters, the global volume and the stream clock.
+	unsigned int mMaxActiveVoices GUARDED_BY(mAudioMutex) = DEFAULT_ACTIVE_VOICES;
+	unsigned int mSlotLimit GUARDED_BY(mAudioMutex) = 0;
+	AudioSourceInstance *mVoiceSlots[VOICE_COUNT] GUARDED_BY(mAudioMutex) = {};
+	float **mResampleBuffers GUARDED_BY(mAudioMutex) = nullptr;           // 2 x mMaxActiveVoices buffers of 4096 floats
+	FloatBuffer mResampleStorage GUARDED_BY(mAudioMutex);
+	AudioSourceInstance **mResampleOwner GUARDED_BY(mAudioMutex) = nullptr; // which voice holds each buffer pair
+	unsigned int mResampler GUARDED_BY(mAudioMutex) = RESAMPLE_LINEAR;
+	float mGlobalVolume GUARDED_BY(mAudioMutex) = 0;
+	unsigned int mPlaySerial GUARDED_BY(mAudioMutex) = 0;
+	Fader mGlobalVolumeFade GUARDED_BY(mAudioMutex);
+	time mStreamTime GUARDED_BY(mAudioMutex) = 0;
+	time mClockedReference GUARDED_BY(mAudioMutex) = 0;
+	Filter *mFilter[FILTERS_PER_STREAM] GUARDED_BY(mAudioMutex) = {};
+	FilterInstance *mFilterSlotInstance[FILTERS_PER_STREAM] GUARDED_BY(mAudioMutex) = {};
+	unsigned int **mGroups GUARDED_BY(mAudioMutex) = nullptr;
+	unsigned int mGroupCount GUARDED_BY(mAudioMutex) = 0;
+	unsigned int mActiveList[VOICE_COUNT] GUARDED_BY(mAudioMutex) = {};
+	unsigned int mActiveCount GUARDED_BY(mAudioMutex) = 0;
+	bool mActiveStale GUARDED_BY(mAudioMutex) = true;
+	// The last block's visualization data, written by the mixer and copied out by the queries.
+	float mChannelPeak[MAX_CHANNELS] GUARDED_BY(mAudioMutex) = {};
+	float mVisualWave[VISUALIZATION_SAMPLES] GUARDED_BY(mAudioMutex) = {};
+	// Scratch lent to seeks (the user's and the mixer's loop restarts), so that they never write the
+	// block the clip stage is writing.
+	FloatBuffer mSeekScratch GUARDED_BY(mAudioMutex);
+	// Set while a thread is inside mix or mixSigned16, so that a second caller gets silence instead
+	// of sharing the mixer's buffers.
+	bool mMixerBusy_internal GUARDED_BY(mAudioMutex) = false;
+
+	// Read once per block: the mixer copies them under the audio mutex at the start of each block
+	// (into the mixer's own copies below); the user's thread changes them under the mutex.
+	unsigned int mFlags GUARDED_BY(mAudioMutex) = 0;
+	float mPostClipScaler GUARDED_BY(mAudioMutex) = 0;
+
+	// The mixing thread's own (the one inside mix, which mMixerBusy_internal admits alone): its
+	// buffers and its per-block copies, used by the clip and visualization stages outside the mutex.
+	FloatBuffer mWorkBuffer;   // source scratch, then the clipped output block
+	FloatBuffer mMixBuffer;    // the voices are mixed into this
+	unsigned int mBlockFlags_internal = 0;
+	float mBlockPostClipScaler_internal = 0;
+
+	// The user's thread's own: the 3D update reads them there and applies its results under the
+	// mutex; the visualization queries return these copies.
 	float mListenerPos[3] = {0, 0, 0};
 	float mListenerAt[3] = {0, 0, -1};
 	float mListenerUp[3] = {0, 1, 0};
 	float mListenerVel[3] = {0, 0, 0};
 	float mSoundSpeed = DEFAULT_SOUND_SPEED;
 	float mSpeakerPos[3 * MAX_CHANNELS] = {};
+	float mSpectrum[VISUALIZATION_SAMPLES] = {};
+	float mWaveCopy[VISUALIZATION_SAMPLES] = {};
+
+	// The 3D records of the voices: written under the audio mutex, read without it only by the user's
+	// thread, which alone writes them (the 3D update computes on them there); the mixer reads the
+	// gain and doppler ratio they hold, under the mutex.
 	Voice3dData mVoice3d[VOICE_COUNT];
-	unsigned int **mGroups = nullptr;
-	unsigned int mGroupCount = 0;
-	unsigned int mActiveList[VOICE_COUNT] = {};
-	unsigned int mActiveCount = 0;
-	bool mActiveStale = true;
-	// Copies of mFlags and mPostClipScaler that the mixer takes under the audio mutex at the start of
-	// each block; the clip and visualization stages run outside the mutex and read these instead.
-	unsigned int mBlockFlags_internal = 0;
-	float mBlockPostClipScaler_internal = 0;
-	Cantabo *mNextLive_internal = nullptr; // live-engine list links
+
+	// Links of the live-engine list, under that list's own lock.
+	Cantabo *mNextLive_internal = nullptr;
 	Cantabo *mPrevLive_internal = nullptr;
-	// Scratch lent to user seeks, so that they never write the block the clip stage is writing.
-	FloatBuffer mSeekScratch;
-	// Set while a thread is inside mix or mixSigned16 (under the audio mutex), so that a second caller
-	// gets silence instead of sharing the mixer's buffers.
-	bool mMixerBusy_internal = false;
 
 	// ---- Lifecycle and global settings (cantabo_core.cpp) ----
 	Cantabo();
@@ -94,7 +119,7 @@ public:
 	// device buffer in interleaved samples (frames times channels).
 	result backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSamples, unsigned int aFlags,
 		unsigned int aChannels);
-	bool hasAudioMutex_internal() const { return mAudioMutex != nullptr; }
+	bool hasAudioMutex_internal() const { return mAudioMutex.exists(); }
 	unsigned int getVersion() const;
 	unsigned int getBackendId() const;
 	const char *backendName() const;
@@ -115,8 +140,16 @@ public:
 	void setVisualizationEnable(bool aEnable);
 	result pauseOutput();
 	result resumeOutput();
-	void lockAudioMutex_internal();
-	void unlockAudioMutex_internal();
+	// Take and let go of the audio mutex; taking it twice on one thread, or letting go of it when it
+	// is not held, is an invariant failure (!mInsideAudioThreadMutex, mInsideAudioThreadMutex).
+	void lockAudioMutex_internal() const ACQUIRE(mAudioMutex);
+	void unlockAudioMutex_internal() const RELEASE(mAudioMutex);
+	// For code that the engine calls with its mutex held where the analysis cannot see it (a voice's
+	// instance being destroyed): checks that the mutex is held, as an invariant.
+	void assertAudioMutexHeld_internal() const ASSERT_CAPABILITY(mAudioMutex);
+	// True when the calling thread holds this engine's audio mutex: for code that may run under
+	// another engine's mutex (a filter on another engine's voice) and must then leave this one alone.
+	bool holdsAudioMutex_internal() const;
 	// Process-wide list of live engines, kept by the constructor and destructor, so that a filter
 	// or source going away can detach itself from every engine.
 	static void forEachLiveEngine_internal(void (*aFunc)(Cantabo *aEngine, void *aUser), void *aUser);
@@ -140,34 +173,41 @@ public:
 	bool isVoiceGroup(handle aVoiceGroupHandle);
 	bool isVoiceGroupEmpty(handle aVoiceGroupHandle);
 
-	int claimVoiceSlot_internal();
-	int slotOfHandle_internal(handle aVoiceHandle);
-	handle handleOfSlot_internal(unsigned int aSlot);
-	void stopVoice_internal(unsigned int aSlot);
-	void rebuildActiveList_internal();
+	// Makes aSound a source of this engine before an instance of it is made here. A source moving
+	// from another engine is stopped there first, queued instances included, so that every
+	// instance of a source lives on the engine its mEngine names.
+	void adoptSource_internal(AudioSource &aSound);
+	int claimVoiceSlot_internal() REQUIRES(mAudioMutex);
+	int slotOfHandle_internal(handle aVoiceHandle) REQUIRES(mAudioMutex);
+	handle handleOfSlot_internal(unsigned int aSlot) REQUIRES(mAudioMutex);
+	void stopVoice_internal(unsigned int aSlot) REQUIRES(mAudioMutex);
+	void rebuildActiveList_internal() REQUIRES(mAudioMutex);
 	// Delay in samples of a clocked play at aSoundTime after the first clocked play of the block,
 	// which becomes the reference; 0 when negative, above MAX_CLOCKED_DELAY or not finite. The
 	// caller holds the mutex.
-	unsigned int clockedDelay_internal(time aSoundTime);
-	unsigned int *groupMembers_internal(handle aVoiceGroupHandle);
+	unsigned int clockedDelay_internal(time aSoundTime) REQUIRES(mAudioMutex);
+	unsigned int *groupMembers_internal(handle aVoiceGroupHandle) REQUIRES(mAudioMutex);
 	// Drops the members whose voices have ended; takes the audio mutex itself.
 	void pruneVoiceGroup_internal(handle aVoiceGroupHandle);
 	// Detaches every voice and global slot from aFilter before it is destroyed.
 	void forgetFilter_internal(Filter *aFilter);
 
 	// ---- Mixer (cantabo_core_mixer.cpp) ----
-	void mix(float *aBuffer, unsigned int aSamples);
-	void mixSigned16(short *aBuffer, unsigned int aSamples);
-	void mixBlock_internal(unsigned int aSamples, unsigned int aStride);
+	// Mix aSamples frames into aBuffer, interleaved. Run by the audio thread, or by the owner of an
+	// offline engine; they take the audio mutex themselves.
+	AUDIO_THREAD void mix(float *aBuffer, unsigned int aSamples);
+	AUDIO_THREAD void mixSigned16(short *aBuffer, unsigned int aSamples);
+	AUDIO_THREAD void mixBlock_internal(unsigned int aSamples, unsigned int aStride);
 	// Mixes aFrames frames of the voices that play into bus aBus into aBuffer (channel c at
 	// aBuffer + c * aChannelStride); aScratch holds a voice's resampled channels at the same stride.
-	void mixBusBlock_internal(float *aBuffer, unsigned int aFrames, unsigned int aChannelStride,
-		float *aScratch, handle aBus, float aSamplerate, unsigned int aChannels, unsigned int aResampler);
-	void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
-		unsigned int aChannelStride, float *aScratch, unsigned int aChannels);
-	void clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
+	AUDIO_THREAD void mixBusBlock_internal(float *aBuffer, unsigned int aFrames, unsigned int aChannelStride,
+		float *aScratch, handle aBus, float aSamplerate, unsigned int aChannels, unsigned int aResampler)
+		REQUIRES(mAudioMutex);
+	AUDIO_THREAD void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
+		unsigned int aChannelStride, float *aScratch, unsigned int aChannels) REQUIRES(mAudioMutex);
+	AUDIO_THREAD void clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
 		float aVolume1);
-	void mapResampleBuffers_internal();
+	void mapResampleBuffers_internal() REQUIRES(mAudioMutex);
 	float getApproximateVolume(unsigned int aChannel);
 	float *waveSnapshot();
 	float *computeSpectrum();
@@ -223,12 +263,12 @@ public:
 	void oscillateFilterParameter(handle aVoiceHandle, unsigned int aFilterId, unsigned int aAttributeId,
 		float aFrom, float aTo, time aTime);
 
-	void setVoicePause_internal(unsigned int aVoice, bool aPause);
-	void setVoicePan_internal(unsigned int aVoice, float aPan);
-	void setVoiceVolume_internal(unsigned int aVoice, float aVolume);
-	void updateVoiceVolume_internal(unsigned int aVoice);
-	result setVoiceRelativePlaySpeed_internal(unsigned int aVoice, float aSpeed);
-	void updateVoiceRelativePlaySpeed_internal(unsigned int aVoice);
+	void setVoicePause_internal(unsigned int aVoice, bool aPause) REQUIRES(mAudioMutex);
+	void setVoicePan_internal(unsigned int aVoice, float aPan) REQUIRES(mAudioMutex);
+	void setVoiceVolume_internal(unsigned int aVoice, float aVolume) REQUIRES(mAudioMutex);
+	void updateVoiceVolume_internal(unsigned int aVoice) REQUIRES(mAudioMutex);
+	result setVoiceRelativePlaySpeed_internal(unsigned int aVoice, float aSpeed) REQUIRES(mAudioMutex);
+	void updateVoiceRelativePlaySpeed_internal(unsigned int aVoice) REQUIRES(mAudioMutex);
 
 	// ---- 3D audio (cantabo_core_3d.cpp) ----
 	handle play3d(AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX = 0.0f,
@@ -253,7 +293,7 @@ public:
 	void set3dSourceAttenuation(handle aVoiceHandle, unsigned int aAttenuationModel,
 		float aAttenuationRolloffFactor);
 	void set3dSourceDopplerFactor(handle aVoiceHandle, float aDopplerFactor);
-	void apply3dToVoices_internal(const unsigned int *aSlots, unsigned int aCount);
+	void apply3dToVoices_internal(const unsigned int *aSlots, unsigned int aCount) REQUIRES(mAudioMutex);
 
 	// Runs aOperation(slot) for every live voice a voice or group handle names, under the audio mutex.
 	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation)
@@ -263,7 +303,7 @@ public:
 		unlockAudioMutex_internal();
 	}
 	// The same for a caller that already holds the mutex.
-	template <class Op> void forEachVoiceLocked_internal(handle aVoiceHandle, Op aOperation)
+	template <class Op> void forEachVoiceLocked_internal(handle aVoiceHandle, Op aOperation) REQUIRES(mAudioMutex)
 	{
 		unsigned int single[2] = {aVoiceHandle, 0};
 		const unsigned int *members = groupMembers_internal(aVoiceHandle);
@@ -277,19 +317,34 @@ public:
 		}
 	}
 	// The voice a handle names (a group handle reads its first member), or null; caller holds the mutex.
-	AudioSourceInstance *voiceOfHandle_internal(handle aVoiceHandle);
+	// A source keeps its instance's voice through these, never through the voice table itself.
+	AudioSourceInstance *voiceOfHandle_internal(handle aVoiceHandle) REQUIRES(mAudioMutex);
+	// The handle of the voice that aInstance plays as, or 0 when it is not one of this engine's voices.
+	handle handleOfInstance_internal(const AudioSourceInstance *aInstance) REQUIRES(mAudioMutex);
+	// Runs aOperation(slot, voice) for every voice that plays into bus aBus (0: the main mix).
+	template <class Op> void forEachVoiceOfBus_internal(handle aBus, Op aOperation) REQUIRES(mAudioMutex)
+	{
+		for (unsigned int i = 0; i < mSlotLimit; i++)
+			if (mVoiceSlots[i] && mVoiceSlots[i]->mOwnerBus == aBus)
+				aOperation(i, mVoiceSlots[i]);
+	}
+	// Stops every voice that plays into a bus that is not a live bus voice any more (a bus voice has
+	// just ended): such a voice could never be mixed again. Main-mix voices are never touched.
+	void stopOrphanedBusVoices_internal() REQUIRES(mAudioMutex);
 };
 
-// Holds an engine's audio mutex for the scope it lives in; with no engine it holds nothing.
-class AudioMutexLock
+// Holds an engine's audio mutex for the scope it lives in; with no engine it holds nothing (the
+// analysis takes it as held: code under a lock of no engine touches no engine's state).
+class SCOPED_CAPABILITY AudioMutexLock
 {
 public:
-	explicit AudioMutexLock(Cantabo *aEngine) : mEngine(aEngine)
+	explicit AudioMutexLock(const Cantabo *aEngine) ACQUIRE(aEngine->mAudioMutex) NO_THREAD_SAFETY_ANALYSIS
+		: mEngine(aEngine)
 	{
 		if (mEngine)
 			mEngine->lockAudioMutex_internal();
 	}
-	~AudioMutexLock()
+	~AudioMutexLock() RELEASE() NO_THREAD_SAFETY_ANALYSIS
 	{
 		if (mEngine)
 			mEngine->unlockAudioMutex_internal();
@@ -298,6 +353,6 @@ public:
 	AudioMutexLock &operator=(const AudioMutexLock &) = delete;
 
 private:
-	Cantabo *mEngine;
+	const Cantabo *mEngine;
 };
 } // namespace Cantabo

@@ -79,6 +79,29 @@ bool unlockMutex(MutexHandle aMutex)
 	return pthread_mutex_unlock(&aMutex->mMutex) == 0;
 }
 
+bool Mutex::create()
+{
+	destroy();
+	mHandle = createMutex();
+	return mHandle != nullptr;
+}
+
+void Mutex::destroy()
+{
+	destroyMutex(mHandle);
+	mHandle = nullptr;
+}
+
+bool Mutex::lock() NO_THREAD_SAFETY_ANALYSIS
+{
+	return lockMutex(mHandle);
+}
+
+bool Mutex::unlock() NO_THREAD_SAFETY_ANALYSIS
+{
+	return unlockMutex(mHandle);
+}
+
 ThreadHandle createThread(threadFunction aFunc, void *aParam)
 {
 	StartRecord *record = new (std::nothrow) StartRecord{aFunc, aParam};

@@ -1,5 +1,38 @@
-// Thin layer over POSIX threads used by the engine and the output backend.
+// Thin layer over POSIX threads used by the engine and the output backend, and the annotations that
+// let clang's thread-safety analysis check who may touch what.
 #pragma once
+
+// Lock order, the one place it is written down:
+//   1. the process-wide list of live sources (recursive; a source stopping walks it and calls the
+//      queue hooks with no audio mutex held),
+//   2. one engine's audio mutex.
+// The process-wide list of live engines is taken with nothing else held and calls out with it held
+// only to functions that take nothing but an audio mutex. No thread ever holds the audio mutexes of
+// two engines at once: code that moves a source from one engine to another lets go of the first
+// before it takes the second. Filters and sources have no locks of their own.
+//
+// Annotations (clang's -Wthread-safety checks them; other compilers see nothing):
+//   GUARDED_BY(m)       the field is read and written only with m held
+//   REQUIRES(m)         the caller holds m
+//   ACQUIRE / RELEASE   the function takes / lets go of m
+//   AUDIO_THREAD        the function runs on the audio thread (inside mix): it allocates nothing,
+//                       blocks on nothing but the audio mutex and prints nothing
+#if defined(__clang__)
+#define CANTABO_THREAD_ATTRIBUTE(x) __attribute__((x))
+#else
+#define CANTABO_THREAD_ATTRIBUTE(x)
+#endif
+#define CAPABILITY(x) CANTABO_THREAD_ATTRIBUTE(capability(x))
+#define SCOPED_CAPABILITY CANTABO_THREAD_ATTRIBUTE(scoped_lockable)
+#define GUARDED_BY(x) CANTABO_THREAD_ATTRIBUTE(guarded_by(x))
+#define PT_GUARDED_BY(x) CANTABO_THREAD_ATTRIBUTE(pt_guarded_by(x))
+#define REQUIRES(...) CANTABO_THREAD_ATTRIBUTE(requires_capability(__VA_ARGS__))
+#define EXCLUDES(...) CANTABO_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
+#define ACQUIRE(...) CANTABO_THREAD_ATTRIBUTE(acquire_capability(__VA_ARGS__))
+#define RELEASE(...) CANTABO_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))
+#define ASSERT_CAPABILITY(x) CANTABO_THREAD_ATTRIBUTE(assert_capability(x))
+#define NO_THREAD_SAFETY_ANALYSIS CANTABO_THREAD_ATTRIBUTE(no_thread_safety_analysis)
+#define AUDIO_THREAD
 
 namespace Cantabo
 {
@@ -17,6 +50,27 @@ void destroyMutex(MutexHandle aMutex); // null is ignored
 // does not hold it (unlock): the engine turns that into an invariant failure instead of a deadlock.
 bool lockMutex(MutexHandle aMutex);    // null is ignored (true)
 bool unlockMutex(MutexHandle aMutex);  // null is ignored (true)
+
+// A mutex handle as a capability the analysis can follow. It may be empty (no mutex made yet):
+// locking an empty one does nothing, as for a null handle.
+class CAPABILITY("mutex") Mutex
+{
+public:
+	Mutex() = default;
+	~Mutex() { destroy(); }
+	Mutex(const Mutex &) = delete;
+	Mutex &operator=(const Mutex &) = delete;
+
+	bool create(); // false, leaving it empty, when no mutex can be made
+	void destroy();
+	bool exists() const { return mHandle != nullptr; }
+	// Results as lockMutex and unlockMutex.
+	bool lock() ACQUIRE();
+	bool unlock() RELEASE();
+
+private:
+	MutexHandle mHandle = nullptr;
+};
 
 // Starts a thread that calls aFunc(aParam) once; null if it cannot be started.
 ThreadHandle createThread(threadFunction aFunc, void *aParam);

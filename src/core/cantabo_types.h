@@ -70,6 +70,10 @@ constexpr unsigned int MIN_WORK_FRAMES = 4096;     // the work buffers hold at l
 constexpr unsigned int DEFAULT_SAMPLERATE = 44100;
 constexpr unsigned int DEFAULT_BUFFER_FRAMES = 2048;
 constexpr unsigned int MAX_BUFFER_FRAMES = 1u << 20; // largest buffer initEx accepts
+// Sample rates initEx accepts (Hz; 0 asks for the default): the range of real sound devices, so
+// that a device set to a rate nothing can play (1 Hz) is never opened.
+constexpr unsigned int MIN_SAMPLERATE = 8000;
+constexpr unsigned int MAX_SAMPLERATE = 192000;
 constexpr unsigned int PLAY_SERIAL_WRAP = 0xFFFFF; // play indexes run 0 .. PLAY_SERIAL_WRAP - 1
 constexpr unsigned int VOICE_GROUP_MASK = 0xFFFFF000; // bits that are all set in a group handle
 constexpr unsigned int MAX_CLOCKED_DELAY = 2048;   // largest delay of a clocked play, in samples

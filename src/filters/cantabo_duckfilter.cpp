@@ -37,8 +37,11 @@ void DuckFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned 
 	const float up = (double)off > DUCK_SHORTEST_RAMP ? (1.0f - level) / (aSamplerate * off) : 1.0f;
 
 	bool sounding = false;
-	if (mEngine && mListenedBus)
+	// The bus is looked at only under its engine's mutex: on a voice of another engine this
+	// thread holds that engine's mutex instead, and the filter does not duck.
+	if (mEngine && mListenedBus && mEngine->holdsAudioMutex_internal())
 	{
+		mEngine->assertAudioMutexHeld_internal();
 		if (AudioSourceInstance *bus = mEngine->voiceOfHandle_internal(mListenedBus))
 		{
 			float sum = 0;

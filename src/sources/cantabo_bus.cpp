@@ -5,6 +5,7 @@
 #include "cantabo_fft.h"
 #include "cantabo_mixer.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Cantabo
@@ -21,7 +22,7 @@ void zeroBlock(float *aBuffer, unsigned int aChannels, unsigned int aStride)
 
 // True when aVoice is the voice of aBus or of a bus that aBus plays into, directly or further up.
 // The caller holds the audio mutex.
-bool enclosesBus(Cantabo &aEngine, handle aBus, handle aVoice)
+bool enclosesBus(Cantabo &aEngine, handle aBus, handle aVoice) REQUIRES(aEngine.mAudioMutex)
 {
 	handle current = aBus;
 	// A chain of buses is at most as long as there are voices.
@@ -47,22 +48,15 @@ BusInstance::BusInstance(Bus *aParent) : mParent(aParent)
 
 BusInstance::~BusInstance()
 {
-	Cantabo *engine = mParent->mEngine;
-	if (engine)
+	// Every instance of the bus lives on the engine the bus plays on (a bus moving to another engine
+	// ends all of them first), and dies under that engine's mutex.
+	if (mParent->mEngine)
 	{
+		mParent->mEngine->assertAudioMutexHeld_internal();
 		// The engine has already emptied this voice's slot. Every voice that plays into a bus that
 		// is no longer a live bus voice can never be mixed again: that is every voice of this bus,
-		// including those played into it before its handle was ever looked up. Voices of the main
-		// mix (bus 0) are never touched.
-		for (unsigned int i = 0; i < engine->mSlotLimit; i++)
-		{
-			const AudioSourceInstance *voice = engine->mVoiceSlots[i];
-			if (!voice || voice->mOwnerBus == 0)
-				continue;
-			const AudioSourceInstance *owner = engine->voiceOfHandle_internal(voice->mOwnerBus);
-			if (!owner || !owner->isBus_internal())
-				engine->stopVoice_internal(i);
-		}
+		// including those played into it before its handle was ever looked up.
+		mParent->mEngine->stopOrphanedBusVoices_internal();
 	}
 	if (mParent->mLiveInstance == this)
 	{
@@ -91,6 +85,29 @@ unsigned int BusInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, 
 	return aSamplesToRead;
 }
 
+result BusInstance::seek(time aSeconds, float *aScratch, unsigned int aScratchSize)
+{
+	if (!std::isfinite(aSeconds) || aSeconds < 0)
+		return INVALID_PARAMETER;
+	const double offset = aSeconds - mStreamPosition;
+	if (offset <= 0)
+		return NOT_IMPLEMENTED;
+	// One deadline for the whole seek, however many voices move on.
+	const SeekDeadline deadline;
+	const handle bus = mParent->mLiveInstance == this && mParent->mEngine ? mParent->busHandle_internal() : 0;
+	result outcome = NO_ERROR;
+	if (bus)
+		mParent->mEngine->forEachVoiceOfBus_internal(bus, [&](unsigned int, AudioSourceInstance *aVoice) {
+			// Each voice's position runs at its own speed.
+			const result r =
+				aVoice->seek(aVoice->mStreamPosition + offset * (double)aVoice->mEffectiveSpeed, aScratch, aScratchSize);
+			if (r != NO_ERROR)
+				outcome = r;
+		});
+	mStreamPosition = aSeconds;
+	return outcome;
+}
+
 bool BusInstance::hasFinished()
 {
 	return false;
@@ -116,18 +133,25 @@ Bus::~Bus()
 	stop();
 }
 
+bool Bus::isPlaying_internal()
+{
+	// The bus voice ends on the audio thread, which clears this under the mutex.
+	AudioMutexLock lock(mEngine);
+	return mLiveInstance != nullptr;
+}
+
 AudioSourceInstance *Bus::makeInstance()
 {
 	// Even a voice whose handle was never looked up is ended, with everything playing into it.
-	if (mLiveInstance)
+	if (isPlaying_internal())
 		stop();
 	BusInstance *instance = new BusInstance(this);
+	AudioMutexLock lock(mEngine);
 	if (!instance->mWorkBuffer.mData)
 	{
-		delete instance;
+		delete instance; // under the mutex, where bus instances die
 		instance = nullptr;
 	}
-	AudioMutexLock lock(mEngine);
 	// A previous instance that the stop did not reach (it was not a voice of this engine) keeps
 	// playing on its own, but no longer counts as the bus's voice.
 	mLiveInstance = instance;
@@ -152,12 +176,7 @@ void Bus::setFilter(unsigned int aFilterId, Filter *aFilter)
 handle Bus::busHandle_internal()
 {
 	if (mBusVoice == 0 && mLiveInstance && mEngine)
-		for (unsigned int i = 0; i < mEngine->mSlotLimit; i++)
-			if (mEngine->mVoiceSlots[i] == mLiveInstance)
-			{
-				mBusVoice = mEngine->handleOfSlot_internal(i);
-				break;
-			}
+		mBusVoice = mEngine->handleOfInstance_internal(mLiveInstance);
 	return mBusVoice;
 }
 
@@ -197,15 +216,18 @@ void Bus::annexSound(handle aVoiceHandle)
 {
 	if (!mEngine)
 		return;
-	Cantabo &engine = *mEngine;
-	AudioMutexLock lock(&engine);
+	AudioMutexLock lock(mEngine);
 	const handle bus = busHandle_internal();
 	if (bus == 0)
 		return;
+	Cantabo &engine = *mEngine;
+	engine.assertAudioMutexHeld_internal();
 	engine.forEachVoiceLocked_internal(aVoiceHandle, [&engine, bus](unsigned int aSlot) {
+		engine.assertAudioMutexHeld_internal();
 		// Moving the bus into itself or into a bus it feeds would make a loop that nothing mixes.
-		if (!enclosesBus(engine, bus, engine.handleOfSlot_internal(aSlot)))
-			engine.mVoiceSlots[aSlot]->mOwnerBus = bus;
+		const handle voice = engine.handleOfSlot_internal(aSlot);
+		if (!enclosesBus(engine, bus, voice))
+			engine.voiceOfHandle_internal(voice)->mOwnerBus = bus;
 	});
 }
 
@@ -222,6 +244,7 @@ result Bus::setChannels(unsigned int aChannels)
 
 unsigned int Bus::getResampler() const
 {
+	AudioMutexLock lock(mEngine);
 	return mResampler;
 }
 
@@ -249,9 +272,7 @@ unsigned int Bus::getActiveVoiceCount()
 	const handle bus = busHandle_internal();
 	unsigned int count = 0;
 	if (bus)
-		for (unsigned int i = 0; i < VOICE_COUNT; i++)
-			if (mEngine->mVoiceSlots[i] && mEngine->mVoiceSlots[i]->mOwnerBus == bus)
-				count++;
+		mEngine->forEachVoiceOfBus_internal(bus, [&count](unsigned int, AudioSourceInstance *) { count++; });
 	return count;
 }
 

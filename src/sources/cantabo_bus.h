@@ -2,46 +2,28 @@
 #pragma once
 
 #include "cantabo_audiosource.h"
+#include "cantabo_engine.h"
 
 namespace Cantabo
 {
-class Bus;
+class BusInstance;
 
 constexpr unsigned int BUS_WORK_FRAMES = SAMPLE_GRANULARITY;          // frames a bus mixes at a time
 constexpr unsigned int BUS_SCRATCH_FLOATS = RESAMPLE_BUFFER_FLOATS; // resampling scratch: 512 samples x 8 channels
 
-// The playing sub-mix. It is protected and ticks while inaudible, so it is never stolen, is mixed
-// before the voices that play into it, and keeps pulling them while silent.
-class BusInstance : public AudioSourceInstance
-{
-public:
-	Bus *mParent;
-	unsigned int mWorkFrames = BUS_WORK_FRAMES;
-	FloatBuffer mWorkBuffer;                       // resampling scratch for the voices on the bus
-	float mChannelPeak[MAX_CHANNELS] = {};         // per-channel peak of the last block
-	float mVisualWave[VISUALIZATION_SAMPLES] = {}; // mono sum of the last block
-
-	explicit BusInstance(Bus *aParent);
-	// Runs under the audio mutex (inside the engine's voice stop): stops every voice playing into
-	// the bus and forgets the bus's reference to this instance.
-	~BusInstance() override;
-	// Mixes the voices playing into the bus; always delivers aSamplesToRead samples.
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	// A bus plays until it is stopped.
-	bool hasFinished() override;
-	bool isBus_internal() const override;
-	float channelPeak_internal(unsigned int aChannel) const override;
-};
-
 class Bus : public AudioSource
 {
 public:
-	BusInstance *mLiveInstance = nullptr;      // the instance of the bus's voice (the engine owns it)
-	handle mBusVoice = 0;                      // handle of the bus's voice; 0 until looked up
-	unsigned int mResampler = RESAMPLE_LINEAR; // resampler for the voices playing into the bus
-	// The visualization switch as the bus voice reads it on the audio thread: it changes under the
-	// audio mutex, while the other source flags may change at any time for future voices.
-	bool mVisualize_internal = false;
+	// Shared with the bus voice on the audio thread of the engine the bus plays on:
+	// the instance of the bus's voice (the engine owns it),
+	BusInstance *mLiveInstance GUARDED_BY(mEngine->mAudioMutex) = nullptr;
+	handle mBusVoice GUARDED_BY(mEngine->mAudioMutex) = 0; // handle of the bus's voice; 0 until looked up
+	// resampler for the voices playing into the bus
+	unsigned int mResampler GUARDED_BY(mEngine->mAudioMutex) = RESAMPLE_LINEAR;
+	// The visualization switch as the bus voice reads it: it changes under the audio mutex, while the
+	// other source flags may change at any time for future voices.
+	bool mVisualize_internal GUARDED_BY(mEngine->mAudioMutex) = false;
+	// The user's thread's own: the copies the visualization queries return.
 	float mSpectrum[VISUALIZATION_SAMPLES] = {};
 	float mWaveCopy[VISUALIZATION_SAMPLES] = {};
 
@@ -80,9 +62,40 @@ public:
 	float *computeSpectrum();
 
 	// Handle of the bus voice, looked up if it is not known yet; the caller holds the audio mutex.
-	handle busHandle_internal();
+	handle busHandle_internal() REQUIRES(mEngine->mAudioMutex);
+	// Whether the bus has a live voice (or an instance waiting to become one).
+	bool isPlaying_internal();
 
 private:
 	handle lockedBusHandle();
 };
+
+// The playing sub-mix. It is protected and ticks while inaudible, so it is never stolen, is mixed
+// before the voices that play into it, and keeps pulling them while silent.
+class BusInstance : public AudioSourceInstance
+{
+public:
+	Bus *mParent;
+	unsigned int mWorkFrames = BUS_WORK_FRAMES;
+	FloatBuffer mWorkBuffer;                       // resampling scratch for the voices on the bus
+	float mChannelPeak[MAX_CHANNELS] = {};         // per-channel peak of the last block
+	float mVisualWave[VISUALIZATION_SAMPLES] = {}; // mono sum of the last block
+
+	explicit BusInstance(Bus *aParent);
+	// Runs under the audio mutex (inside the engine's voice stop): stops every voice playing into
+	// the bus and forgets the bus's reference to this instance.
+	~BusInstance() override REQUIRES(mParent->mEngine->mAudioMutex);
+	// Mixes the voices playing into the bus; always delivers aSamplesToRead samples.
+	AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override
+		REQUIRES(mParent->mEngine->mAudioMutex);
+	// A bus plays until it is stopped.
+	bool hasFinished() override;
+	// Moves the voices that play into the bus on by the same time (each by its own seek), instead
+	// of mixing and discarding everything in between; a bus cannot go back (NOT_IMPLEMENTED).
+	result seek(time aSeconds, float *aScratch, unsigned int aScratchSize) override
+		REQUIRES(mParent->mEngine->mAudioMutex);
+	bool isBus_internal() const override;
+	float channelPeak_internal(unsigned int aChannel) const override;
+};
+
 } // namespace Cantabo

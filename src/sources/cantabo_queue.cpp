@@ -23,6 +23,8 @@ QueueInstance::QueueInstance(Queue *aParent) : mParent(aParent)
 QueueInstance::~QueueInstance()
 {
 	// Runs under the audio mutex wherever the engine ends a voice.
+	if (mParent->mEngine)
+		mParent->mEngine->assertAudioMutexHeld_internal();
 	if (mParent->mLiveInstance == this)
 	{
 		mParent->clearRing_internal();
@@ -33,14 +35,13 @@ QueueInstance::~QueueInstance()
 
 unsigned int QueueInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)
 {
-	Queue &queue = *mParent;
 	// An instance the queue has replaced plays nothing of the ring it no longer owns.
-	if (queue.mLiveInstance != this)
+	if (mParent->mLiveInstance != this)
 		return 0;
 	unsigned int written = 0;
-	while (aSamplesToRead > 0 && queue.mCount > 0)
+	while (aSamplesToRead > 0 && mParent->mCount > 0)
 	{
-		AudioSourceInstance *source = queue.mSource[queue.mReadIndex];
+		AudioSourceInstance *source = mParent->mSource[mParent->mReadIndex];
 		unsigned int n = source->getAudio(aBuffer + written, aSamplesToRead, aBufferSize);
 		if (n > aSamplesToRead)
 			n = aSamplesToRead;
@@ -52,7 +53,7 @@ unsigned int QueueInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead
 		aSamplesToRead -= n;
 		if (finished)
 		{
-			queue.dropHead_internal();
+			mParent->dropHead_internal();
 			mLoopCount++;
 		}
 		else if (n == 0)
@@ -79,9 +80,16 @@ Queue::~Queue()
 	mLiveInstance = nullptr;
 }
 
+bool Queue::isPlaying_internal()
+{
+	// The queue's voice ends on the audio thread, which clears this under the mutex.
+	AudioMutexLock lock(mEngine);
+	return mLiveInstance != nullptr;
+}
+
 AudioSourceInstance *Queue::makeInstance()
 {
-	if (mLiveInstance)
+	if (isPlaying_internal())
 		stop();
 	QueueInstance *instance = new QueueInstance(this);
 	AudioMutexLock lock(mEngine);
@@ -135,10 +143,8 @@ void Queue::sourceStopped_internal(unsigned int aSourceId)
 
 handle Queue::queueVoice_internal()
 {
-	if (mQueueVoice == 0 && mLiveInstance)
-		for (unsigned int i = 0; i < mEngine->mSlotLimit && mQueueVoice == 0; i++)
-			if (mEngine->mVoiceSlots[i] == mLiveInstance)
-				mQueueVoice = mEngine->handleOfSlot_internal(i);
+	if (mQueueVoice == 0 && mLiveInstance && mEngine)
+		mQueueVoice = mEngine->handleOfInstance_internal(mLiveInstance);
 	return mQueueVoice;
 }
 
@@ -147,9 +153,8 @@ result Queue::play(AudioSource &aSound)
 	// Playing the queue inside itself would recurse without end.
 	if (&aSound == this || !mEngine)
 		return INVALID_PARAMETER;
-	Cantabo &engine = *mEngine;
 	{
-		AudioMutexLock lock(&engine);
+		AudioMutexLock lock(mEngine);
 		if (queueVoice_internal() == 0)
 			return INVALID_PARAMETER;
 		if (mCount >= QUEUE_CAPACITY)
@@ -157,9 +162,7 @@ result Queue::play(AudioSource &aSound)
 	}
 
 	// Like a play: the source now belongs to this engine, whose stops reach the queued instance too.
-	if (aSound.mEngine && aSound.mEngine != &engine)
-		aSound.mEngine->stopAudioSource(aSound);
-	aSound.mEngine = &engine;
+	mEngine->adoptSource_internal(aSound);
 	if (aSound.mSourceId == 0)
 		aSound.mSourceId = AudioSource::nextSourceId_internal();
 	// Outside the mutex: a bus or queue stops its previous voice while it makes the new instance.
@@ -169,10 +172,10 @@ result Queue::play(AudioSource &aSound)
 	instance->init(aSound, 0);
 	instance->mSourceId = aSound.mSourceId;
 
-	AudioMutexLock lock(&engine);
+	AudioMutexLock lock(mEngine);
 	// The queue's voice may have ended, or the ring filled up, while the instance was made.
 	result outcome = NO_ERROR;
-	if (!mLiveInstance || engine.voiceOfHandle_internal(mQueueVoice) != mLiveInstance)
+	if (!mLiveInstance || mEngine->voiceOfHandle_internal(mQueueVoice) != mLiveInstance)
 		outcome = INVALID_PARAMETER;
 	else if (mCount >= QUEUE_CAPACITY)
 		outcome = OUT_OF_MEMORY;

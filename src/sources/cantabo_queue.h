@@ -2,39 +2,25 @@
 #pragma once
 
 #include "cantabo_audiosource.h"
+#include "cantabo_engine.h"
 
 namespace Cantabo
 {
-class Queue;
+class QueueInstance;
 
 constexpr unsigned int QUEUE_CAPACITY = 32; // sources a queue holds at once
-
-// The queue's voice. Protected, so it is never stolen; mLoopCount counts the queued sources that
-// have finished.
-class QueueInstance : public AudioSourceInstance
-{
-public:
-	Queue *mParent;
-
-	explicit QueueInstance(Queue *aParent);
-	// Ending the queue's voice releases whatever is still queued and forgets the voice.
-	~QueueInstance() override;
-	// Plays the queued sources one after another inside the block. A queued source that delivers
-	// nothing without having finished ends the block early; it is asked again at the next one.
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	// True once a queued source has finished and nothing is left; an empty new queue waits.
-	bool hasFinished() override;
-};
 
 class Queue : public AudioSource
 {
 public:
-	unsigned int mReadIndex = 0;                       // ring position of the source now playing
-	unsigned int mWriteIndex = 0;                      // ring position where the next source goes
-	unsigned int mCount = 0;                           // queued sources
-	AudioSourceInstance *mSource[QUEUE_CAPACITY] = {}; // the ring; the queue owns these instances
-	QueueInstance *mLiveInstance = nullptr;            // the queue's voice (the engine owns it)
-	handle mQueueVoice = 0;                            // handle of the queue's voice, looked up while 0
+	// Shared with the queue's voice on the audio thread of the engine the queue plays on.
+	unsigned int mReadIndex GUARDED_BY(mEngine->mAudioMutex) = 0;  // ring position of the source now playing
+	unsigned int mWriteIndex GUARDED_BY(mEngine->mAudioMutex) = 0; // ring position where the next source goes
+	unsigned int mCount GUARDED_BY(mEngine->mAudioMutex) = 0;      // queued sources
+	// the ring; the queue owns these instances
+	AudioSourceInstance *mSource[QUEUE_CAPACITY] GUARDED_BY(mEngine->mAudioMutex) = {};
+	QueueInstance *mLiveInstance GUARDED_BY(mEngine->mAudioMutex) = nullptr; // the queue's voice (the engine owns it)
+	handle mQueueVoice GUARDED_BY(mEngine->mAudioMutex) = 0; // handle of the queue's voice, looked up while 0
 
 	~Queue() override;
 	// Ends the queue's previous voice first: a queue has one voice.
@@ -54,12 +40,33 @@ public:
 	result setParams(float aSamplerate, unsigned int aChannels = 2);
 
 	// Destroys every queued instance; the caller holds the audio mutex (or there is no engine).
-	void clearRing_internal();
+	void clearRing_internal() REQUIRES(mEngine->mAudioMutex);
 	// Removes the head of the ring after it has finished; the caller holds the audio mutex.
-	void dropHead_internal();
+	AUDIO_THREAD void dropHead_internal() REQUIRES(mEngine->mAudioMutex);
 
 private:
 	// Handle of the queue's voice, looked up if needed, or 0; the caller holds the audio mutex.
-	handle queueVoice_internal();
+	handle queueVoice_internal() REQUIRES(mEngine->mAudioMutex);
+	// Whether the queue has a voice (or an instance waiting to become one).
+	bool isPlaying_internal();
 };
+
+// The queue's voice. Protected, so it is never stolen; mLoopCount counts the queued sources that
+// have finished.
+class QueueInstance : public AudioSourceInstance
+{
+public:
+	Queue *mParent;
+
+	explicit QueueInstance(Queue *aParent);
+	// Ending the queue's voice releases whatever is still queued and forgets the voice.
+	~QueueInstance() override REQUIRES(mParent->mEngine->mAudioMutex);
+	// Plays the queued sources one after another inside the block. A queued source that delivers
+	// nothing without having finished ends the block early; it is asked again at the next one.
+	AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override
+		REQUIRES(mParent->mEngine->mAudioMutex);
+	// True once a queued source has finished and nothing is left; an empty new queue waits.
+	AUDIO_THREAD bool hasFinished() override REQUIRES(mParent->mEngine->mAudioMutex);
+};
+
 } // namespace Cantabo

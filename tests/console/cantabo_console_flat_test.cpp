@@ -23,7 +23,7 @@ constexpr unsigned int MIX_FRAMES = 4096;
 // An offline engine with a playing bus and a source of its own (a source plays on one engine only).
 struct Rig
 {
-	Cantabo::Cantabo mEngine;
+	::Cantabo::Cantabo mEngine;
 	Bus mBus;
 	TestSource mSource{[](unsigned long long aSample, unsigned int) { return (float)std::sin(aSample * 0.05); }};
 	handle mBusVoice = 0;
@@ -85,7 +85,7 @@ TEST(FlatShortVariants, PlaysPassTheirFixedValues)
 		const handle fullVoice = c.mFull(*fullRig);
 		ASSERT_NE(shortVoice, 0u) << c.mName;
 		ASSERT_NE(fullVoice, 0u) << c.mName;
-		Cantabo::Cantabo *engine = &shortRig->mEngine;
+		::Cantabo::Cantabo *engine = &shortRig->mEngine;
 		EXPECT_EQ(Cantabo_getVolume(engine, shortVoice), c.mVolume) << c.mName;
 		EXPECT_EQ(Cantabo_getPan(engine, shortVoice), 0.0f) << c.mName;
 		EXPECT_EQ(Cantabo_getPause(engine, shortVoice), 0) << c.mName;
@@ -130,10 +130,10 @@ TEST(FlatShortVariants, InitOpensTheDefaultDevice)
 	CantaboTest::ScratchHome home;
 	ASSERT_TRUE(home.valid());
 	home.writeAsoundrc("pcm.!default { type null }\nctl.!default { type hw card \"cantabo_no_such_card\" }\n");
-	Cantabo::Cantabo *engine = Cantabo_create();
+	::Cantabo::Cantabo *engine = Cantabo_create();
 	ASSERT_NE(engine, nullptr);
 	ASSERT_EQ(Cantabo_init(engine), 0);
-	EXPECT_EQ(engine->mFlags, (unsigned int)FLAG_ROUNDOFF_CLIP);
+	EXPECT_EQ(CANTABO_LOCKED(*engine, engine->mFlags), (unsigned int)FLAG_ROUNDOFF_CLIP);
 	EXPECT_EQ(Cantabo_getBackendChannels(engine), 2u);
 	EXPECT_EQ(Cantabo_getBackendSamplerate(engine), 44100u);
 	EXPECT_EQ(Cantabo_getBackendBufferSize(engine), 2048u * 2); // in samples: 2048 frames of two channels
@@ -147,7 +147,7 @@ TEST(FlatFlags, AnyNonZeroIntegerIsTrue)
 	{
 		const int expected = value != 0 ? 1 : 0;
 		Rig rig;
-		Cantabo::Cantabo *e = &rig.mEngine;
+		::Cantabo::Cantabo *e = &rig.mEngine;
 		Bus_setLooping(&rig.mBus, value);
 		Bus_setAutoStop(&rig.mBus, value);
 		const handle looped = Cantabo_play(e, &rig.mBus);
@@ -172,7 +172,7 @@ TEST(FlatFlags, AnyNonZeroIntegerIsTrue)
 TEST(FlatFlags, TruthIsReturnedAsOne)
 {
 	Rig rig;
-	Cantabo::Cantabo *e = &rig.mEngine;
+	::Cantabo::Cantabo *e = &rig.mEngine;
 	const handle voice = Cantabo_play(e, &rig.mSource);
 	const handle group = Cantabo_createVoiceGroup(e);
 	ASSERT_NE(group, 0u);

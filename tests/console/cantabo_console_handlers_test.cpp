@@ -64,7 +64,7 @@ void mutableText(Vizsn *, char *aText)
 	aText[0] = 'X'; // the callee may write into its own copy of the text
 	gSeen.mText = aText;
 }
-void play(Cantabo::Cantabo *aEngine, AudioSource *aSound)
+void play(::Cantabo::Cantabo *aEngine, AudioSource *aSound)
 {
 	called();
 	gSeen.mObject = aEngine;
@@ -81,7 +81,7 @@ void collider(Wav *, AudioCollider *aCollider)
 	called();
 	gSeen.mOther = aCollider;
 }
-void mix(Cantabo::Cantabo *, float *, unsigned int)
+void mix(::Cantabo::Cantabo *, float *, unsigned int)
 {
 	called();
 }

@@ -22,7 +22,7 @@ float constant(unsigned long long, unsigned int)
 
 struct Rig
 {
-	Cantabo::Cantabo mEngine;
+	::Cantabo::Cantabo mEngine;
 	TestSource mSound{constant};
 	explicit Rig(unsigned int aChannels = 2, unsigned int aFlags = 0)
 	{
@@ -369,7 +369,7 @@ TEST(Audio3d, ColliderAndAttenuator)
 	class Wall : public AudioCollider
 	{
 	public:
-		float collide(Cantabo::Cantabo *, Voice3dData &aData, int aUser) override
+		float collide(::Cantabo::Cantabo *, Voice3dData &aData, int aUser) override
 		{
 			return aData.mSourcePosition[0] > 0 ? 0.25f * (float)aUser : NAN;
 		}

@@ -471,14 +471,14 @@ TEST_F(Attributes, SettingAGlobalFilterAgainStartsAFreshInstance)
 	Cantabo::FFTFilter filter;
 	engine().setGlobalFilter(0, &filter);
 	mix(BLOCK);
-	auto *first = static_cast<Cantabo::FFTFilterInstance *>(engine().mFilterSlotInstance[0]);
+	auto *first = static_cast<Cantabo::FFTFilterInstance *>(CANTABO_LOCKED(engine(), engine().mFilterSlotInstance[0]));
 	EXPECT_EQ(first->mInputPos[0], Cantabo::FFT_INPUT_START + BLOCK);
 	engine().setGlobalFilter(0, &filter);
-	auto *second = static_cast<Cantabo::FFTFilterInstance *>(engine().mFilterSlotInstance[0]);
+	auto *second = static_cast<Cantabo::FFTFilterInstance *>(CANTABO_LOCKED(engine(), engine().mFilterSlotInstance[0]));
 	EXPECT_EQ(second->mInputPos[0], Cantabo::FFT_INPUT_START);
 	EXPECT_EQ(second->mInputRing, nullptr);
 	engine().setGlobalFilter(8, &filter); // no such slot
-	EXPECT_EQ(engine().mFilter[0], &filter);
+	EXPECT_EQ(CANTABO_LOCKED(engine(), engine().mFilter[0]), &filter);
 }
 
 TEST(AttributesThread, GlobalVolumeChangesWhileTheMixerRuns)

@@ -348,8 +348,8 @@ TEST(AudioSourceSeek, SeekPastTheEndStopsAtTheFirstShortRead)
 
 TEST(AudioSourceIds, IdsComeFromOneProcessWideCounter)
 {
-	Cantabo::Cantabo a;
-	Cantabo::Cantabo b;
+	::Cantabo::Cantabo a;
+	::Cantabo::Cantabo b;
 	CantaboTest::initOffline(a);
 	CantaboTest::initOffline(b);
 	TestSource first([](unsigned long long, unsigned int) { return 0.0f; });
@@ -367,7 +367,7 @@ TEST(AudioSourceIds, IdsComeFromOneProcessWideCounter)
 
 TEST(AudioSourceIds, StoppingASourceTellsTheOthers)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	ListeningSource listener;
 	TestSource played([](unsigned long long, unsigned int) { return 0.0f; });
@@ -403,7 +403,7 @@ TEST(AudioSourceVoices, AutoStopDecidesWhetherAFinishedVoiceStays)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << "autostop " << c.autoStop << ", looping " << c.looping);
-		Cantabo::Cantabo engine;
+		::Cantabo::Cantabo engine;
 		CantaboTest::initOffline(engine, 44100, 512);
 		TestSource blip([](unsigned long long, unsigned int) { return 0.5f; }, 100);
 		blip.setAutoStop(c.autoStop);

@@ -37,7 +37,7 @@ public:
 
 TEST(Engine, NewEngineHasItsConstructionDefaults)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	EXPECT_EQ(202002u, e.getVersion());
 	EXPECT_EQ(0u, e.getBackendId());
 	EXPECT_EQ(nullptr, e.backendName());
@@ -50,11 +50,11 @@ TEST(Engine, NewEngineHasItsConstructionDefaults)
 	EXPECT_EQ(16u, e.getMaxActiveVoiceCount());
 	EXPECT_FALSE(e.hasAudioMutex_internal());
 	EXPECT_EQ(nullptr, e.mWorkBuffer.mData);
-	EXPECT_EQ(nullptr, e.mResampleOwner);
+	EXPECT_EQ(nullptr, CANTABO_LOCKED(e, e.mResampleOwner));
 	EXPECT_FLOAT_EQ(343.3f, e.mSoundSpeed);
 	EXPECT_EQ(-1.0f, e.mListenerAt[2]);
 	EXPECT_EQ(1.0f, e.mListenerUp[1]);
-	EXPECT_TRUE(e.mActiveStale);
+	EXPECT_TRUE(CANTABO_LOCKED(e, e.mActiveStale));
 }
 
 TEST(Engine, ResultMessagesComeFromTheTable)
@@ -78,8 +78,8 @@ TEST(Engine, ResultMessagesComeFromTheTable)
 	};
 	for (const auto &c : cases)
 	{
-		EXPECT_STREQ(c.message, Cantabo::resultMessage(c.code)) << c.code;
-		EXPECT_STREQ(c.message, Cantabo::Cantabo::resultMessage(c.code)) << c.code;
+		EXPECT_STREQ(c.message, ::Cantabo::resultMessage(c.code)) << c.code;
+		EXPECT_STREQ(c.message, ::Cantabo::Cantabo::resultMessage(c.code)) << c.code;
 	}
 }
 
@@ -99,7 +99,7 @@ TEST(Engine, FloatBufferReplacesItsArray)
 
 TEST(Engine, SettersKeepOnlyValidValues)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	struct
 	{
 		unsigned int resampler;
@@ -123,7 +123,7 @@ TEST(Engine, SettersKeepOnlyValidValues)
 		EXPECT_EQ(c.code, e.setMaxActiveVoiceCount(c.count)) << c.count;
 		EXPECT_EQ(c.expected, e.getMaxActiveVoiceCount()) << "after setMaxActiveVoiceCount(" << c.count << ")";
 	}
-	EXPECT_EQ(nullptr, e.mResampleOwner) << "an engine that was never sized got a pool";
+	EXPECT_EQ(nullptr, CANTABO_LOCKED(e, e.mResampleOwner)) << "an engine that was never sized got a pool";
 
 	e.setPostClipScaler(2.5f);
 	EXPECT_EQ(2.5f, e.getPostClipScaler());
@@ -136,7 +136,7 @@ TEST(Engine, GlobalSettersIgnoreValuesThatAreNotFinite)
 {
 	const float nan = std::numeric_limits<float>::quiet_NaN();
 	const float inf = std::numeric_limits<float>::infinity();
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	initOffline(e);
 	e.setGlobalVolume(0.5f);
 	e.setPostClipScaler(0.75f);
@@ -160,7 +160,7 @@ TEST(Engine, GlobalSettersIgnoreValuesThatAreNotFinite)
 
 TEST(Engine, SpeakerPositionsAreCheckedAgainstTheChannelCount)
 {
-	Cantabo::Cantabo e; // 2 channels until initialised
+	::Cantabo::Cantabo e; // 2 channels until initialised
 	float x = 9, y = 9, z = 9;
 	EXPECT_EQ(INVALID_PARAMETER, e.setSpeakerPosition(2, 1, 2, 3));
 	EXPECT_EQ(INVALID_PARAMETER, e.getSpeakerPosition(2, x, y, z));
@@ -188,7 +188,7 @@ TEST(Engine, InitialisationWritesTheSpeakerLayoutOfTheChannelCount)
 	};
 	for (const auto &c : cases)
 	{
-		Cantabo::Cantabo e;
+		::Cantabo::Cantabo e;
 		initOffline(e, 44100, 256, c.channels);
 		for (unsigned int ch = 0; ch < c.channels; ch++)
 		{
@@ -200,7 +200,7 @@ TEST(Engine, InitialisationWritesTheSpeakerLayoutOfTheChannelCount)
 		}
 	}
 	// Layouts without defaults keep what was there.
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	initOffline(e, 44100, 256, 8);
 	e.setSpeakerPosition(4, 7, 8, 9);
 	initOffline(e, 44100, 256, 3);
@@ -219,7 +219,7 @@ TEST(Engine, BackendReadySizesTheBuffers)
 	} cases[] = {{4096, 4096}, {100, 4096}, {4097, 4112}, {8192, 8192}, {10000, 10000}, {10001, 10016}};
 	for (const auto &c : cases)
 	{
-		Cantabo::Cantabo e;
+		::Cantabo::Cantabo e;
 		// A mono engine's buffer has as many samples as frames.
 		ASSERT_EQ(NO_ERROR, initOffline(e, 22050, c.bufferSamples, 1, FLAG_LEFT_HANDED_3D));
 		EXPECT_EQ(c.workSize, e.mWorkFrames) << c.bufferSamples;
@@ -227,8 +227,8 @@ TEST(Engine, BackendReadySizesTheBuffers)
 		EXPECT_EQ(22050u, e.getBackendSamplerate());
 		EXPECT_EQ(c.workSize * 8, e.mWorkBuffer.mFloats);
 		EXPECT_EQ(c.workSize * 8, e.mMixBuffer.mFloats);
-		EXPECT_EQ(c.workSize * 8, e.mSeekScratch.mFloats);
-		EXPECT_EQ((unsigned)FLAG_LEFT_HANDED_3D, e.mFlags);
+		EXPECT_EQ(c.workSize * 8, CANTABO_LOCKED(e, e.mSeekScratch.mFloats));
+		EXPECT_EQ((unsigned)FLAG_LEFT_HANDED_3D, CANTABO_LOCKED(e, e.mFlags));
 		EXPECT_EQ(1.0f, e.getGlobalVolume());
 		EXPECT_EQ(0.95f, e.getPostClipScaler());
 	}
@@ -236,7 +236,7 @@ TEST(Engine, BackendReadySizesTheBuffers)
 
 TEST(Engine, ResamplePoolFollowsTheActiveVoiceLimit)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	initOffline(e);
 	for (unsigned int count : {16u, 3u, 255u, 1u})
 	{
@@ -244,6 +244,7 @@ TEST(Engine, ResamplePoolFollowsTheActiveVoiceLimit)
 		{
 			ASSERT_EQ(NO_ERROR, e.setMaxActiveVoiceCount(count));
 		}
+		AudioMutexLock lock(&e);
 		ASSERT_NE(nullptr, e.mResampleOwner);
 		EXPECT_EQ(count * 8192, e.mResampleStorage.mFloats);
 		for (unsigned int i = 0; i < 2 * count; i++)
@@ -258,7 +259,7 @@ TEST(Engine, ResamplePoolFollowsTheActiveVoiceLimit)
 // reports any use), and they play on from the new one.
 TEST(Engine, VoicesMoveToTheNewResamplePool)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	initOffline(e, 44100, 512);
 	TestSource tone(constant(0.5f));
 	handle h = e.play(tone);
@@ -270,6 +271,7 @@ TEST(Engine, VoicesMoveToTheNewResamplePool)
 	EXPECT_EQ(nullptr, voice->mResampleBuffers[0]);
 	std::vector<float> after = CantaboTest::mixFrames(e, 512);
 	ASSERT_NE(nullptr, voice->mResampleBuffers[0]);
+	AudioMutexLock lock(&e);
 	EXPECT_GE(voice->mResampleBuffers[0], e.mResampleStorage.mData);
 	EXPECT_LT(voice->mResampleBuffers[0], e.mResampleStorage.mData + e.mResampleStorage.mFloats);
 	EXPECT_NEAR(before[2 * 511], after[2 * 511], 1e-6f) << "the voice no longer plays the same level";
@@ -277,32 +279,32 @@ TEST(Engine, VoicesMoveToTheNewResamplePool)
 
 TEST(Engine, SetGlobalVolumeStopsAGlobalFade)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	initOffline(e);
-	e.mGlobalVolumeFade.startFade(1, 0, 10, 0);
+	CANTABO_LOCKED(e, e.mGlobalVolumeFade.startFade(1, 0, 10, 0));
 	e.setGlobalVolume(0.25f);
-	EXPECT_EQ((int)Fader::IDLE, e.mGlobalVolumeFade.mActive);
+	EXPECT_EQ((int)Fader::IDLE, CANTABO_LOCKED(e, e.mGlobalVolumeFade.mActive));
 	CantaboTest::mixFrames(e, 256);
 	EXPECT_EQ(0.25f, e.getGlobalVolume());
 }
 
 TEST(Engine, VisualizationSwitchTouchesOnlyItsFlag)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	initOffline(e, 44100, 256, 2, FLAG_ROUNDOFF_CLIP | FLAG_LEFT_HANDED_3D | 0x100);
 	e.setVisualizationEnable(true);
-	EXPECT_EQ((unsigned)(FLAG_ROUNDOFF_CLIP | FLAG_LEFT_HANDED_3D | FLAG_VISUALIZATION | 0x100), e.mFlags);
+	EXPECT_EQ((unsigned)(FLAG_ROUNDOFF_CLIP | FLAG_LEFT_HANDED_3D | FLAG_VISUALIZATION | 0x100), CANTABO_LOCKED(e, e.mFlags));
 	e.setVisualizationEnable(false);
-	EXPECT_EQ((unsigned)(FLAG_ROUNDOFF_CLIP | FLAG_LEFT_HANDED_3D | 0x100), e.mFlags);
+	EXPECT_EQ((unsigned)(FLAG_ROUNDOFF_CLIP | FLAG_LEFT_HANDED_3D | 0x100), CANTABO_LOCKED(e, e.mFlags));
 }
 
 TEST(Engine, OutputPauseNeedsABackendHook)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	EXPECT_EQ(NOT_IMPLEMENTED, e.pauseOutput());
 	EXPECT_EQ(NOT_IMPLEMENTED, e.resumeOutput());
-	e.mBackendPauseOutput = [](Cantabo::Cantabo *) -> result { return NO_ERROR; };
-	e.mBackendResumeOutput = [](Cantabo::Cantabo *) -> result { return OTHER_ERROR; };
+	e.mBackendPauseOutput = [](::Cantabo::Cantabo *) -> result { return NO_ERROR; };
+	e.mBackendResumeOutput = [](::Cantabo::Cantabo *) -> result { return OTHER_ERROR; };
 	EXPECT_EQ(NO_ERROR, e.pauseOutput());
 	EXPECT_EQ(OTHER_ERROR, e.resumeOutput());
 }
@@ -322,10 +324,10 @@ TEST(Engine, InitExRefusesInvalidRequestsBeforeShuttingDown)
 	static int shutdowns;
 	for (const auto &c : cases)
 	{
-		Cantabo::Cantabo e;
+		::Cantabo::Cantabo e;
 		initOffline(e);
 		shutdowns = 0;
-		e.mBackendShutdown = [](Cantabo::Cantabo *) { shutdowns++; };
+		e.mBackendShutdown = [](::Cantabo::Cantabo *) { shutdowns++; };
 		float *work = e.mWorkBuffer.mData;
 		EXPECT_EQ(INVALID_PARAMETER, e.initEx(0, c.backend, 0, c.buffer, c.channels))
 			<< "backend " << c.backend << " buffer " << c.buffer << " channels " << c.channels;
@@ -343,13 +345,13 @@ TEST(Engine, InitExWithAnAbsentBackendShutsDownAndIsNotImplemented)
 	static int shutdowns;
 	for (unsigned int backend : {1u, 5u, 6u, 8u, 16u})
 	{
-		Cantabo::Cantabo e;
+		::Cantabo::Cantabo e;
 		initOffline(e);
 		TestSource tone(constant(0.1f));
 		e.play(tone);
 		ASSERT_EQ(1u, e.getVoiceCount());
 		shutdowns = 0;
-		e.mBackendShutdown = [](Cantabo::Cantabo *) { shutdowns++; };
+		e.mBackendShutdown = [](::Cantabo::Cantabo *) { shutdowns++; };
 		EXPECT_EQ(NOT_IMPLEMENTED, e.initEx(0, backend, 0, 0, 2)) << backend;
 		EXPECT_EQ(1, shutdowns);
 		EXPECT_EQ(nullptr, e.mBackendShutdown);
@@ -368,7 +370,7 @@ TEST(Engine, WithoutADeviceInitFailsAndLeavesNoBackend)
 		unsigned int backend;
 		result code;
 	} cases[] = {{BACKEND_AUTO, OTHER_ERROR}, {BACKEND_ALSA, OTHER_ERROR}};
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(OTHER_ERROR, e.init());
 	EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "the failure is reported by its code alone";
@@ -393,7 +395,7 @@ TEST(Engine, EngineWithoutBuffersIsSafeToUse)
 	CantaboTest::NoDevice none;
 	TestSource tone(constant(0.1f));
 	{
-		Cantabo::Cantabo e;
+		::Cantabo::Cantabo e;
 		EXPECT_EQ(0u, e.getActiveVoiceCount());
 		handle h = e.play(tone);
 		EXPECT_NE(0u, h);
@@ -416,7 +418,7 @@ TEST(Engine, EngineWithoutBuffersIsSafeToUse)
 
 TEST(Engine, DeinitTwiceOnANewEngineChangesNothingReported)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	e.deinit();
 	e.deinit();
 	EXPECT_EQ(0u, e.getBackendId());
@@ -431,7 +433,7 @@ TEST(Engine, DestroyedEngineDetachesFromSourcesAndFreesWhatItOwns)
 	auto tone = std::make_unique<TestSource>(constant(0.2f));
 	PassFilter filter;
 	{
-		auto e = std::make_unique<Cantabo::Cantabo>();
+		auto e = std::make_unique<::Cantabo::Cantabo>();
 		initOffline(*e);
 		e->play(*tone);
 		e->setGlobalFilter(0, &filter);
@@ -449,30 +451,30 @@ TEST(Engine, LiveEngineListHoldsEveryLiveEngine)
 {
 	struct Count
 	{
-		const Cantabo::Cantabo *a, *b;
+		const ::Cantabo::Cantabo *a, *b;
 		int seenA = 0, seenB = 0;
 	};
-	auto visit = [](Cantabo::Cantabo *aEngine, void *aUser) {
+	auto visit = [](::Cantabo::Cantabo *aEngine, void *aUser) {
 		Count *c = static_cast<Count *>(aUser);
 		c->seenA += aEngine == c->a;
 		c->seenB += aEngine == c->b;
 	};
-	auto a = std::make_unique<Cantabo::Cantabo>();
-	auto b = std::make_unique<Cantabo::Cantabo>();
-	auto middle = std::make_unique<Cantabo::Cantabo>();
+	auto a = std::make_unique<::Cantabo::Cantabo>();
+	auto b = std::make_unique<::Cantabo::Cantabo>();
+	auto middle = std::make_unique<::Cantabo::Cantabo>();
 	Count count{a.get(), b.get()};
-	Cantabo::Cantabo::forEachLiveEngine_internal(visit, &count);
+	::Cantabo::Cantabo::forEachLiveEngine_internal(visit, &count);
 	EXPECT_EQ(1, count.seenA);
 	EXPECT_EQ(1, count.seenB);
 	middle.reset();
 	a.reset();
 	count = Count{nullptr, b.get()};
-	Cantabo::Cantabo::forEachLiveEngine_internal(visit, &count);
+	::Cantabo::Cantabo::forEachLiveEngine_internal(visit, &count);
 	EXPECT_EQ(1, count.seenB);
 	b.reset();
 	count = Count{nullptr, nullptr};
 	int total = 0;
-	Cantabo::Cantabo::forEachLiveEngine_internal([](Cantabo::Cantabo *, void *aUser) { ++*(int *)aUser; }, &total);
+	::Cantabo::Cantabo::forEachLiveEngine_internal([](::Cantabo::Cantabo *, void *aUser) { ++*(int *)aUser; }, &total);
 	EXPECT_EQ(0, total);
 }
 
@@ -504,7 +506,7 @@ TEST(Engine, DeviceSamplesAreFlooredAndSaturated)
 // reports any unguarded access).
 TEST(Engine, GlobalVolumeIsSharedSafelyWithTheMixingThread)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	initOffline(e, 44100, 256);
 	std::atomic<bool> done{false};
 	std::thread mixer([&] {
@@ -531,7 +533,7 @@ TEST(Engine, GlobalVolumeIsSharedSafelyWithTheMixingThread)
 // mixing thread never reads a half-made change (ThreadSanitizer reports any unguarded access).
 TEST(Engine, OutputSettingsAreSharedSafelyWithTheMixingThread)
 {
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	initOffline(e, 44100, 256, 1);
 	TestSource source(constant(0.5f));
 	e.play(source);
@@ -561,17 +563,17 @@ TEST_F(EngineDeathTest, TakingTheAudioMutexTwiceEndsTheProgram)
 	// Without a mutex (never initialised) and with one.
 	EXPECT_DEATH(
 		{
-			Cantabo::Cantabo e;
-			e.lockAudioMutex_internal();
-			e.lockAudioMutex_internal();
+			::Cantabo::Cantabo e;
+			CantaboTest::lockUnchecked(e);
+			CantaboTest::lockUnchecked(e);
 		},
 		"!mInsideAudioThreadMutex");
 	EXPECT_DEATH(
 		{
-			Cantabo::Cantabo e;
+			::Cantabo::Cantabo e;
 			initOffline(e);
-			e.lockAudioMutex_internal();
-			e.lockAudioMutex_internal();
+			CantaboTest::lockUnchecked(e);
+			CantaboTest::lockUnchecked(e);
 		},
 		"!mInsideAudioThreadMutex");
 }
@@ -581,17 +583,17 @@ TEST_F(EngineDeathTest, ReleasingAnAudioMutexNotHeldEndsTheProgram)
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(
 		{
-			Cantabo::Cantabo e;
-			e.unlockAudioMutex_internal();
+			::Cantabo::Cantabo e;
+			CantaboTest::unlockUnchecked(e);
 		},
 		"failed: mInsideAudioThreadMutex");
 	// Held by another thread: this one may not release it.
 	EXPECT_DEATH(
 		{
-			Cantabo::Cantabo e;
+			::Cantabo::Cantabo e;
 			initOffline(e);
-			std::thread([&] { e.lockAudioMutex_internal(); }).join();
-			e.unlockAudioMutex_internal();
+			std::thread([&] { CantaboTest::lockUnchecked(e); }).join();
+			CantaboTest::unlockUnchecked(e);
 		},
 		"failed: mInsideAudioThreadMutex");
 }

@@ -140,7 +140,7 @@ class HookInstance : public FFTFilterInstance
 public:
 	std::function<void(HookInstance &, float *, unsigned int, float)> mHook;
 	unsigned int mFrames = 0;
-	void processSpectrum(float *aFFTBuffer, unsigned int aSamples, float aSamplerate, Cantabo::time, unsigned int,
+	void processSpectrum(float *aFFTBuffer, unsigned int aSamples, float aSamplerate, ::Cantabo::time, unsigned int,
 		unsigned int) override
 	{
 		mFrames++;

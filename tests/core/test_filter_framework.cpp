@@ -18,7 +18,7 @@ struct ChannelCall
 	float *buffer;
 	unsigned int samples;
 	float samplerate;
-	Cantabo::time when;
+	::Cantabo::time when;
 	unsigned int channel;
 	unsigned int channels;
 };
@@ -28,7 +28,7 @@ class ProbeInstance : public FilterInstance
 public:
 	std::vector<ChannelCall> mCalls;
 	explicit ProbeInstance(int aParams = 4) { allocateParams(aParams); }
-	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, Cantabo::time aTime,
+	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, ::Cantabo::time aTime,
 	                      unsigned int aChannel, unsigned int aChannels) override
 	{
 		mCalls.push_back({aBuffer, aSamples, aSamplerate, aTime, aChannel, aChannels});
@@ -134,7 +134,7 @@ TEST(FilterFramework, FadesThatChangeNothingAreRefused)
 		const char *name;
 		unsigned int id;
 		float to;
-		Cantabo::time duration;
+		::Cantabo::time duration;
 	};
 	const Case cases[] = {{"index beyond the count", 4, 0.5f, 1.0}, {"zero time", 1, 0.5f, 0.0},
 	                      {"negative time", 1, 0.5f, -1.0},         {"time not a number", 1, 0.5f, NAN},
@@ -168,7 +168,7 @@ TEST(FilterFramework, FadeAdvancesOnTheCallersClockAndFinishesOnce)
 	EXPECT_FLOAT_EQ(instance.getFilterParameter(0), 1.0f) << "values move only when advanced";
 	struct Step
 	{
-		Cantabo::time when;
+		::Cantabo::time when;
 		float value;
 		bool flagged;
 	};
@@ -197,7 +197,7 @@ TEST(FilterFramework, OscillationSwingsBetweenItsEnds)
 	instance.oscillateFilterParameter(1, 0.0f, 1.0f, 2.0, 0.0);
 	struct Step
 	{
-		Cantabo::time when;
+		::Cantabo::time when;
 		float value;
 	};
 	const Step steps[] = {{0.0, 0.5f}, {0.5, 1.0f}, {1.0, 0.5f}, {1.5, 0.0f}, {2.5, 1.0f}};

@@ -150,7 +150,7 @@ TEST_F(Mixer, DelaySamplesPrecedeTheVoiceAcrossBlocks)
 		TestSource source(ramp);
 		handle h = engine->play(source);
 		engine->setPanAbsolute(h, 1.0f, 1.0f);
-		engine->mVoiceSlots[0]->mRampChannelVolume[0] = 1.0f;
+		CANTABO_LOCKED(*engine, engine->mVoiceSlots[0]->mRampChannelVolume[0] = 1.0f);
 		engine->setDelaySamples(h, c.mDelay);
 		unsigned int k = 0;
 		for (unsigned int frames : c.mBlocks)
@@ -201,7 +201,7 @@ TEST_F(Mixer, GlobalVolumeFadeHoldsItsEndValue)
 	for (int i = 0; i < 5; i++)
 		mix(2048);
 	EXPECT_EQ(engine().getGlobalVolume(), 0.25f);
-	EXPECT_EQ(engine().mGlobalVolumeFade.mActive, Cantabo::Fader::FINISHED);
+	EXPECT_EQ(CANTABO_LOCKED(engine(), engine().mGlobalVolumeFade.mActive), Cantabo::Fader::FINISHED);
 }
 
 struct Signed16Case
@@ -404,13 +404,13 @@ TEST_F(Mixer, InaudibleTickingVoiceAdvancesSilentlyAndOthersStandStill)
 	mix(100);
 	voice(ticking)->mFlags |= Cantabo::AudioSourceInstance::INAUDIBLE | Cantabo::AudioSourceInstance::TICK_WHEN_INAUDIBLE;
 	voice(resting)->mFlags |= Cantabo::AudioSourceInstance::INAUDIBLE;
-	engine().mActiveStale = true;
+	CANTABO_LOCKED(engine(), engine().mActiveStale = true);
 	for (float v : mix(1000))
 		ASSERT_EQ(v, 0.0f);
 	auto *restingSource = static_cast<CantaboTest::TestSourceInstance *>(voice(resting));
 	EXPECT_EQ(restingSource->mPosition, 512u);
 	voice(ticking)->mFlags &= ~Cantabo::AudioSourceInstance::INAUDIBLE;
-	engine().mActiveStale = true;
+	CANTABO_LOCKED(engine(), engine().mActiveStale = true);
 	std::vector<float> out = mix(10);
 	for (unsigned int j = 0; j < 10; j++)
 		ASSERT_EQ(out[j], ramp(1100 + j, 0)) << j;

@@ -16,7 +16,7 @@ namespace
 class VoiceGroupsTest : public ::testing::Test
 {
 protected:
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	TestSource tone{[](unsigned long long, unsigned int) { return 0.5f; }};
 
 	void SetUp() override { CantaboTest::initOffline(engine); }
@@ -32,7 +32,7 @@ protected:
 		engine.unlockAudioMutex_internal();
 		return list;
 	}
-	unsigned int capacity(handle aGroup) { return engine.mGroups[aGroup & 0xFFF][0]; }
+	unsigned int capacity(handle aGroup) { return CANTABO_LOCKED(engine, engine.mGroups[aGroup & 0xFFF][0]); }
 };
 } // namespace
 
@@ -42,7 +42,7 @@ TEST_F(VoiceGroupsTest, GroupHandlesAreNumberedFromTheGroupMark)
 	const handle second = engine.createVoiceGroup();
 	EXPECT_EQ(first, 0xFFFFF000u);
 	EXPECT_EQ(second, 0xFFFFF001u);
-	EXPECT_EQ(engine.mGroupCount, 8u);
+	EXPECT_EQ(CANTABO_LOCKED(engine, engine.mGroupCount), 8u);
 	EXPECT_EQ(capacity(first), 16u);
 	EXPECT_TRUE(members(first).empty());
 
@@ -88,10 +88,10 @@ TEST_F(VoiceGroupsTest, TableGrowsByDoublingUpToTheLimit)
 		groups.push_back(g);
 		if (i == 8)
 		{
-			EXPECT_EQ(engine.mGroupCount, 16u);
+			EXPECT_EQ(CANTABO_LOCKED(engine, engine.mGroupCount), 16u);
 		}
 	}
-	EXPECT_EQ(engine.mGroupCount, MAX_VOICE_GROUPS);
+	EXPECT_EQ(CANTABO_LOCKED(engine, engine.mGroupCount), MAX_VOICE_GROUPS);
 	EXPECT_EQ(engine.createVoiceGroup(), 0u) << "no group beyond the limit";
 	EXPECT_TRUE(engine.isVoiceGroup(groups.back()));
 	engine.destroyVoiceGroup(groups[100]);

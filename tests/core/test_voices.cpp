@@ -75,7 +75,7 @@ public:
 class VoicesTest : public ::testing::Test
 {
 protected:
-	Cantabo::Cantabo engine; // declared first: the sources below go before it
+	::Cantabo::Cantabo engine; // declared first: the sources below go before it
 	TestSource tone{constant};
 	TestSource other{constant};
 
@@ -94,7 +94,7 @@ protected:
 		std::vector<unsigned int> slots;
 		slots.reserve(count);
 		for (unsigned int i = 0; i < count; i++)
-			slots.push_back(engine.mActiveList[i]);
+			slots.push_back(CANTABO_LOCKED(engine, engine.mActiveList[i]));
 		return slots;
 	}
 };
@@ -136,10 +136,13 @@ TEST_F(VoicesTest, HandlesEncodeSlotAndPlayIndexAndReuseSlots)
 
 TEST_F(VoicesTest, PlayIndexWrapsBeforeAllOnes)
 {
-	engine.mPlaySerial = PLAY_SERIAL_WRAP - 1; // the last index that is used
+	{
+		AudioMutexLock lock(&engine);
+		engine.mPlaySerial = PLAY_SERIAL_WRAP - 1; // the last index that is used
+	}
 	const handle last = engine.play(tone);
 	EXPECT_EQ(last >> 12, PLAY_SERIAL_WRAP - 1);
-	EXPECT_EQ(engine.mPlaySerial, 0u);
+	EXPECT_EQ(CANTABO_LOCKED(engine, engine.mPlaySerial), 0u);
 	const handle wrapped = engine.play(tone);
 	EXPECT_EQ(wrapped, 0x0002u) << "slot 1 with play index 0";
 	EXPECT_NE(last & VOICE_GROUP_MASK, VOICE_GROUP_MASK) << "a voice handle never looks like a group";
@@ -203,10 +206,10 @@ TEST_F(VoicesTest, SlotLimitShrinksOnePerClaimAndGrows)
 	const handle a = engine.play(tone);
 	const handle b = engine.play(tone);
 	const handle c = engine.play(tone);
-	EXPECT_EQ(engine.mSlotLimit, 3u);
+	EXPECT_EQ(CANTABO_LOCKED(engine, engine.mSlotLimit), 3u);
 	engine.stop(c);
 	engine.stop(b);
-	EXPECT_EQ(engine.mSlotLimit, 3u) << "stopping does not lower the limit";
+	EXPECT_EQ(CANTABO_LOCKED(engine, engine.mSlotLimit), 3u) << "stopping does not lower the limit";
 	engine.lockAudioMutex_internal();
 	EXPECT_EQ(engine.claimVoiceSlot_internal(), 1);
 	EXPECT_EQ(engine.mSlotLimit, 2u) << "one step down, then the free slot 1 is inside";
@@ -307,7 +310,7 @@ TEST_F(VoicesTest, ClockedPlaysAreDelayedFromTheFirstOfTheBlock)
 	                      {1.0 + 2049.5 / 44100, 0},
 	                      {NAN, 0},
 	                      {INFINITY, 0}};
-	engine.mClockedReference = 0;
+	CANTABO_LOCKED(engine, engine.mClockedReference = 0);
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.time);
@@ -317,10 +320,10 @@ TEST_F(VoicesTest, ClockedPlaysAreDelayedFromTheFirstOfTheBlock)
 		EXPECT_EQ(v->mDelaySamples, c.delay);
 		EXPECT_FALSE(v->mFlags & AudioSourceInstance::PAUSED);
 	}
-	EXPECT_DOUBLE_EQ(engine.mClockedReference, 1.0);
+	EXPECT_DOUBLE_EQ(CANTABO_LOCKED(engine, engine.mClockedReference), 1.0);
 
 	// A time of 0 cannot serve as the reference: the next clocked play becomes it.
-	engine.mClockedReference = 0;
+	CANTABO_LOCKED(engine, engine.mClockedReference = 0);
 	engine.playClocked(0.0, tone);
 	const handle next = engine.playClocked(2.0, tone);
 	EXPECT_EQ(voice(next)->mDelaySamples, 0u);
@@ -354,7 +357,7 @@ TEST_F(VoicesTest, ClockedPlayThatStartsNothingStillBecomesTheReference)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		engine.mClockedReference = 0;
+		CANTABO_LOCKED(engine, engine.mClockedReference = 0);
 		EXPECT_EQ(c.failingPlay(1.0), 0u);
 		// The next play in the same block keeps its place 10 ms after the one that failed.
 		const handle h = engine.playClocked(1.01, tone);
@@ -464,7 +467,7 @@ TEST_F(VoicesTest, ActiveListTakesTheLoudestVoices)
 	EXPECT_EQ(engine.getVoiceCount(), 20u);
 	std::vector<float> mixed;
 	for (unsigned int slot : activeSlots())
-		mixed.push_back(engine.mVoiceSlots[slot]->mOverallVolume);
+		mixed.push_back(CANTABO_LOCKED(engine, engine.mVoiceSlots[slot]->mOverallVolume));
 	std::sort(mixed.begin(), mixed.end());
 	EXPECT_FLOAT_EQ(mixed.front(), 0.05f) << "the four quietest (0.01 to 0.04) are left out";
 
@@ -539,7 +542,7 @@ TEST_F(VoicesTest, PartialSortFindsTheLoudestForManyOrders)
 		std::sort(unique.begin(), unique.end());
 		EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << "a slot listed twice";
 		for (unsigned int slot : slots)
-			EXPECT_GE(engine.mVoiceSlots[slot]->mOverallVolume, threshold) << "slot " << slot;
+			EXPECT_GE(CANTABO_LOCKED(engine, engine.mVoiceSlots[slot]->mOverallVolume), threshold) << "slot " << slot;
 	}
 }
 
@@ -556,7 +559,7 @@ TEST_F(VoicesTest, TickingVoicesComeFirstInSlotOrder)
 	}
 	// An inaudible voice that does not tick is left out.
 	voice(handles[9])->mFlags |= AudioSourceInstance::INAUDIBLE;
-	engine.mActiveStale = true;
+	CANTABO_LOCKED(engine, engine.mActiveStale = true);
 	std::vector<unsigned int> slots = activeSlots();
 	ASSERT_EQ(slots.size(), 9u);
 	EXPECT_EQ(slots[0], 2u);
@@ -586,9 +589,10 @@ TEST_F(VoicesTest, ActiveVoicesGetTheirOwnZeroedResampleBuffers)
 		handles.push_back(engine.play(tone, 0.05f * (float)(i + 1)));
 	engine.getActiveVoiceCount();
 	std::vector<float *> seen;
-	for (unsigned int j = 0; j < engine.mActiveCount; j++)
+	const unsigned int listed = CANTABO_LOCKED(engine, engine.mActiveCount);
+	for (unsigned int j = 0; j < listed; j++)
 	{
-		AudioSourceInstance *v = engine.mVoiceSlots[engine.mActiveList[j]];
+		AudioSourceInstance *v = CANTABO_LOCKED(engine, engine.mVoiceSlots[engine.mActiveList[j]]);
 		ASSERT_NE(v->mResampleBuffers[0], nullptr);
 		ASSERT_NE(v->mResampleBuffers[1], nullptr);
 		seen.push_back(v->mResampleBuffers[0]);
@@ -615,6 +619,7 @@ TEST_F(VoicesTest, ActiveVoicesGetTheirOwnZeroedResampleBuffers)
 	AudioSourceInstance *ended = voice(handles[10]);
 	ASSERT_NE(ended->mResampleBuffers[0], nullptr);
 	engine.stop(handles[10]);
+	AudioMutexLock lock(&engine);
 	for (unsigned int i = 0; i < engine.mMaxActiveVoices; i++)
 		EXPECT_NE(engine.mResampleOwner[i], ended) << "pair " << i << " still names an ended voice";
 }
@@ -637,7 +642,7 @@ TEST_F(VoicesTest, VoiceThatReentersTheListGoesOnWithoutAGap)
 		     engine.setPause(h, true);
 		     CantaboTest::mixFrames(engine, 256);
 	     },
-	     [&] { engine.setPause(engine.handleOfSlot_internal(0), false); }},
+	     [&] { engine.setPause(CANTABO_LOCKED(engine, engine.handleOfSlot_internal(0)), false); }},
 	    {"pushed out by a louder voice",
 	     [&](handle) {
 		     engine.setMaxActiveVoiceCount(1);
@@ -674,7 +679,7 @@ TEST_F(VoicesTest, VoiceThatReentersTheListGoesOnWithoutAGap)
 
 TEST(VoicesWithoutBuffers, EngineBeforeInitCountsAndStopsSafely)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	TestSource tone(constant);
 	EXPECT_EQ(engine.getActiveVoiceCount(), 0u);
 	const handle h = engine.play(tone);
@@ -769,7 +774,8 @@ TEST_F(VoicesTest, InternalVolumeAndSpeedRules)
 
 TEST(VoiceInvariants, SlotBeyondTheTableEndsTheProgram)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
+	AudioMutexLock lock(&engine);
 	EXPECT_DEATH(engine.stopVoice_internal(VOICE_COUNT), "aVoice < 1024");
 	EXPECT_DEATH(engine.setVoicePause_internal(VOICE_COUNT + 5, true), "aVoice < 1024");
 }
@@ -778,7 +784,7 @@ TEST(VoiceInvariants, SlotBeyondTheTableEndsTheProgram)
 
 TEST(VoiceLifetimes, DestroyingASourceStopsItsVoices)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	TestSource keep(constant);
 	const handle kept = engine.play(keep);
@@ -797,7 +803,7 @@ TEST(VoiceLifetimes, SourceOutlivesItsEngine)
 {
 	TestSource tone(constant);
 	{
-		auto engine = std::make_unique<Cantabo::Cantabo>();
+		auto engine = std::make_unique<::Cantabo::Cantabo>();
 		CantaboTest::initOffline(*engine);
 		engine->play(tone);
 		engine->play(tone);
@@ -805,7 +811,7 @@ TEST(VoiceLifetimes, SourceOutlivesItsEngine)
 	}
 	EXPECT_EQ(tone.mEngine, nullptr) << "the engine detached itself";
 	tone.stop();
-	Cantabo::Cantabo second;
+	::Cantabo::Cantabo second;
 	CantaboTest::initOffline(second);
 	const handle h = second.play(tone);
 	EXPECT_TRUE(second.isValidVoiceHandle(h));
@@ -815,8 +821,8 @@ TEST(VoiceLifetimes, SourceOutlivesItsEngine)
 
 TEST(VoiceLifetimes, OneSourceMovesBetweenEngines)
 {
-	Cantabo::Cantabo first;
-	Cantabo::Cantabo second;
+	::Cantabo::Cantabo first;
+	::Cantabo::Cantabo second;
 	CantaboTest::initOffline(first);
 	CantaboTest::initOffline(second);
 	TestSource tone(constant);
@@ -837,7 +843,7 @@ TEST(VoiceLifetimes, OneSourceMovesBetweenEngines)
 
 TEST(VoiceLifetimes, DestroyingAFilterDetachesItEverywhere)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	TestSource tone(constant);
 	auto filter = std::make_unique<PassFilter>();
@@ -848,21 +854,22 @@ TEST(VoiceLifetimes, DestroyingAFilterDetachesItEverywhere)
 	const handle b = engine.play(tone);
 	engine.setGlobalFilter(1, filter.get());
 	engine.setGlobalFilter(4, &kept);
-	engine.lockAudioMutex_internal();
-	AudioSourceInstance *va = engine.voiceOfHandle_internal(a);
-	ASSERT_NE(va->mFilter[2], nullptr);
-	EXPECT_EQ(va->mFilterParent[2], filter.get());
-	EXPECT_EQ(va->mFilterParent[3], &kept);
-	ASSERT_NE(engine.mFilterSlotInstance[1], nullptr);
-	engine.unlockAudioMutex_internal();
+	{
+		AudioMutexLock lock(&engine);
+		AudioSourceInstance *va = engine.voiceOfHandle_internal(a);
+		ASSERT_NE(va->mFilter[2], nullptr);
+		EXPECT_EQ(va->mFilterParent[2], filter.get());
+		EXPECT_EQ(va->mFilterParent[3], &kept);
+		ASSERT_NE(engine.mFilterSlotInstance[1], nullptr);
+	}
 
 	filter.reset();
 	EXPECT_EQ(tone.mFilter[2], nullptr);
 	EXPECT_EQ(tone.mFilter[3], &kept);
+	engine.lockAudioMutex_internal();
 	EXPECT_EQ(engine.mFilter[1], nullptr);
 	EXPECT_EQ(engine.mFilterSlotInstance[1], nullptr);
 	EXPECT_NE(engine.mFilterSlotInstance[4], nullptr);
-	engine.lockAudioMutex_internal();
 	for (handle h : {a, b})
 	{
 		AudioSourceInstance *v = engine.voiceOfHandle_internal(h);
@@ -886,7 +893,7 @@ TEST(VoiceLifetimes, DestroyingAFilterAfterItsEngine)
 	TestSource tone(constant);
 	tone.setFilter(0, filter.get());
 	{
-		Cantabo::Cantabo engine;
+		::Cantabo::Cantabo engine;
 		CantaboTest::initOffline(engine);
 		engine.play(tone);
 		engine.setGlobalFilter(0, filter.get());

@@ -25,7 +25,7 @@ class GainInstance : public FilterInstance
 public:
 	GainInstance() { allocateParams(1); }
 	void filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels, float,
-	            Cantabo::time aTime) override
+	            ::Cantabo::time aTime) override
 	{
 		advanceParams(aTime);
 		for (unsigned int c = 0; c < aChannels; c++)
@@ -42,7 +42,7 @@ public:
 
 TEST(VoicesThread, PlayStopAndChangeWhileTheMixerRuns)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 44100, 256);
 	GainFilter gain;
 	TestSource endless([](unsigned long long n, unsigned int) { return (float)(n % 100) * 0.001f; });
@@ -100,7 +100,7 @@ TEST(VoicesThread, PlayStopAndChangeWhileTheMixerRuns)
 
 TEST(VoicesThread, DestroyingSourcesAndFiltersWhileTheMixerRuns)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 44100, 256);
 	CantaboTest::MixingThread mixer(engine, 256, DEVICE_PAUSE_US);
 	for (int round = 0; round < 300; round++)
@@ -127,12 +127,12 @@ TEST(VoicesThread, DestroyingSourcesAndFiltersWhileTheMixerRuns)
 	mixer.stop();
 	EXPECT_EQ(engine.getVoiceCount(), 0u);
 	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
-		EXPECT_EQ(engine.mFilterSlotInstance[i], nullptr);
+		EXPECT_EQ(CANTABO_LOCKED(engine, engine.mFilterSlotInstance[i]), nullptr);
 }
 
 TEST(VoicesThread, PlaysIntoBusesThatComeAndGoWhileTheMixerRuns)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 44100, 256);
 	Bus bus;
 	TestSource tone([](unsigned long long, unsigned int) { return 0.3f; });

@@ -67,7 +67,7 @@ class AlsaEngineOnPulse : public ::testing::Test
 {
 protected:
 	PulseCapture pulse;
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	void SetUp() override { CANTABO_START_PACED_CAPTURE(pulse); }
 };
 
@@ -83,7 +83,7 @@ TEST_F(AlsaEngineOnPulse, InitOnTheDefaultDeviceReportsItAndPlaysSilence)
 	EXPECT_EQ(202002u, e.getVersion());
 	EXPECT_EQ(1.0f, e.getGlobalVolume());
 	EXPECT_EQ(0.95f, e.getPostClipScaler());
-	EXPECT_EQ((unsigned)FLAG_ROUNDOFF_CLIP, e.mFlags);
+	EXPECT_EQ((unsigned)FLAG_ROUNDOFF_CLIP, CANTABO_LOCKED(e, e.mFlags));
 	std::string streams = pulse.sinkInputs();
 	EXPECT_NE(std::string::npos, streams.find("s16le 2ch 44100Hz")) << streams;
 	usleep(300000);
@@ -181,7 +181,7 @@ class AlsaEngineOnFile : public ::testing::Test
 {
 protected:
 	FileCapture file;
-	Cantabo::Cantabo e;
+	::Cantabo::Cantabo e;
 	void SetUp() override { ASSERT_TRUE(file.valid()); }
 };
 

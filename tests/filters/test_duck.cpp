@@ -28,7 +28,7 @@ protected:
 	}
 	DuckFilterInstance *duckOf(Cantabo::handle aVoice)
 	{
-		Cantabo::AudioSourceInstance *v = mEngine.mVoiceSlots[(aVoice & 0xFFF) - 1];
+		Cantabo::AudioSourceInstance *v = CantaboTest::voiceOf(mEngine, aVoice);
 		return static_cast<DuckFilterInstance *>(v->mFilter[0]);
 	}
 	// Mean of the left channel over one block: the music's level (the speech is a sine with a
@@ -153,4 +153,34 @@ TEST_F(Ducking, SetParamsNeedsAnEnginePlayingTheVoiceAndRampsInRange)
 		mixBlock();
 	EXPECT_EQ(duckOf(musicVoice)->mCurrentLevel, 1.0f);
 	mEngine.stopAll();
+}
+
+// A voice on engine B whose filter listens to a bus on engine A: B's mixing thread holds B's mutex,
+// not A's, so the filter leaves A's voices alone (it does not duck) while A's thread mixes the bus.
+TEST(DuckingThread, ListeningToABusOfAnotherEngineLeavesItAlone)
+{
+	Cantabo::Cantabo a, b;
+	CantaboTest::initOffline(a, RATE, 256, 2);
+	CantaboTest::initOffline(b, RATE, 256, 2);
+	Cantabo::Bus bus;
+	bus.setVisualizationEnable(true);
+	const Cantabo::handle busVoice = a.play(bus);
+	ASSERT_NE(busVoice, 0u);
+	TestSource loud([](unsigned long long, unsigned int) { return 0.9f; });
+	ASSERT_NE(bus.play(loud), 0u);
+	DuckFilter duck;
+	ASSERT_EQ(duck.setParams(&a, busVoice, 0.0f, 0.0f, 0.1f), Cantabo::NO_ERROR);
+	TestSource music([](unsigned long long, unsigned int) { return 0.4f; });
+	music.setFilter(0, &duck);
+	const Cantabo::handle musicVoice = b.play(music, 1.0f);
+	ASSERT_NE(musicVoice, 0u);
+	{
+		CantaboTest::MixingThread mixerA(a, 256, 100);
+		CantaboTest::MixingThread mixerB(b, 256, 100);
+		mixerA.waitBlocks(50);
+		mixerB.waitBlocks(50);
+	}
+	Cantabo::AudioSourceInstance *v = CantaboTest::voiceOf(b, musicVoice);
+	ASSERT_NE(v, nullptr);
+	EXPECT_EQ(static_cast<DuckFilterInstance *>(v->mFilter[0])->mCurrentLevel, 1.0f);
 }

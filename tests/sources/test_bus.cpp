@@ -46,7 +46,7 @@ struct ExactEngine
 		return voice;
 	}
 
-	Cantabo::Cantabo mEngine;
+	::Cantabo::Cantabo mEngine;
 	explicit ExactEngine(unsigned int aChannels = 2)
 	{
 		CantaboTest::initOffline(mEngine, 44100, 2048, aChannels);
@@ -79,7 +79,7 @@ public:
 	float mGain;
 	explicit GainFilterInstance(float aGain) : mGain(aGain) {}
 	void filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels, float,
-	            Cantabo::time) override
+	            ::Cantabo::time) override
 	{
 		for (unsigned int c = 0; c < aChannels; c++)
 			for (unsigned int i = 0; i < aSamples; i++)
@@ -214,7 +214,7 @@ TEST(Bus, ChannelCounts)
 // Until the bus itself plays, nothing can be played into it and its queries answer 0.
 TEST(Bus, NotPlayingAnswersZero)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	TestSource sound(waveA);
 	Bus bus;
@@ -227,8 +227,8 @@ TEST(Bus, NotPlayingAnswersZero)
 	ASSERT_NE(busVoice, 0u);
 	EXPECT_NE(bus.play(sound), 0u);
 	engine.stop(busVoice);
-	EXPECT_EQ(bus.mLiveInstance, nullptr);
-	EXPECT_EQ(bus.mBusVoice, 0u);
+	EXPECT_EQ(CANTABO_LOCKED(*bus.mEngine, bus.mLiveInstance), nullptr);
+	EXPECT_EQ(CANTABO_LOCKED(*bus.mEngine, bus.mBusVoice), 0u);
 	EXPECT_EQ(bus.play(sound), 0u) << "a stopped bus takes no more sounds";
 	EXPECT_EQ(bus.getActiveVoiceCount(), 0u);
 	EXPECT_EQ(engine.getVoiceCount(), 0u) << "stopping the bus stopped the sound playing into it";
@@ -249,7 +249,7 @@ TEST(Bus, EndingTheBusEndsItsVoicesOnly)
 	for (End end : ends)
 	{
 		SCOPED_TRACE(testing::Message() << "end " << end);
-		Cantabo::Cantabo engine;
+		::Cantabo::Cantabo engine;
 		CantaboTest::initOffline(engine);
 		TestSource onMain(waveA), intoBus(waveB), direct(waveA);
 		handle mainVoice = engine.play(onMain);
@@ -296,7 +296,7 @@ TEST(Bus, EndingTheBusEndsItsVoicesOnly)
 // main mix alone (its voices play into bus 0).
 TEST(Bus, UnusedBusLeavesMainMixAlone)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	TestSource a(waveA), b(waveB);
 	handle first = engine.play(a);
@@ -304,7 +304,7 @@ TEST(Bus, UnusedBusLeavesMainMixAlone)
 		Bus bus;
 		handle busVoice = engine.play(bus);
 		handle second = engine.play(b);
-		EXPECT_EQ(bus.mBusVoice, 0u);
+		EXPECT_EQ(CANTABO_LOCKED(*bus.mEngine, bus.mBusVoice), 0u);
 		engine.stop(busVoice);
 		EXPECT_TRUE(engine.isValidVoiceHandle(first));
 		EXPECT_TRUE(engine.isValidVoiceHandle(second));
@@ -338,7 +338,7 @@ TEST(Bus, EnginePlayIntoBusVoiceIsHeard)
 // A play into a handle that is not a live bus voice starts nothing.
 TEST(Bus, PlayIntoSomethingThatIsNotABusStartsNothing)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	TestSource plain(waveA), sound(waveB);
 	Bus bus;
@@ -497,27 +497,28 @@ TEST(Bus, PlayVariantsPlayIntoTheBus)
 	handle clocked = bus.playClocked(1.0, b);
 	handle later = bus.playClocked(1.01, c, 0.5f, 1.0f);
 	handle both = bus.play3dClocked(1.02, d, -1, 0, 0);
-	engine.mEngine.lockAudioMutex_internal();
-	for (handle h : {positioned, clocked, later, both})
 	{
-		ASSERT_NE(h, 0u);
-		EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(h)->mOwnerBus, busVoice) << std::hex << h;
+		AudioMutexLock lock(&engine.mEngine);
+		for (handle h : {positioned, clocked, later, both})
+		{
+			ASSERT_NE(h, 0u);
+			EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(h)->mOwnerBus, busVoice) << std::hex << h;
+		}
+		AudioSourceInstance *v = engine.mEngine.voiceOfHandle_internal(positioned);
+		EXPECT_NEAR(v->mChannelVolume[0], 0.052786f, 1e-5f);
+		EXPECT_NEAR(v->mChannelVolume[1], 0.947214f, 1e-5f);
+		EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(clocked)->mDelaySamples, 0u);
+		EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(later)->mDelaySamples, 441u);
+		EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(both)->mDelaySamples, 882u);
+		EXPECT_NEAR(engine.mEngine.voiceOfHandle_internal(later)->mUserVolume, 0.5f, 1e-6f);
 	}
-	AudioSourceInstance *v = engine.mEngine.voiceOfHandle_internal(positioned);
-	EXPECT_NEAR(v->mChannelVolume[0], 0.052786f, 1e-5f);
-	EXPECT_NEAR(v->mChannelVolume[1], 0.947214f, 1e-5f);
-	EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(clocked)->mDelaySamples, 0u);
-	EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(later)->mDelaySamples, 441u);
-	EXPECT_EQ(engine.mEngine.voiceOfHandle_internal(both)->mDelaySamples, 882u);
-	EXPECT_NEAR(engine.mEngine.voiceOfHandle_internal(later)->mUserVolume, 0.5f, 1e-6f);
-	engine.mEngine.unlockAudioMutex_internal();
 	EXPECT_EQ(bus.getActiveVoiceCount(), 4u);
 }
 
 // A bus is played, filled, changed and replayed on one thread while another mixes.
 TEST(Bus, ReplayWhileMixingThread)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	Bus bus;
 	TestSource a(waveA), b(waveB), onMain(waveA);
@@ -544,7 +545,7 @@ TEST(Bus, ReplayWhileMixingThread)
 // A bus played on a second engine leaves the first: its old voice and the voices in it end there.
 TEST(Bus, PlayedOnAnotherEngine)
 {
-	Cantabo::Cantabo first, second;
+	::Cantabo::Cantabo first, second;
 	CantaboTest::initOffline(first);
 	CantaboTest::initOffline(second);
 	TestSource sound(waveA);

@@ -121,7 +121,10 @@ TEST(Mp3, DamagedDataIsDecodedWithoutAWordOnStandardError)
 }
 
 // An MP3 voice jumps: without any scratch to decode into, a seek still lands on the sample, and
-// the samples from there are those of a straight play.
+// the samples from there are those of a straight play. They agree to the last bits on x86-64; the
+// decoder's vector synthesis on ARM rounds a little differently depending on where in its filter
+// history a frame lands, so they agree to well below one 16-bit step there.
+constexpr float SEEK_SAMPLE_TOLERANCE = 1e-6f;
 TEST(Mp3, AStreamVoiceJumpsToTheExactSample)
 {
 	TempDir dir;
@@ -146,6 +149,7 @@ TEST(Mp3, AStreamVoiceJumpsToTheExactSample)
 		ASSERT_EQ(n, std::min(512u, (unsigned int)(frames - sample))) << t;
 		for (unsigned int c = 0; c < 2; c++)
 			for (unsigned int i = 0; i < n; i++)
-				ASSERT_EQ(block[c * 512 + i], wav.mData[c * frames + sample + i]) << t << " channel " << c << " sample " << i;
+				ASSERT_NEAR(block[c * 512 + i], wav.mData[c * frames + sample + i], SEEK_SAMPLE_TOLERANCE)
+					<< t << " channel " << c << " sample " << i;
 	}
 }

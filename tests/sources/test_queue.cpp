@@ -27,7 +27,7 @@ float tagged(unsigned int aSound, unsigned long long aSample)
 // sample.
 struct QueueRig
 {
-	Cantabo::Cantabo mEngine;
+	::Cantabo::Cantabo mEngine;
 	Queue mQueue;
 	handle mVoice = 0;
 	QueueRig()
@@ -291,8 +291,8 @@ TEST(Queue, EndedVoiceIsForgotten)
 	ASSERT_EQ(rig.mQueue.play(sound), NO_ERROR);
 	ASSERT_EQ(rig.mQueue.play(sound), NO_ERROR);
 	rig.mEngine.stop(rig.mVoice);
-	EXPECT_EQ(rig.mQueue.mLiveInstance, nullptr);
-	EXPECT_EQ(rig.mQueue.mQueueVoice, 0u);
+	EXPECT_EQ(CANTABO_LOCKED(*rig.mQueue.mEngine, rig.mQueue.mLiveInstance), nullptr);
+	EXPECT_EQ(CANTABO_LOCKED(*rig.mQueue.mEngine, rig.mQueue.mQueueVoice), 0u);
 	EXPECT_EQ(rig.mQueue.getQueueCount(), 0u) << "what was queued ended with the voice";
 	TestSource other([](unsigned long long, unsigned int) { return 0.2f; });
 	rig.mEngine.play(other); // takes the queue's old slot
@@ -345,7 +345,7 @@ TEST(Queue, StalledSourceDoesNotHoldTheMixer)
 // repeating what an earlier sound left in the voice's buffers.
 TEST(Queue, MissingChannelsAreSilent)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	engine.setMainResampler(RESAMPLE_NEAREST);
 	Queue queue;
@@ -368,7 +368,7 @@ TEST(Queue, MissingChannelsAreSilent)
 // Sounds are queued and destroyed on one thread while another mixes.
 TEST(Queue, QueueWhileMixingThread)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	Queue queue;
 	queue.setParams(44100, 1);
@@ -393,7 +393,7 @@ TEST(Queue, QueueWhileMixingThread)
 // A queue played on a second engine ends its voice on the first, with what it held.
 TEST(Queue, PlayedOnAnotherEngine)
 {
-	Cantabo::Cantabo first, second;
+	::Cantabo::Cantabo first, second;
 	CantaboTest::initOffline(first);
 	CantaboTest::initOffline(second);
 	TestSource sound([](unsigned long long, unsigned int) { return 0.1f; }, 1000);

@@ -19,7 +19,7 @@ namespace
 // One output channel at the sources' own rate, so a mono source arrives sample for sample.
 struct MonoEngine
 {
-	Cantabo::Cantabo mEngine;
+	::Cantabo::Cantabo mEngine;
 	MonoEngine() { initOffline(mEngine, 44100, 2048, 1); }
 	std::vector<float> mix(unsigned int aFrames) { return mixFrames(mEngine, aFrames); }
 };

@@ -27,7 +27,7 @@ TEST(WavStreamThread, LoadsAndDestructionWhileAnotherThreadMixes)
 	DiskFile userFile;
 	ASSERT_EQ(userFile.open(flacPath.c_str()), NO_ERROR);
 
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	initOffline(engine, 44100, 512, 2);
 	std::atomic<bool> stop(false);
 	std::atomic<unsigned long> blocks(0);

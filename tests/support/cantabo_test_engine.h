@@ -12,6 +12,14 @@
 
 namespace CantaboTest
 {
+// The value of aExpression, read with aEngine's audio mutex held: how a test looks at the engine's
+// guarded state between blocks.
+#define CANTABO_LOCKED(aEngine, aExpression) \
+	([&]() { \
+		::Cantabo::AudioMutexLock lockedRead_(&(aEngine)); \
+		return (aExpression); \
+	}())
+
 // Initialises an engine on the offline backend: buffers sized for aFrames-frame blocks and no audio
 // thread, so that the test drives the mixer itself with mix(). Like initEx it may be called again
 // on the same engine (the voices of the previous initialisation stop).
@@ -19,6 +27,17 @@ inline Cantabo::result initOffline(Cantabo::Cantabo &aEngine, unsigned int aSamp
 	unsigned int aFrames = 2048, unsigned int aChannels = 2, unsigned int aFlags = 0)
 {
 	return aEngine.initOffline_internal(aFlags, aSamplerate, aFrames, aChannels);
+}
+
+// The audio mutex taken and let go of as a faulty caller would, for the tests of the invariant
+// checks: the analysis refuses such calls, which is their point.
+inline void lockUnchecked(const Cantabo::Cantabo &aEngine) NO_THREAD_SAFETY_ANALYSIS
+{
+	aEngine.lockAudioMutex_internal();
+}
+inline void unlockUnchecked(const Cantabo::Cantabo &aEngine) NO_THREAD_SAFETY_ANALYSIS
+{
+	aEngine.unlockAudioMutex_internal();
 }
 
 // The instance playing in the voice a handle names (a group handle names its first member), or null

@@ -345,7 +345,7 @@ TEST(Ay, LongWaitsAndLongPlayStayInTime)
 
 TEST(Ay, LoadingStopsTheVoicesOfTheOldDump)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	Ay source;
 	const std::vector<uint8_t> file = makeDump(ayHeader(), {reg(0, 100), reg(8, 15), WAIT | 1000});

@@ -422,7 +422,7 @@ TEST(Monotone, SampleRatesBelowTheTickRateStillPlay)
 
 TEST(Monotone, LoadingStopsTheVoicesOfTheOldSong)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	Monotone source;
 	Song song;

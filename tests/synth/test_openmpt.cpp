@@ -89,7 +89,7 @@ TEST(Openmpt, AVoicePlaysAtTheEnginesRateAndLoopsWhenAsked)
 	for (unsigned int rate : {48000u, 22050u, 4000u})
 	{
 		SCOPED_TRACE(rate);
-		Cantabo::Cantabo engine;
+		::Cantabo::Cantabo engine;
 		CantaboTest::initOffline(engine, rate, 1024, 2);
 		Openmpt song;
 		ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
@@ -142,7 +142,7 @@ TEST(Openmpt, LoadsThatCannotSucceedSaySoAndLeaveNothingToPlay)
 		{truncated, FILE_LOAD_FAILED},
 		{cutTag, FILE_LOAD_FAILED}, // ends inside the format tag
 	};
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	for (const Case &c : cases)
 	{

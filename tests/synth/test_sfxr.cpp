@@ -452,7 +452,7 @@ TEST(Sfxr, PlaysAsAVoiceAtAnyEngineRate)
 {
 	for (unsigned int rate : {8000u, 22050u, 44100u, 48000u, 96000u})
 	{
-		Cantabo::Cantabo engine;
+		::Cantabo::Cantabo engine;
 		CantaboTest::initOffline(engine, rate, 1024, 2);
 		Sfxr sfxr; // default sound: 25002 samples at 44100 Hz
 		handle h = engine.play(sfxr);

@@ -178,7 +178,7 @@ TEST(Speech, OddTextIsSpokenOrSkippedToItsEnd)
 
 TEST(Speech, ALongTextPlaysToItsEndAndTheVoiceFinishes)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 44100, 2048, 2);
 	Speech speech;
 	std::string text;

@@ -275,7 +275,7 @@ TEST(TedSid, BrokenFilesAreRefusedAndLeaveNoDump)
 
 TEST(TedSid, LoadingStopsTheVoicesOfTheOldDump)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine);
 	TedSid source;
 	DumpHeader header;

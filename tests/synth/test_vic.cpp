@@ -60,7 +60,7 @@ TEST(Vic, ChannelsThatAreOffOrTurnedDownAreSilent)
 			ASSERT_EQ(v, 0.0f) << (int)value;
 	}
 	// A playing tone at voice volume 0 reaches the output as silence.
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 44100, 1024, 2);
 	vic.setRegister(0, 250);
 	vic.setVolume(0);
@@ -125,7 +125,7 @@ namespace
 // The registers are written on one thread while the audio thread's voices read them.
 TEST(Vic, RegistersWrittenWhileAThreadMixesAreHeardThread)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 44100, 256, 2);
 	Vic vic;
 	handle h = engine.play(vic);

@@ -151,7 +151,7 @@ TEST(Vizsn, ARestartedVoiceSaysItsTextAgainAndALoopingOneGoesOn)
 	EXPECT_FALSE(voice.mInstance->hasFinished());
 	EXPECT_EQ(voice.readAll(512), first);
 
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 8000, 512, 1);
 	Vizsn vizsn;
 	vizsn.setText("a");
@@ -169,7 +169,7 @@ TEST(Vizsn, ARestartedVoiceSaysItsTextAgainAndALoopingOneGoesOn)
 
 TEST(Vizsn, AVoiceInAnEngineEndsAtItsTextsEndAndSetTextStopsIt)
 {
-	Cantabo::Cantabo engine;
+	::Cantabo::Cantabo engine;
 	CantaboTest::initOffline(engine, 8000, 512, 1);
 	Vizsn vizsn;
 	vizsn.setText("a");
