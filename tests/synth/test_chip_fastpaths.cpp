@@ -309,7 +309,7 @@ TEST(ChipFastPaths, FloatSineIsTheLibrarySineRoundedToFloat)
 {
 	// The angles the oscillators make: a float x in [0, 2) times pi (Sfxr), 2 pi times a float phase
 	// in [0, 1) (the waveforms), every angle near a multiple of pi / 2, and angles outside the fast
-	// range. Every float of both forms has been compared once; here a spread sample of them.
+	// range: a spread sample of the floats (DISABLED_FloatSineEveryOscillatorAngle takes them all).
 	std::vector<double> angles;
 	for (uint32_t bits = 0; bits < 0x40000000u; bits += 997)
 	{
@@ -342,4 +342,24 @@ TEST(ChipFastPaths, FloatSineIsTheLibrarySineRoundedToFloat)
 		}
 	}
 	EXPECT_EQ(mismatches, 0u) << "of " << angles.size() << " angles";
+}
+
+// Every angle of both oscillator forms, about two billion sines: under a minute. Run it with
+// --gtest_also_run_disabled_tests after changing floatSine or on a new platform's library.
+TEST(ChipFastPaths, DISABLED_FloatSineEveryOscillatorAngle)
+{
+	uint64_t mismatches = 0;
+	for (uint32_t bits = 0; bits < 0x40000000u; bits++)
+	{
+		float x;
+		memcpy(&x, &bits, sizeof(x));
+		const double sfxrAngle = (double)x * PI;
+		mismatches += bitsOf(floatSine(sfxrAngle)) != bitsOf((float)std::sin(sfxrAngle));
+		if (x < 1.0f)
+		{
+			const double waveAngle = 2 * PI * (double)x;
+			mismatches += bitsOf(floatSine(waveAngle)) != bitsOf((float)std::sin(waveAngle));
+		}
+	}
+	EXPECT_EQ(mismatches, 0u);
 }
