@@ -101,6 +101,38 @@ template <class T> inline void freeHandedOver(const T *aBlock, bool aCopy, bool 
 		delete[] aBlock;
 }
 
+// The by-name and in-memory forms of a loader that reads a File: aLoad(File &) does the work on a
+// DiskFile opened on aFilename or a MemoryFile over the block (with its copy and ownership flags).
+// aStop runs first, so that voices stop before anything of the source's data changes. A null name,
+// or a null or empty block, is INVALID_PARAMETER (a block handed over is freed).
+template <class Stop, class Load> result loadNamedFile(const char *aFilename, Stop aStop, Load aLoad)
+{
+	if (!aFilename)
+		return INVALID_PARAMETER;
+	aStop();
+	DiskFile file;
+	const result res = file.open(aFilename);
+	if (res != NO_ERROR)
+		return res;
+	return aLoad(file);
+}
+template <class Stop, class Load>
+result loadMemoryBlock(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership, Stop aStop,
+	Load aLoad)
+{
+	if (!aMem || aLength == 0)
+	{
+		freeHandedOver(aMem, aCopy, aTakeOwnership);
+		return INVALID_PARAMETER;
+	}
+	aStop();
+	MemoryFile mem;
+	const result res = mem.useMemory(aMem, aLength, aCopy, aTakeOwnership);
+	if (res != NO_ERROR)
+		return res;
+	return aLoad(mem);
+}
+
 // The reading calls the Ogg Vorbis decoder makes in place of C stdio on a File.
 // -1 at the end, else the next byte.
 int fileGetByte(File *aFile);
