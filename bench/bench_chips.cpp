@@ -1,15 +1,16 @@
-// Cost of the chip music players per output sample at 44.1 kHz, beside decoding an Ogg Vorbis stream
-// with WavStream (the aim: each player costs less than that).
+// Cost of the chip music players (and two Sfxr effects) per output sample at 44.1 kHz, beside decoding
+// an Ogg Vorbis stream with WavStream (the aim: each player costs less than that).
 //
 // BM_ChipMix/<player>: an engine (44100 Hz, stereo, 2048-frame blocks) mixes one voice of the
 // player, resampling included (the TedSid chips run at 221680 Hz). BM_ChipRender/<player>: the
 // player's own getAudio alone, for as many of its samples as one output second needs.
-// Instruction counts: bench/callgrind_chips.sh runs each mix under callgrind, counting only inside
-// chipCallgrindBlock, and divides by the frames those blocks mixed (printed at exit).
+// Instruction counts: bench/callgrind_chips.sh runs each BM_ChipMixFixed under callgrind, counting
+// only inside chipCallgrindBlock, and divides by the frames those blocks mixed (printed at exit).
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_ay.h"
 #include "cantabo_monotone.h"
+#include "cantabo_sfxr.h"
 #include "cantabo_tedsid.h"
 #include "cantabo_wavstream.h"
 
@@ -128,9 +129,12 @@ enum Player
 	PLAYER_AY,
 	PLAYER_MONOTONE,
 	PLAYER_MONOTONE_FSQUARE,
-	PLAYER_WAVSTREAM_OGG
+	PLAYER_WAVSTREAM_OGG,
+	PLAYER_SFXR_COIN,
+	PLAYER_SFXR_LASER
 };
-const char *const PLAYER_NAMES[] = {"TedSid", "Ay", "Monotone", "Monotone_fsquare", "WavStream_ogg"};
+const char *const PLAYER_NAMES[] = {
+	"TedSid", "Ay", "Monotone", "Monotone_fsquare", "WavStream_ogg", "Sfxr_coin", "Sfxr_laser"};
 
 std::unique_ptr<Cantabo::AudioSource> makePlayer(Player aPlayer)
 {
@@ -158,6 +162,16 @@ std::unique_ptr<Cantabo::AudioSource> makePlayer(Player aPlayer)
 		const std::vector<unsigned char> f = monotoneSong();
 		s->loadMem(f.data(), (unsigned int)f.size(), true, false);
 		s->setParams(4, aPlayer == PLAYER_MONOTONE ? 0 : 7);
+		return s;
+	}
+	case PLAYER_SFXR_COIN:
+	case PLAYER_SFXR_LASER:
+	{
+		// Looping, so the effect plays on for as long as the benchmark runs (the laser of seed 3
+		// is a sine).
+		auto s = std::make_unique<Cantabo::Sfxr>();
+		s->loadPreset(aPlayer == PLAYER_SFXR_COIN ? Cantabo::SFXR_COIN : Cantabo::SFXR_LASER, 3);
+		s->setLooping(true);
 		return s;
 	}
 	default:
@@ -203,7 +217,14 @@ static void BM_ChipMix(benchmark::State &aState)
 		benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
 	source->stop();
 }
-BENCHMARK(BM_ChipMix)->DenseRange(PLAYER_TEDSID, PLAYER_WAVSTREAM_OGG)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChipMix)->DenseRange(PLAYER_TEDSID, PLAYER_SFXR_LASER)->Unit(benchmark::kMicrosecond);
+// The same for a fixed stretch of each song (32 blocks, about 1.5 seconds), so that instruction
+// counts compare from build to build.
+BENCHMARK(BM_ChipMix)
+	->Name("BM_ChipMixFixed")
+	->DenseRange(PLAYER_TEDSID, PLAYER_SFXR_LASER)
+	->Iterations(32)
+	->Unit(benchmark::kMicrosecond);
 
 static void BM_ChipRender(benchmark::State &aState)
 {
@@ -227,4 +248,4 @@ static void BM_ChipRender(benchmark::State &aState)
 	aState.counters["ns_per_output_sample"] = benchmark::Counter((double)aState.iterations() * RATE,
 		benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
 }
-BENCHMARK(BM_ChipRender)->DenseRange(PLAYER_TEDSID, PLAYER_WAVSTREAM_OGG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChipRender)->DenseRange(PLAYER_TEDSID, PLAYER_SFXR_LASER)->Unit(benchmark::kMillisecond);

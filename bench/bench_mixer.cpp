@@ -2,12 +2,14 @@
 //
 //   cantabo_bench [google benchmark options]
 //   cantabo_bench --callgrind=mix|plain --voices=N [--blocks=B]
+//       [--channels=C] [--rate=R] [--resampler=0|1|2] [--outputs=O] [--fade=1]
 // The second form mixes B blocks of 2048 frames (N looping 48 kHz mono voices, linear resampling,
-// stereo output) inside a function named callgrindRun_mix or callgrindRun_plain, for
+// stereo output, unless the options change the mixer's job) inside a function named callgrindRun_mix or callgrindRun_plain, for
 //   valgrind --tool=callgrind --toggle-collect='*callgrindRun_*' cantabo_bench --callgrind=mix --voices=16
 // whose instruction count divided by B x 2048 x N is the cost per output frame and voice
-// (bench/callgrind_mix.sh runs both jobs for 16 and 255 voices and prints the comparison).
+// (bench/callgrind_mix.sh runs both jobs for each case and prints the comparison).
 #include "bench_engine.h"
+#include "bench_ogg.h"
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_fft.h"
@@ -85,14 +87,25 @@ struct MixSetup : CantaboBench::OfflineEngine
 {
 	std::unique_ptr<TableSource> mSource;
 
-	MixSetup(unsigned int aVoices, unsigned int aSourceChannels, unsigned int aResampler, unsigned int aOutputs)
+	std::vector<Cantabo::handle> mVoices;
+
+	MixSetup(unsigned int aVoices, unsigned int aSourceChannels, unsigned int aResampler, unsigned int aOutputs,
+		float aSourceRate = SOURCE_RATE)
 		: OfflineEngine(OUTPUT_RATE, BLOCK_FRAMES, aOutputs, aVoices < 255 ? (aVoices ? aVoices : 1) : 255)
 	{
 		mEngine->setMainResampler(aResampler);
-		mSource.reset(new TableSource(aSourceChannels, SOURCE_RATE, (unsigned int)SOURCE_RATE * SOURCE_SECONDS));
+		mSource.reset(new TableSource(aSourceChannels, aSourceRate, (unsigned int)aSourceRate * SOURCE_SECONDS));
 		for (unsigned int i = 0; i < aVoices; i++)
-			mEngine->play(*mSource, 1.0f / (float)aVoices, -0.8f + 1.6f * (float)i / (float)aVoices);
+			mVoices.push_back(
+				mEngine->play(*mSource, 1.0f / (float)aVoices, -0.8f + 1.6f * (float)i / (float)aVoices));
 		block(); // first block: ramps settle, buffers are handed out
+	}
+	// Every voice fades to silence over aSeconds, so that each block ramps its gains.
+	void fadeAll(double aSeconds)
+	{
+		for (Cantabo::handle h : mVoices)
+			mEngine->fadeVolume(h, 0.0f, aSeconds);
+		block();
 	}
 	~MixSetup()
 	{
@@ -255,19 +268,34 @@ const char *option(int aArgc, char **aArgv, const char *aName)
 			return aArgv[i] + length;
 	return nullptr;
 }
+
+unsigned int numberOption(int aArgc, char **aArgv, const char *aName, unsigned int aDefault)
+{
+	const char *text = option(aArgc, aArgv, aName);
+	return text ? (unsigned int)atoi(text) : aDefault;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
 	if (const char *what = option(argc, argv, "--callgrind="))
 	{
-		const char *voicesText = option(argc, argv, "--voices=");
-		const char *blocksText = option(argc, argv, "--blocks=");
-		unsigned int voices = voicesText ? (unsigned int)atoi(voicesText) : 16;
-		unsigned int blocks = blocksText ? (unsigned int)atoi(blocksText) : 20;
+		if (strncmp(what, "ogg", 3) == 0)
+			return CantaboBench::oggCallgrind(what, option(argc, argv, "--file="));
+		unsigned int voices = numberOption(argc, argv, "--voices=", 16);
+		unsigned int blocks = numberOption(argc, argv, "--blocks=", 20);
 		if (strcmp(what, "mix") == 0)
 		{
-			MixSetup setup(voices, 1, Cantabo::RESAMPLE_LINEAR, 2);
+			// The mixer's job can be varied: source channels and rate, resampler, output channels, and a
+			// volume fade that runs on every voice through all the blocks.
+			unsigned int channels = numberOption(argc, argv, "--channels=", 1);
+			unsigned int rate = numberOption(argc, argv, "--rate=", (unsigned int)SOURCE_RATE);
+			unsigned int resampler = numberOption(argc, argv, "--resampler=", Cantabo::RESAMPLE_LINEAR);
+			unsigned int outputs = numberOption(argc, argv, "--outputs=", 2);
+			bool fade = numberOption(argc, argv, "--fade=", 0) != 0;
+			MixSetup setup(voices, channels, resampler, outputs, (float)rate);
+			if (fade)
+				setup.fadeAll(1000.0);
 			callgrindRun_mix(setup, blocks);
 		}
 		else

@@ -21,7 +21,8 @@ endforeach()
 # Headers a program needs; the rest are the engine's own (kernels, decoders' adapters, the backend,
 # the console's view of the flat interface) and stay in the build tree.
 set(CANTABO_INTERNAL_HEADERS
-  cantabo_backend_alsa.h cantabo_livelist.h cantabo_mixer.h cantabo_pan.h cantabo_resample.h cantabo_simd.h
+  cantabo_backend_alsa.h cantabo_livelist.h cantabo_mixer.h cantabo_pan.h cantabo_resample.h cantabo_resample_kernels.h
+  cantabo_simd.h
   cantabo_file_cursor.h cantabo_frame_decoder.h cantabo_mp3_decoder.h cantabo_sndfile_io.h cantabo_stb_vorbis.h
   cantabo_speech_ruletable.h
   cantabo_flat.h cantabo_flat_family.h cantabo_filterkernels.h)

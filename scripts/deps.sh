@@ -22,6 +22,7 @@ clang libclang-rt-dev
 pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
 sox
 valgrind
+libfftw3-dev
 "
 case "$set_name" in
   console) packages=$CONSOLE_PACKAGES ;;

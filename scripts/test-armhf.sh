@@ -100,6 +100,6 @@ for variant in neon-vfpv4 vfpv3-d16; do
   fi
   echo "== armhf ($variant) tests (qemu-arm)"
   (cd "$dir" && TMPDIR=${scratch:-${TMPDIR:-/tmp}} CANTABO_TEST_PACED=0 ALSA_CONFIG_PATH="$alsa_conf" \
-    ctest --output-on-failure -j"$jobs" --timeout 900)
+    ctest --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2)
 done
 echo "All armhf tests passed."

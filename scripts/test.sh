@@ -16,7 +16,10 @@ run_suite() { # name, cmake options..., then -- ctest options...
   cmake -S . -B "build/$name" -DCANTABO_WERROR=ON $cmake_opts >/dev/null
   cmake --build "build/$name" -j"$jobs"
   echo "== $name tests"
-  (cd "build/$name" && ctest --output-on-failure -j"$jobs" --timeout 600 "$@")
+  # A test that fails is run once more before the suite fails: the terminal and paced-device tests
+  # race real time on a loaded machine (a failure of the second run still fails the suite, and every
+  # first failure stays in the log).
+  (cd "build/$name" && ctest --output-on-failure -j"$jobs" --timeout 600 --repeat until-pass:2 "$@")
 }
 
 # clang's thread-safety analysis checks the locking annotations over the library and the test

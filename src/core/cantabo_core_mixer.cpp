@@ -8,6 +8,7 @@
 #include "cantabo_mixer.h"
 #include "cantabo_pan.h"
 #include "cantabo_resample.h"
+#include "cantabo_resample_kernels.h"
 #include "cantabo_simd.h"
 
 #include <cmath>
@@ -36,40 +37,95 @@ void zeroChannels(float *aBuffer, unsigned int aChannels, unsigned int aStride, 
 	if (aTo <= aFrom)
 		return;
 	for (unsigned int c = 0; c < aChannels; c++)
-		memset(aBuffer + c * aStride + aFrom, 0, (aTo - aFrom) * sizeof(float));
+	{
+		float *channel = aBuffer + c * aStride;
+		Simd::overBlock((int)(aTo - aFrom), [&](auto aTag, int j) { Simd::store(channel + aFrom + j, Simd::splat(0.0f, aTag)); });
+	}
 }
 
+template <bool SOFT, class T> inline T clipSample(T aY, T aTag)
+{
+	using namespace Simd;
+	if (SOFT)
+	{
+		auto soft = Mixer::SOFT_LINEAR * aY - Mixer::SOFT_CUBIC * (aY * aY * aY);
+		return select(aY <= -Mixer::SOFT_KNEE, splat(-Mixer::SOFT_LIMIT, aTag),
+			select(aY >= Mixer::SOFT_KNEE, splat(Mixer::SOFT_LIMIT, aTag), soft));
+	}
+	// Below -limit: -limit; above +limit: +limit; a NaN stays.
+	return minOf(splat(Mixer::HARD_LIMIT, aTag), maxOf(splat(-Mixer::HARD_LIMIT, aTag), aY));
+}
+
+// Sample j is scaled by the global volume aVolume0 + j * aVolumeStep, clipped and scaled by aScaler.
+// The frame numbers j of a group run in a vector of their own (exact: blocks are far below 2^24).
 template <bool SOFT>
 void clipChannel(const float *__restrict aSource, float *__restrict aDestination, int aCount, float aVolume0,
 	float aVolumeStep, float aScaler)
 {
 	using namespace Simd;
-	overBlock(aCount, [&](auto aTag, int j) {
-		auto y = load(aSource + j, aTag) * (aVolume0 + ((float)j + laneIndex(aTag)) * aVolumeStep);
-		if (SOFT)
-		{
-			auto soft = Mixer::SOFT_LINEAR * y - Mixer::SOFT_CUBIC * (y * y * y);
-			y = select(y <= -Mixer::SOFT_KNEE, splat(-Mixer::SOFT_LIMIT, aTag),
-				select(y >= Mixer::SOFT_KNEE, splat(Mixer::SOFT_LIMIT, aTag), soft));
-		}
-		else
-		{
-			y = select(y <= -Mixer::HARD_LIMIT, splat(-Mixer::HARD_LIMIT, aTag),
-				select(y >= Mixer::HARD_LIMIT, splat(Mixer::HARD_LIMIT, aTag), y));
-		}
-		store(aDestination + j, y * aScaler);
-	});
+	typedef Vec4 V;
+	V frame = laneIndex(V{});
+	int j = 0;
+	for (; j + (int)LANES <= aCount; j += LANES)
+	{
+		V y = load(aSource + j, V{}) * (aVolume0 + frame * aVolumeStep);
+		store(aDestination + j, clipSample<SOFT>(y, V{}) * aScaler);
+		frame += splat((float)LANES, V{});
+	}
+	for (; j < aCount; j++)
+	{
+		float y = aSource[j] * (aVolume0 + (float)j * aVolumeStep);
+		aDestination[j] = clipSample<SOFT>(y, 0.0f) * aScaler;
+	}
 }
 
-// Writes the finished block, channel-interleaved, into the caller's buffer.
+// Writes the finished block, channel-interleaved, into the caller's buffer: four frames at a time
+// through lane moves for 2, 4 and 8 channels, sample by sample otherwise.
 void interleave(float *aOut, const float *aBlock, unsigned int aChannels, unsigned int aStride, unsigned int aFrames)
 {
+	using Simd::load;
+	using Simd::store;
+	typedef Simd::Vec4 V;
+	unsigned int j = 0;
+	if (aChannels == 1)
+	{
+		memcpy(aOut, aBlock, aFrames * sizeof(float));
+		return;
+	}
+	if (aChannels == 2)
+	{
+		const float *l = aBlock, *r = aBlock + aStride;
+		for (; j + Simd::LANES <= aFrames; j += Simd::LANES)
+		{
+			V low, high;
+			Simd::zip(load(l + j, V{}), load(r + j, V{}), low, high);
+			store(aOut + 2 * j, low);
+			store(aOut + 2 * j + 4, high);
+		}
+	}
+	else if (aChannels == 4 || aChannels == 8)
+	{
+		for (; j + Simd::LANES <= aFrames; j += Simd::LANES)
+		{
+			for (unsigned int c = 0; c < aChannels; c += 4)
+			{
+				V r0 = load(aBlock + c * aStride + j, V{}), r1 = load(aBlock + (c + 1) * aStride + j, V{});
+				V r2 = load(aBlock + (c + 2) * aStride + j, V{}), r3 = load(aBlock + (c + 3) * aStride + j, V{});
+				Simd::transpose(r0, r1, r2, r3);
+				float *frame = aOut + j * aChannels + c;
+				store(frame, r0);
+				store(frame + aChannels, r1);
+				store(frame + 2 * aChannels, r2);
+				store(frame + 3 * aChannels, r3);
+			}
+		}
+	}
 	for (unsigned int c = 0; c < aChannels; c++)
 	{
 		const float *src = aBlock + c * aStride;
 		float *dst = aOut + c;
-		for (unsigned int j = 0; j < aFrames; j++)
-			dst[j * aChannels] = src[j];
+		for (unsigned int k = j; k < aFrames; k++)
+			dst[k * aChannels] = src[k];
 	}
 }
 
@@ -217,6 +273,209 @@ AUDIO_THREAD void advanceVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, fl
 		outPos += count;
 		aVoice->mReadPos += count * step;
 	}
+}
+
+// The gain ramp of every output channel over a block of aFrames frames, towards the voice's current
+// channel volumes (aTarget).
+void blockRamps(const AudioSourceInstance *aVoice, unsigned int aFrames, unsigned int aChannels, float *aTarget,
+	Pan::Ramp *aRamp)
+{
+	for (unsigned int c = 0; c < aChannels; c++)
+	{
+		aTarget[c] = aVoice->mChannelVolume[c] * aVoice->mOverallVolume;
+		float start = aVoice->mRampChannelVolume[c];
+		aRamp[c].mStart = start;
+		aRamp[c].mStep = aFrames ? (aTarget[c] - start) / (float)aFrames : 0.0f;
+	}
+}
+
+// The outputs that each voice channel feeds when every output channel takes one voice channel at full
+// coefficient (mono voices into any layout, stereo into stereo, like into like): the voice can then be
+// resampled straight into the output channels. False for every other layout.
+struct DirectRoute
+{
+	unsigned int mCount[MAX_CHANNELS];
+	unsigned char mOutput[MAX_CHANNELS][MAX_CHANNELS];
+};
+
+bool directRoute(unsigned int aOutputs, unsigned int aVoiceChannels, DirectRoute &aRoute)
+{
+	for (unsigned int k = 0; k < aVoiceChannels; k++)
+		aRoute.mCount[k] = 0;
+	if (aOutputs == 1)
+	{
+		// Every voice channel goes into the mono output with its gain.
+		for (unsigned int k = 0; k < aVoiceChannels; k++)
+		{
+			aRoute.mOutput[k][0] = 0;
+			aRoute.mCount[k] = 1;
+		}
+		return true;
+	}
+	const Pan::Matrix *matrix = Pan::matrixFor(aOutputs, aVoiceChannels);
+	if (!matrix)
+		return false;
+	for (unsigned int c = 0; c < aOutputs; c++)
+	{
+		const Pan::OutputTerm &term = matrix->mOutput[c];
+		if (term.mSourceCount != 1 || term.mCoef != 1.0f || term.mExtraCount != 0)
+			return false;
+		unsigned int k = term.mSource[0];
+		aRoute.mOutput[k][aRoute.mCount[k]++] = (unsigned char)c;
+	}
+	// The fan-outs the direct kernels are built for.
+	for (unsigned int k = 0; k < aVoiceChannels; k++)
+		if (aRoute.mCount[k] != 1 && aRoute.mCount[k] != 2 && aRoute.mCount[k] != 4 && aRoute.mCount[k] != 6 &&
+			aRoute.mCount[k] != 8)
+			return false;
+	return true;
+}
+
+// Adds each resampled sample into the N outputs of one voice channel with their ramped gains:
+// out_c[j] += value * gain_c(j), j counted from the start of the engine block, the gain worked out
+// exactly as the channel matrix's kernels do (start + (j + 1) * step).
+template <bool RAMP, unsigned int N> struct GainSink
+{
+	float *mOut[N];
+	Pan::Ramp mRamp[N];
+	int mBase; // block frame of output 0 of the run
+
+	// One output: its frame number from the integer.
+	inline void operator()(float aTag, unsigned int aIndex, float aValue)
+	{
+		add(aTag, mBase + (int)aIndex, aValue, (float)(mBase + (int)aIndex + 1));
+	}
+	// Four outputs: their frame numbers from the kernel's running ones (the same integers, exact).
+	inline void operator()(Simd::Vec4 aTag, unsigned int aIndex, Simd::Vec4 aValue, Simd::Vec4 aFrames)
+	{
+		add(aTag, mBase + (int)aIndex, aValue, aFrames + (float)(mBase + 1));
+	}
+
+	// aSteps: j + 1 for each output j.
+	template <class T> inline void add(T aTag, int j, T aValue, T aSteps)
+	{
+		if (RAMP)
+		{
+#pragma GCC unroll 8
+			for (unsigned int c = 0; c < N; c++)
+			{
+				const T gain = mRamp[c].mStart + aSteps * mRamp[c].mStep;
+				Simd::store(mOut[c] + j, Simd::load(mOut[c] + j, aTag) + aValue * gain);
+			}
+		}
+		else
+		{
+#pragma GCC unroll 8
+			for (unsigned int c = 0; c < N; c++)
+				Simd::store(mOut[c] + j, Simd::load(mOut[c] + j, aTag) + aValue * mRamp[c].mStart);
+		}
+	}
+};
+
+template <bool RAMP, unsigned int N>
+void resampleInto(const unsigned char *aOutputs, float *aBuffer, unsigned int aStride, const Pan::Ramp *aRamp,
+	unsigned int aResampler, const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t aStep,
+	unsigned int aCount, unsigned int aOutPos)
+{
+	GainSink<RAMP, N> sink;
+	sink.mBase = (int)aOutPos;
+	for (unsigned int i = 0; i < N; i++)
+	{
+		sink.mOut[i] = aBuffer + aOutputs[i] * aStride;
+		sink.mRamp[i] = aRamp[aOutputs[i]];
+	}
+	Resample::resampleInto(aResampler, aSrc, aPrev, aPos, aStep, aCount, sink);
+}
+
+template <bool RAMP>
+void resampleChannelInto(const DirectRoute &aRoute, unsigned int aChannel, float *aBuffer, unsigned int aStride,
+	const Pan::Ramp *aRamp, unsigned int aResampler, const float *aSrc, const float *aPrev, uint32_t aPos,
+	uint32_t aStep, unsigned int aCount, unsigned int aOutPos)
+{
+	const unsigned char *outputs = aRoute.mOutput[aChannel];
+	switch (aRoute.mCount[aChannel])
+	{
+	case 1:
+		resampleInto<RAMP, 1>(outputs, aBuffer, aStride, aRamp, aResampler, aSrc, aPrev, aPos, aStep, aCount, aOutPos);
+		break;
+	case 2:
+		resampleInto<RAMP, 2>(outputs, aBuffer, aStride, aRamp, aResampler, aSrc, aPrev, aPos, aStep, aCount, aOutPos);
+		break;
+	case 4:
+		resampleInto<RAMP, 4>(outputs, aBuffer, aStride, aRamp, aResampler, aSrc, aPrev, aPos, aStep, aCount, aOutPos);
+		break;
+	case 6:
+		resampleInto<RAMP, 6>(outputs, aBuffer, aStride, aRamp, aResampler, aSrc, aPrev, aPos, aStep, aCount, aOutPos);
+		break;
+	case 8:
+		resampleInto<RAMP, 8>(outputs, aBuffer, aStride, aRamp, aResampler, aSrc, aPrev, aPos, aStep, aCount, aOutPos);
+		break;
+	default:
+		break;
+	}
+}
+
+// advanceVoice<true> and the channel matrix in one pass, for a voice whose layout has a direct route:
+// the resampled samples go straight into the output channels, with no scratch in between. The sound
+// is the same as through the scratch and the matrix (the same sums in the same order).
+template <bool RAMP>
+AUDIO_THREAD void advanceVoiceDirect(Cantabo &aEngine, AudioSourceInstance *aVoice, const DirectRoute &aRoute,
+	float *aBuffer, unsigned int aSamples, unsigned int aStride, const Pan::Ramp *aRamp, float aSamplerate,
+	unsigned int aResampler) REQUIRES(aEngine.mAudioMutex)
+{
+	unsigned int channels = voiceChannels(aVoice);
+	uint64_t step = Resample::stepFixed(aVoice->mSamplerate, aSamplerate);
+	unsigned int outPos = 0;
+	if (aVoice->mDelaySamples > 0)
+		outPos = consumeDelay(aVoice, aSamples);
+	if (step == 0)
+		return;
+	while (outPos < aSamples)
+	{
+		if (aVoice->mOwedSamples != 0)
+			aVoice->mOwedSamples = 0;
+		else
+			fetchBlock(aEngine, aVoice, true);
+		unsigned int count = takePositions(aVoice, step, outPos, aSamples);
+		if (count > 0)
+		{
+			uint32_t pos = (uint32_t)aVoice->mReadPos;
+			uint32_t kernelStep = count > 1 ? (uint32_t)step : 0;
+			for (unsigned int k = 0; k < channels; k++)
+				resampleChannelInto<RAMP>(aRoute, k, aBuffer, aStride, aRamp, aResampler,
+					aVoice->mResampleBuffers[0] + k * BLOCK, aVoice->mResampleBuffers[1] + k * BLOCK, pos, kernelStep,
+					count, outPos);
+		}
+		outPos += count;
+		aVoice->mReadPos += count * step;
+	}
+}
+
+// Mixes an audible voice into the output channels: straight from the resampler where its layout
+// allows, through the scratch and the channel matrix otherwise.
+AUDIO_THREAD void mixVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
+	unsigned int aStride, float *aScratch, unsigned int aChannels, float aSamplerate, unsigned int aResampler)
+	REQUIRES(aEngine.mAudioMutex)
+{
+	DirectRoute route;
+	if (aChannels == 0 || !directRoute(aChannels, voiceChannels(aVoice), route))
+	{
+		advanceVoice<true>(aEngine, aVoice, aScratch, aFrames, aStride, aSamplerate, aResampler);
+		aEngine.panIntoChannels(aVoice, aBuffer, aFrames, aStride, aScratch, aChannels);
+		return;
+	}
+	float target[MAX_CHANNELS];
+	Pan::Ramp ramp[MAX_CHANNELS];
+	blockRamps(aVoice, aFrames, aChannels, target, ramp);
+	bool ramping = false;
+	for (unsigned int c = 0; c < aChannels; c++)
+		ramping = ramping || ramp[c].mStep != 0.0f;
+	if (ramping)
+		advanceVoiceDirect<true>(aEngine, aVoice, route, aBuffer, aFrames, aStride, ramp, aSamplerate, aResampler);
+	else
+		advanceVoiceDirect<false>(aEngine, aVoice, route, aBuffer, aFrames, aStride, ramp, aSamplerate, aResampler);
+	for (unsigned int c = 0; c < aChannels; c++)
+		aVoice->mRampChannelVolume[c] = target[c];
 }
 } // namespace
 
@@ -368,8 +627,13 @@ void Cantabo::mixBusBlock_internal(float *aBuffer, unsigned int aFrames, unsigne
 		bool inaudible = hasFlag(v, AudioSourceInstance::INAUDIBLE);
 		if (!paused && !inaudible)
 		{
-			advanceVoice<true>(*this, v, aScratch, aFrames, aChannelStride, aSamplerate, aResampler);
-			panIntoChannels(v, aBuffer, aFrames, aChannelStride, aScratch, aChannels);
+			if (mDirectMix_internal)
+				mixVoice(*this, v, aBuffer, aFrames, aChannelStride, aScratch, aChannels, aSamplerate, aResampler);
+			else
+			{
+				advanceVoice<true>(*this, v, aScratch, aFrames, aChannelStride, aSamplerate, aResampler);
+				panIntoChannels(v, aBuffer, aFrames, aChannelStride, aScratch, aChannels);
+			}
 		}
 		else if (inaudible && !paused && hasFlag(v, AudioSourceInstance::TICK_WHEN_INAUDIBLE))
 		{
@@ -392,13 +656,7 @@ void Cantabo::panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsig
 		aChannels = MAX_CHANNELS;
 	float target[MAX_CHANNELS];
 	Pan::Ramp ramp[MAX_CHANNELS];
-	for (unsigned int c = 0; c < aChannels; c++)
-	{
-		target[c] = aVoice->mChannelVolume[c] * aVoice->mOverallVolume;
-		float start = aVoice->mRampChannelVolume[c];
-		ramp[c].mStart = start;
-		ramp[c].mStep = aFrames ? (target[c] - start) / (float)aFrames : 0.0f;
-	}
+	blockRamps(aVoice, aFrames, aChannels, target, ramp);
 
 	if (aFrames > 0)
 	{

@@ -66,6 +66,9 @@ public:
 	// Set while a thread is inside mix or mixSigned16, so that a second caller gets silence instead
 	// of sharing the mixer's buffers.
 	bool mMixerBusy_internal GUARDED_BY(mAudioMutex) = false;
+	// Voices whose channel layout allows it are resampled straight into the output channels; off, every
+	// voice goes through the scratch and the channel matrix (the same sound, the general path).
+	bool mDirectMix_internal GUARDED_BY(mAudioMutex) = true;
 
 	// Read once per block: the mixer copies them under the audio mutex at the start of each block
 	// (into the mixer's own copies below); the user's thread changes them under the mutex.

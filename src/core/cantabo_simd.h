@@ -1,7 +1,8 @@
 // Four-lane float vectors for the mixer's block loops. Loop bodies are written once as generic lambdas
 // and run on Vec4 groups, then on single floats for the rest of a block; they use only what this
-// header offers for both (load, store, splat, laneIndex, select, toFloat, arithmetic, comparisons,
-// lane reads), so that every target runs the same arithmetic:
+// header offers for both (load, store, splat, laneIndex, select, minOf, maxOf, toFloat, arithmetic,
+// comparisons, lane reads, and the lane moves zip, transpose, swapPairs, lowPairs, highPairs, loadPairs
+// and gatherPairs), so that every target runs the same arithmetic:
 //  - x86 and targets without NEON: the compiler's generic vectors (SSE on x86-64, plain floats where
 //    the target has no vector unit);
 //  - ARM with NEON (CANTABO_NEON): NEON intrinsics. The compiler does not put generic float vectors
@@ -18,6 +19,9 @@
 #define CANTABO_SIMD_NEON 1
 #else
 #define CANTABO_SIMD_NEON 0
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #endif
 
 namespace Cantabo
@@ -87,6 +91,44 @@ inline Vec4 toFloat(Vec4u a) { return vcvtq_f32_s32(vreinterpretq_s32_u32(a.v));
 inline Vec4 load(const float *aPointer, Vec4) { return vld1q_f32(aPointer); }
 inline void store(float *aPointer, Vec4 aValue) { vst1q_f32(aPointer, aValue.v); }
 inline Vec4 splat(float aValue, Vec4) { return vdupq_n_f32(aValue); }
+
+// Lanes a > b ? a : b and a < b ? a : b, b where the two are unordered (b is NaN).
+inline Vec4 maxOf(Vec4 a, Vec4 b) { return vbslq_f32(vcgtq_f32(a.v, b.v), a.v, b.v); }
+inline Vec4 minOf(Vec4 a, Vec4 b) { return vbslq_f32(vcltq_f32(a.v, b.v), a.v, b.v); }
+
+// aLow = a0 b0 a1 b1, aHigh = a2 b2 a3 b3.
+inline void zip(Vec4 a, Vec4 b, Vec4 &aLow, Vec4 &aHigh)
+{
+	float32x4x2_t z = vzipq_f32(a.v, b.v);
+	aLow = z.val[0];
+	aHigh = z.val[1];
+}
+// Rows to columns: afterwards aR_k holds lane k of each of the four vectors.
+inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
+{
+	float32x4x2_t t01 = vtrnq_f32(aR0.v, aR1.v); // a0 b0 a2 b2, a1 b1 a3 b3
+	float32x4x2_t t23 = vtrnq_f32(aR2.v, aR3.v); // c0 d0 c2 d2, c1 d1 c3 d3
+	aR0 = vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0]));
+	aR1 = vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1]));
+	aR2 = vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0]));
+	aR3 = vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1]));
+}
+// b a d c from a b c d: the two halves of each complex number swapped.
+inline Vec4 swapPairs(Vec4 a) { return vrev64q_f32(a.v); }
+// a0 a1 b0 b1 and a2 a3 b2 b3: the low and the high pairs of two vectors.
+inline Vec4 lowPairs(Vec4 a, Vec4 b) { return vcombine_f32(vget_low_f32(a.v), vget_low_f32(b.v)); }
+inline Vec4 highPairs(Vec4 a, Vec4 b) { return vcombine_f32(vget_high_f32(a.v), vget_high_f32(b.v)); }
+// p0[0] p0[1] p1[0] p1[1]: two pairs of floats from two places.
+inline Vec4 loadPairs(const float *aP0, const float *aP1) { return vcombine_f32(vld1_f32(aP0), vld1_f32(aP1)); }
+
+// aA = {p0[0], p1[0], p2[0], p3[0]}, aB = {p0[1], p1[1], p2[1], p3[1]}: four neighbouring pairs of
+// samples, each read in one go.
+inline void gatherPairs(const float *aP0, const float *aP1, const float *aP2, const float *aP3, Vec4 &aA, Vec4 &aB)
+{
+	float32x4x2_t u = vuzpq_f32(vcombine_f32(vld1_f32(aP0), vld1_f32(aP1)), vcombine_f32(vld1_f32(aP2), vld1_f32(aP3)));
+	aA = u.val[0];
+	aB = u.val[1];
+}
 #else
 typedef float Vec4 __attribute__((vector_size(4 * sizeof(float))));
 typedef uint32_t Vec4u __attribute__((vector_size(4 * sizeof(uint32_t))));
@@ -105,12 +147,61 @@ inline Vec4 load(const float *aPointer, Vec4)
 }
 inline void store(float *aPointer, Vec4 aValue) { memcpy(aPointer, &aValue, sizeof(aValue)); }
 inline Vec4 splat(float aValue, Vec4) { return Vec4{aValue, aValue, aValue, aValue}; }
+
+#if defined(__SSE__)
+// SSE's own max and min have exactly these semantics.
+inline Vec4 maxOf(Vec4 a, Vec4 b) { return (Vec4)_mm_max_ps((__m128)a, (__m128)b); }
+inline Vec4 minOf(Vec4 a, Vec4 b) { return (Vec4)_mm_min_ps((__m128)a, (__m128)b); }
+#else
+inline Vec4 maxOf(Vec4 a, Vec4 b) { return a > b ? a : b; }
+inline Vec4 minOf(Vec4 a, Vec4 b) { return a < b ? a : b; }
+#endif
+
+inline void zip(Vec4 a, Vec4 b, Vec4 &aLow, Vec4 &aHigh)
+{
+	aLow = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+	aHigh = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+}
+inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
+{
+	Vec4 t0 = __builtin_shufflevector(aR0, aR1, 0, 4, 1, 5); // a0 b0 a1 b1
+	Vec4 t1 = __builtin_shufflevector(aR0, aR1, 2, 6, 3, 7); // a2 b2 a3 b3
+	Vec4 t2 = __builtin_shufflevector(aR2, aR3, 0, 4, 1, 5); // c0 d0 c1 d1
+	Vec4 t3 = __builtin_shufflevector(aR2, aR3, 2, 6, 3, 7); // c2 d2 c3 d3
+	aR0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+	aR1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+	aR2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+	aR3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+inline Vec4 swapPairs(Vec4 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
+inline Vec4 lowPairs(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
+inline Vec4 highPairs(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7); }
+typedef float Vec2_internal __attribute__((vector_size(2 * sizeof(float))));
+inline Vec2_internal loadPair_internal(const float *aPointer)
+{
+	Vec2_internal v;
+	memcpy(&v, aPointer, sizeof(v));
+	return v;
+}
+inline Vec4 loadPairs(const float *aP0, const float *aP1)
+{
+	return __builtin_shufflevector(loadPair_internal(aP0), loadPair_internal(aP1), 0, 1, 2, 3);
+}
+inline void gatherPairs(const float *aP0, const float *aP1, const float *aP2, const float *aP3, Vec4 &aA, Vec4 &aB)
+{
+	Vec4 t01 = __builtin_shufflevector(loadPair_internal(aP0), loadPair_internal(aP1), 0, 1, 2, 3);
+	Vec4 t23 = __builtin_shufflevector(loadPair_internal(aP2), loadPair_internal(aP3), 0, 1, 2, 3);
+	aA = __builtin_shufflevector(t01, t23, 0, 2, 4, 6);
+	aB = __builtin_shufflevector(t01, t23, 1, 3, 5, 7);
+}
 #endif
 
 inline float load(const float *aPointer, float) { return *aPointer; }
 inline void store(float *aPointer, float aValue) { *aPointer = aValue; }
 inline float splat(float aValue, float) { return aValue; }
 inline float select(bool aCondition, float aYes, float aNo) { return aCondition ? aYes : aNo; }
+inline float maxOf(float a, float b) { return a > b ? a : b; }
+inline float minOf(float a, float b) { return a < b ? a : b; }
 
 // Position of each lane within its group: 0 for a single float, 0 1 2 3 for a vector.
 inline float laneIndex(float) { return 0.0f; }

@@ -8,6 +8,7 @@
 // what a hook does to one frequency happens to that frequency only.
 #include "cantabo_fftfilter.h"
 #include "cantabo_fft.h"
+#include "cantabo_simd.h"
 
 #include <cmath>
 #include <cstring>
@@ -43,6 +44,74 @@ float *allocateZeroed(unsigned int aFloats)
 }
 } // namespace
 
+namespace
+{
+using Simd::Vec4;
+
+// The factors of the even/odd split at the frame size, filled once, for two bins k, k + 1 per
+// vector (k odd, from 1 to FFT_BINS / 2 - 1): (cos_k, cos_k, cos_k+1, cos_k+1), then for the
+// forward split (sin_k, -sin_k, sin_k+1, -sin_k+1), with cos_k and sin_k of pi k / FFT_BINS; the
+// inverse split uses the negated second vector.
+struct SplitFactors
+{
+	static constexpr unsigned int PAIRS = FFT_BINS / 4;
+	float mCos[4 * PAIRS];
+	float mSin[4 * PAIRS];
+	SplitFactors()
+	{
+		for (unsigned int k = 1; k <= FFT_BINS / 2; k++)
+		{
+			unsigned int at = 2 * (k - 1);
+			mCos[at] = mCos[at + 1] = (float)cos(PI * k / FFT_BINS);
+			mSin[at] = (float)sin(PI * k / FFT_BINS);
+			mSin[at + 1] = -mSin[at];
+		}
+	}
+};
+
+const SplitFactors &splitFactors()
+{
+	static const SplitFactors FACTORS;
+	return FACTORS;
+}
+
+// The two complex numbers of a vector in the other order.
+inline Vec4 reversePairs(Vec4 a)
+{
+	return Simd::lowPairs(Simd::highPairs(a, a), a);
+}
+
+// b * w for two complex numbers b and their factors (w_re, w_re, ...) and (-w_im, w_im, ...).
+inline Vec4 turnBy(Vec4 aB, Vec4 aCos, Vec4 aSin)
+{
+	return aB * aCos + Simd::swapPairs(aB) * aSin;
+}
+
+// Runs aPair(k, Z, M, cos, sin) for the vectors Z of bins k, k + 1 and M of bins N - k, N - k - 1,
+// k = 1, 3, .. FFT_BINS / 2 - 1; aPair returns the new Z and M, stored back in that order (the middle
+// bin, in both of the last pair, keeps M's value).
+template <class Pair> inline void forSplitPairs(float *aBuffer, float aSinSign, Pair aPair)
+{
+	const SplitFactors &f = splitFactors();
+	for (unsigned int k = 1; k < FFT_BINS / 2; k += 2)
+	{
+		float *pk = aBuffer + 2 * k;
+		float *pm = aBuffer + 2 * (FFT_BINS - k - 1);
+		const float *w = f.mCos + 2 * (k - 1);
+		const float *v = f.mSin + 2 * (k - 1);
+		Vec4 z = Simd::load(pk, Vec4{}), m = reversePairs(Simd::load(pm, Vec4{}));
+		Vec4 newZ, newM;
+		aPair(z, m, Simd::load(w, Vec4{}), Simd::load(v, Vec4{}) * aSinSign, newZ, newM);
+		Simd::store(pk, newZ);
+		Simd::store(pm, reversePairs(newM));
+	}
+}
+
+const Vec4 PARITY = {1.0f, 0.0f, 1.0f, 0.0f};
+const Vec4 CONJUGATE = {1.0f, -1.0f, 1.0f, -1.0f};
+const Vec4 TURN = {-1.0f, 1.0f, -1.0f, 1.0f};
+} // namespace
+
 namespace FFT
 {
 void realSpectrumFromPacked(float *aBuffer, unsigned int aPoints, float &aNyquist)
@@ -51,6 +120,20 @@ void realSpectrumFromPacked(float *aBuffer, unsigned int aPoints, float &aNyquis
 	aBuffer[0] = a + b;
 	aBuffer[1] = 0;
 	aNyquist = a - b;
+	if (aPoints == FFT_BINS)
+	{
+		// The loop below, two bins at a time.
+		forSplitPairs(aBuffer, 1.0f, [](Vec4 z, Vec4 m, Vec4 c, Vec4 s, Vec4 &aZ, Vec4 &aM) {
+			auto even = PARITY > 0.5f;
+			Vec4 sum = z + m, diff = z - m;
+			Vec4 e = 0.5f * Simd::select(even, sum, diff);
+			Vec4 o = 0.5f * Simd::select(even, Simd::swapPairs(sum), -Simd::swapPairs(diff));
+			Vec4 t = turnBy(o, c, s);
+			aZ = e + t;
+			aM = (e - t) * CONJUGATE;
+		});
+		return;
+	}
 	double stepRe = cos(PI / aPoints), stepIm = sin(PI / aPoints);
 	double cr = stepRe, ci = stepIm; // cos and sin of pi k / aPoints
 	for (unsigned int k = 1; k <= aPoints / 2; k++)
@@ -59,7 +142,7 @@ void realSpectrumFromPacked(float *aBuffer, unsigned int aPoints, float &aNyquis
 		float zkr = aBuffer[2 * k], zki = aBuffer[2 * k + 1];
 		float zmr = aBuffer[2 * m], zmi = aBuffer[2 * m + 1];
 		float er = 0.5f * (zkr + zmr), ei = 0.5f * (zki - zmi);
-		float orr = 0.5f * (zki + zmi), oi = -0.5f * (zkr - zmr);
+		float orr = 0.5f * (zki + zmi), oi = 0.5f * -(zkr - zmr);
 		float wr = (float)cr, wi = (float)-ci; // e^(-i pi k / aPoints)
 		float tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
 		aBuffer[2 * k] = er + tr;
@@ -77,6 +160,19 @@ void packedFromRealSpectrum(float *aBuffer, unsigned int aPoints, float aNyquist
 	float x0 = aBuffer[0];
 	aBuffer[0] = 0.5f * (x0 + aNyquist);
 	aBuffer[1] = 0.5f * (x0 - aNyquist);
+	if (aPoints == FFT_BINS)
+	{
+		forSplitPairs(aBuffer, -1.0f, [](Vec4 x, Vec4 m, Vec4 c, Vec4 s, Vec4 &aX, Vec4 &aM) {
+			auto even = PARITY > 0.5f;
+			Vec4 sum = x + m, diff = x - m;
+			Vec4 e = 0.5f * Simd::select(even, sum, diff);
+			Vec4 d = 0.5f * Simd::select(even, diff, sum);
+			Vec4 o = Simd::swapPairs(turnBy(d, c, s));
+			aX = e + o * TURN;
+			aM = e * CONJUGATE + o;
+		});
+		return;
+	}
 	double stepRe = cos(PI / aPoints), stepIm = sin(PI / aPoints);
 	double cr = stepRe, ci = stepIm;
 	for (unsigned int k = 1; k <= aPoints / 2; k++)
@@ -217,14 +313,32 @@ void FFTFilterInstance::toMagnitudePhase(float *aFFTBuffer, unsigned int aCount)
 	}
 }
 
+namespace
+{
+// (magnitude, phase) of one bin to (re, im).
+inline void fromPolar(float *aBin)
+{
+	float magnitude = aBin[0], phase = aBin[1];
+	aBin[0] = magnitude * cosf(phase);
+	aBin[1] = magnitude * sinf(phase);
+}
+
+// The synthesis phase of bin aBin for a true frequency aFrequency: the channel's accumulated phase
+// aAccum advanced by one hop, kept within one turn so that hours of play lose no precision.
+inline float advancePhase(float aFrequency, unsigned int aBin, double aFreqPerBin, float &aAccum)
+{
+	double deviation = (aFrequency - aFreqPerBin * aBin) / aFreqPerBin;
+	double d = deviation * 2.0 * PI / OVERSAMPLE + PHASE_PER_HOP * aBin;
+	double phase = remainder((double)aAccum + d, 2.0 * PI);
+	aAccum = (float)phase;
+	return (float)phase;
+}
+} // namespace
+
 void FFTFilterInstance::fromMagnitudePhase(float *aFFTBuffer, unsigned int aCount)
 {
 	for (unsigned int i = 0; i < aCount; i++)
-	{
-		float magnitude = aFFTBuffer[2 * i], phase = aFFTBuffer[2 * i + 1];
-		aFFTBuffer[2 * i] = magnitude * cosf(phase);
-		aFFTBuffer[2 * i + 1] = magnitude * sinf(phase);
-	}
+		fromPolar(aFFTBuffer + 2 * i);
 }
 
 float *FFTFilterInstance::phaseTable(float *aTable, unsigned int aChannel, unsigned int &aCount)
@@ -262,33 +376,34 @@ void FFTFilterInstance::fromMagnitudeFrequency(float *aFFTBuffer, unsigned int a
 		return;
 	double freqPerBin = (double)aSamplerate / FFT_FRAME;
 	for (unsigned int i = 0; i < aCount; i++)
-	{
-		double deviation = (aFFTBuffer[2 * i + 1] - freqPerBin * i) / freqPerBin;
-		double d = deviation * 2.0 * PI / OVERSAMPLE + PHASE_PER_HOP * i;
-		// Kept within one turn so that hours of play lose no precision.
-		double phase = remainder((double)phaseAccum[i] + d, 2.0 * PI);
-		phaseAccum[i] = (float)phase;
-		aFFTBuffer[2 * i + 1] = (float)phase;
-	}
+		aFFTBuffer[2 * i + 1] = advancePhase(aFFTBuffer[2 * i + 1], i, freqPerBin, phaseAccum[i]);
 }
 
 void FFTFilterInstance::processSpectrum(float *aFFTBuffer, unsigned int aSamples, float aSamplerate, time,
 	unsigned int aChannel, unsigned int)
 {
-	toMagnitudePhase(aFFTBuffer, aSamples);
-	toMagnitudeFrequency(aFFTBuffer, aSamples, aSamplerate, aChannel);
-	float low[2 * FFT_BINS];
-	unsigned int keep = aSamples < 2 * FFT_BINS ? aSamples : 2 * FFT_BINS; // floats: bins 0 .. aSamples / 2 - 1
-	memcpy(low, aFFTBuffer, keep * sizeof(float));
+	// Bin i goes to bin 2i with twice its frequency, for the bins that stay within the lowest quarter:
+	// only those are analysed, and only their targets synthesised; every other bin is silent.
+	unsigned int used = aSamples / 8;
+	if (used > FFT_BINS / 8)
+		used = FFT_BINS / 8;
+	toMagnitudePhase(aFFTBuffer, used);
+	toMagnitudeFrequency(aFFTBuffer, used, aSamplerate, aChannel);
+	float low[2 * FFT_BINS / 8];
+	memcpy(low, aFFTBuffer, 2 * used * sizeof(float));
 	memset(aFFTBuffer, 0, 2 * aSamples * sizeof(float));
-	// Bin i goes to bin 2i with twice its frequency, for the bins that stay within the lowest quarter.
-	for (unsigned int i = 0; i < aSamples / 8; i++)
+	unsigned int targets = 2 * used;
+	float *phaseAccum = phaseTable(mPhaseAccum, aChannel, targets);
+	double freqPerBin = (double)aSamplerate / FFT_FRAME;
+	for (unsigned int i = 0; 2 * i < targets; i++)
 	{
-		aFFTBuffer[4 * i] = low[2 * i];
-		aFFTBuffer[4 * i + 1] = 2.0f * low[2 * i + 1];
+		float *bin = aFFTBuffer + 4 * i;
+		bin[0] = low[2 * i];
+		bin[1] = 2.0f * low[2 * i + 1];
+		if (phaseAccum)
+			bin[1] = advancePhase(bin[1], 2 * i, freqPerBin, phaseAccum[2 * i]);
+		fromPolar(bin);
 	}
-	fromMagnitudeFrequency(aFFTBuffer, aSamples, aSamplerate, aChannel);
-	fromMagnitudePhase(aFFTBuffer, aSamples);
 }
 
 FilterInstance *FFTFilter::makeInstance()

@@ -275,4 +275,114 @@ int fileSeek(File *aFile, long aOffset, int aOrigin)
 }
 
 long fileTell(File *aFile) { return (long)aFile->position(); }
+
+// ---- Buffered reader ----
+
+FileReader::FileReader(File *aFile)
+	: mFile(aFile), mBufferStart(aFile ? aFile->position() : 0), mNext(mBuffer), mEnd(mBuffer)
+{
+}
+
+int FileReader::refill_internal()
+{
+	mBufferStart += (unsigned int)(mEnd - mBuffer);
+	mNext = mEnd = mBuffer;
+	// A stdio stream only knows it is at its end after a read fails.
+	if (!mFile || mFile->eof())
+		return -1;
+	unsigned int got = mFile->read(mBuffer, FILE_READER_BUFFER);
+	if (got > FILE_READER_BUFFER)
+		got = 0;
+	mEnd = mBuffer + got;
+	if (got == 0)
+		return -1;
+	return *mNext++;
+}
+
+size_t FileReader::readItems(void *aBuffer, size_t aSize, size_t aCount)
+{
+	if (aSize == 0 || aCount == 0 || !aBuffer)
+		return 0;
+	if (aCount > UINT_MAX / aSize)
+		aCount = UINT_MAX / aSize;
+	unsigned char *dst = (unsigned char *)aBuffer;
+	size_t want = aSize * aCount;
+	size_t got = 0;
+	while (got < want)
+	{
+		size_t held = (size_t)(mEnd - mNext);
+		if (held > 0)
+		{
+			size_t n = held < want - got ? held : want - got;
+			memcpy(dst + got, mNext, n);
+			mNext += n;
+			got += n;
+			continue;
+		}
+		// The buffer is empty: a large rest goes straight from the file, a small one through the buffer.
+		mBufferStart += (unsigned int)(mEnd - mBuffer);
+		mNext = mEnd = mBuffer;
+		if (!mFile)
+			break;
+		if (want - got >= FILE_READER_BUFFER)
+		{
+			unsigned int n = mFile->read(dst + got, (unsigned int)(want - got));
+			if (n == 0 || n > want - got)
+				break;
+			got += n;
+			mBufferStart += n;
+		}
+		else
+		{
+			unsigned int n = mFile->read(mBuffer, FILE_READER_BUFFER);
+			if (n == 0 || n > FILE_READER_BUFFER)
+				break;
+			mEnd = mBuffer + n;
+		}
+	}
+	return got / aSize;
+}
+
+int FileReader::seek(long aOffset, int aOrigin)
+{
+	if (!mFile)
+		return 0;
+	long long target = aOffset;
+	if (aOrigin == SEEK_CUR)
+		target += tell();
+	else if (aOrigin == SEEK_END)
+		target += mFile->length();
+	if (target > INT_MAX)
+		target = INT_MAX;
+	if (target < INT_MIN)
+		target = INT_MIN;
+	// The file is first put back where the reader is (it has read ahead), then moved as the adapters
+	// move it; the reader follows wherever it ended up (a seek the file refuses leaves it in place).
+	long here = tell();
+	mFile->seek(here > INT_MAX ? INT_MAX : (int)here);
+	mFile->seek((int)target);
+	mBufferStart = mFile->position();
+	mNext = mEnd = mBuffer;
+	return 0;
+}
+
+long FileReader::tell() const
+{
+	return (long)(mBufferStart + (unsigned int)(mNext - mBuffer));
+}
+
+size_t fileReadItems(void *aBuffer, size_t aSize, size_t aCount, FileReader *aReader)
+{
+	return aReader->readItems(aBuffer, aSize, aCount);
+}
+
+int fileSeek(FileReader *aReader, long aOffset, int aOrigin) { return aReader->seek(aOffset, aOrigin); }
+
+long fileTell(FileReader *aReader) { return aReader->tell(); }
+
+int fileClose(FileReader *aReader)
+{
+	delete aReader;
+	return 0;
+}
 } // namespace Cantabo

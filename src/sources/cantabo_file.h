@@ -101,6 +101,38 @@ template <class T> inline void freeHandedOver(const T *aBlock, bool aCopy, bool 
 		delete[] aBlock;
 }
 
+// The by-name and in-memory forms of a loader that reads a File: aLoad(File &) does the work on a
+// DiskFile opened on aFilename or a MemoryFile over the block (with its copy and ownership flags).
+// aStop runs first, so that voices stop before anything of the source's data changes. A null name,
+// or a null or empty block, is INVALID_PARAMETER (a block handed over is freed).
+template <class Stop, class Load> result loadNamedFile(const char *aFilename, Stop aStop, Load aLoad)
+{
+	if (!aFilename)
+		return INVALID_PARAMETER;
+	aStop();
+	DiskFile file;
+	const result res = file.open(aFilename);
+	if (res != NO_ERROR)
+		return res;
+	return aLoad(file);
+}
+template <class Stop, class Load>
+result loadMemoryBlock(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership, Stop aStop,
+	Load aLoad)
+{
+	if (!aMem || aLength == 0)
+	{
+		freeHandedOver(aMem, aCopy, aTakeOwnership);
+		return INVALID_PARAMETER;
+	}
+	aStop();
+	MemoryFile mem;
+	const result res = mem.useMemory(aMem, aLength, aCopy, aTakeOwnership);
+	if (res != NO_ERROR)
+		return res;
+	return aLoad(mem);
+}
+
 // The reading calls the Ogg Vorbis decoder makes in place of C stdio on a File.
 // -1 at the end, else the next byte.
 int fileGetByte(File *aFile);
@@ -109,4 +141,47 @@ size_t fileReadItems(void *aBuffer, size_t aSize, size_t aCount, File *aFile);
 // Origin 1 counts from the position, 2 from the end, anything else from the start. Returns 0.
 int fileSeek(File *aFile, long aOffset, int aOrigin);
 long fileTell(File *aFile);
+
+constexpr unsigned int FILE_READER_BUFFER = 4096; // bytes a FileReader fetches from its file at a time
+
+// A File read through a buffer of its own, for decoders that read byte by byte: a byte costs a
+// compare and a load, and the file is asked for FILE_READER_BUFFER bytes at a time. It starts at the
+// file's current position and must be the file's only reader while it lives. Reads, seeks and
+// positions behave as the File adapters above on the file itself.
+class FileReader
+{
+public:
+	explicit FileReader(File *aFile);
+	// -1 at the end, else the next byte.
+	int getByte()
+	{
+		if (mNext < mEnd)
+			return *mNext++;
+		return refill_internal();
+	}
+	// Reads aSize * aCount bytes; returns the whole items read.
+	size_t readItems(void *aBuffer, size_t aSize, size_t aCount);
+	// Origin 1 counts from the position, 2 from the end, anything else from the start. Returns 0.
+	int seek(long aOffset, int aOrigin);
+	long tell() const;
+
+	FileReader(const FileReader &) = delete;
+	FileReader &operator=(const FileReader &) = delete;
+
+private:
+	int refill_internal();
+	File *mFile;
+	unsigned int mBufferStart;   // file position of mBuffer[0]
+	const unsigned char *mNext;  // next byte to hand out
+	const unsigned char *mEnd;   // end of the bytes in the buffer
+	unsigned char mBuffer[FILE_READER_BUFFER];
+};
+
+// The same calls on a FileReader, for the Ogg Vorbis decoder; fileClose deletes the reader (its
+// file stays open).
+inline int fileGetByte(FileReader *aReader) { return aReader->getByte(); }
+size_t fileReadItems(void *aBuffer, size_t aSize, size_t aCount, FileReader *aReader);
+int fileSeek(FileReader *aReader, long aOffset, int aOrigin);
+long fileTell(FileReader *aReader);
+int fileClose(FileReader *aReader);
 } // namespace Cantabo

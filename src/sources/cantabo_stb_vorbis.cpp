@@ -1,5 +1,5 @@
 // The one place stb_vorbis is compiled. Its stdio calls are redirected to the File adapters, so the
-// decoder's FILE is a Cantabo::File and every byte it reads comes through File.
+// decoder's FILE is a Cantabo::FileReader over a Cantabo::File and every byte it reads comes through File.
 #include "cantabo_stb_vorbis.h"
 
 #include <cstddef>
@@ -385,7 +385,7 @@ static void crc32_init_impl()
 }
 #define crc32_init(...) crc32_init_impl##__VA_ARGS__()
 
-#define FILE ::Cantabo::File
+#define FILE ::Cantabo::FileReader
 #define malloc(aSize) ::Cantabo::vorbisMalloc(aSize)
 #define free(aPointer) ::Cantabo::vorbisFree(aPointer)
 #define realloc(aPointer, aSize) ::Cantabo::vorbisRealloc(aPointer, aSize)
@@ -393,9 +393,10 @@ static void crc32_init_impl()
 #define fread(aBuffer, aSize, aCount, aFile) ::Cantabo::fileReadItems(aBuffer, aSize, aCount, aFile)
 #define fseek(aFile, aOffset, aOrigin) ::Cantabo::fileSeek(aFile, aOffset, aOrigin)
 #define ftell(aFile) ::Cantabo::fileTell(aFile)
-// The decoder is always opened with closing turned off, and never by name.
-#define fclose(aFile) ((void)(aFile), 0)
-#define fopen(aName, aMode) ((void)(aName), (void)(aMode), (::Cantabo::File *)nullptr)
+// The decoder reads through a FileReader of its own, which it deletes when it closes; it is never
+// opened by name.
+#define fclose(aFile) ::Cantabo::fileClose(aFile)
+#define fopen(aName, aMode) ((void)(aName), (void)(aMode), (::Cantabo::FileReader *)nullptr)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -451,7 +452,8 @@ stb_vorbis *vorbisOpenFile(File *aFile)
 		return nullptr;
 	return openTracked([&]() {
 		int error = 0;
-		return stb_vorbis_open_file(aFile, 0, &error, nullptr);
+		FileReader *reader = new (std::nothrow) FileReader(aFile);
+		return reader ? stb_vorbis_open_file(reader, 1, &error, nullptr) : nullptr;
 	});
 }
 

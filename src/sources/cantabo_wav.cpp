@@ -166,29 +166,13 @@ void Wav::replaceData_internal(float *aData, uint32_t aSampleCount, float aSampl
 
 result Wav::load(const char *aFilename)
 {
-	if (!aFilename)
-		return INVALID_PARAMETER;
-	stop();
-	DiskFile file;
-	result res = file.open(aFilename);
-	if (res != NO_ERROR)
-		return res;
-	return loadFile(&file);
+	return loadNamedFile(aFilename, [this] { stop(); }, [this](File &aFile) { return loadFile(&aFile); });
 }
 
 result Wav::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
 {
-	if (!aMem || aLength == 0)
-	{
-		freeHandedOver(aMem, aCopy, aTakeOwnership);
-		return INVALID_PARAMETER;
-	}
-	stop();
-	MemoryFile mem;
-	result res = mem.useMemory(aMem, aLength, aCopy, aTakeOwnership);
-	if (res != NO_ERROR)
-		return res;
-	return decodeFile_internal(mem);
+	return loadMemoryBlock(aMem, aLength, aCopy, aTakeOwnership, [this] { stop(); },
+		[this](MemoryFile &aFile) { return decodeFile_internal(aFile); });
 }
 
 result Wav::loadFile(File *aFile)

@@ -239,20 +239,6 @@ bool AyChip::silent_internal() const
 	return true;
 }
 
-uint64_t AyChip::advanceCounter_internal(int &aCounter, int aPeriod, uint64_t aTicks)
-{
-	// Ticks until the counter next reaches its period (at once when a write put it past it).
-	const uint64_t first = aCounter >= aPeriod ? 1 : (uint64_t)(aPeriod - aCounter);
-	if (aTicks < first)
-	{
-		aCounter += (int)aTicks;
-		return 0;
-	}
-	const uint64_t after = aTicks - first;
-	aCounter = (int)(after % (uint64_t)aPeriod);
-	return 1 + after / (uint64_t)aPeriod;
-}
-
 void AyChip::advanceQuietly_internal(uint64_t aTicks)
 {
 	for (unsigned int c = 0; c < AY_CHANNELS; c++)

@@ -121,7 +121,19 @@ private:
 	void advanceQuietly_internal(uint64_t aTicks);
 	bool silent_internal() const;
 	// Moves a counter on by aTicks; returns how often it reached its period.
-	static uint64_t advanceCounter_internal(int &aCounter, int aPeriod, uint64_t aTicks);
+	static uint64_t advanceCounter_internal(int &aCounter, int aPeriod, uint64_t aTicks)
+	{
+		// Ticks until the counter next reaches its period (at once when a write put it past it).
+		const uint64_t first = aCounter >= aPeriod ? 1 : (uint64_t)(aPeriod - aCounter);
+		if (aTicks < first)
+		{
+			aCounter += (int)aTicks;
+			return 0;
+		}
+		const uint64_t after = aTicks - first;
+		aCounter = (int)(after % (uint64_t)aPeriod);
+		return 1 + after / (uint64_t)aPeriod;
+	}
 	void stepEnvelope_internal();
 	void clockNoise_internal();
 	void emitStep_internal(int32_t aLeft, int32_t aRight);

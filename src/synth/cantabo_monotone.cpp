@@ -219,19 +219,31 @@ unsigned int MonotoneInstance::getAudio(float *aBuffer, unsigned int aSamplesToR
 	for (int i = 0; i < (int)MONOTONE_MAX_TRACKS; i++)
 		mOutput[i].mEnabled = i < outputs && i < song.mTracks;
 	const int waveform = song.mWaveform;
+	// The band-limited shapes are worked out for all oscillators at once (two at a time); the
+	// others cost too little for that to pay.
+	const bool grouped = waveform == WAVE_FSQUARE || waveform == WAVE_FSAW;
 	for (unsigned int s = 0; s < aSamplesToRead; s++)
 	{
 		if (mSampleCounter == 0)
 			tick_internal();
 		float sample = 0;
-		for (unsigned int i = 0; i < MONOTONE_MAX_TRACKS; i++)
+		if (grouped)
 		{
-			MonotoneOutput &out = mOutput[i];
-			if (!out.mEnabled)
-				continue;
-			out.mPhase += out.mPhaseStep;
-			out.mPhase -= (float)(int)out.mPhase;
-			sample += MONOTONE_OUTPUT_GAIN * waveformSample(waveform, out.mPhase);
+			float phases[MONOTONE_MAX_TRACKS];
+			unsigned int heard = 0;
+			for (MonotoneOutput &out : mOutput)
+				if (out.mEnabled)
+					phases[heard++] = out.advance_internal();
+			float values[MONOTONE_MAX_TRACKS];
+			waveformSamples(waveform, phases, values, heard);
+			for (unsigned int i = 0; i < heard; i++)
+				sample += MONOTONE_OUTPUT_GAIN * values[i];
+		}
+		else
+		{
+			for (MonotoneOutput &out : mOutput)
+				if (out.mEnabled)
+					sample += MONOTONE_OUTPUT_GAIN * waveformSample(waveform, out.advance_internal());
 		}
 		aBuffer[s] = sample;
 		// Counted within the tick, so that hours of play keep the tick rate exact.
@@ -297,29 +309,13 @@ void Monotone::clearSong_internal()
 
 result Monotone::load(const char *aFilename)
 {
-	if (!aFilename)
-		return INVALID_PARAMETER;
-	stop();
-	DiskFile file;
-	const result res = file.open(aFilename);
-	if (res != NO_ERROR)
-		return res;
-	return loadFile(&file);
+	return loadNamedFile(aFilename, [this] { stop(); }, [this](File &aFile) { return loadFile(&aFile); });
 }
 
 result Monotone::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
 {
-	if (!aMem || aLength == 0)
-	{
-		freeHandedOver(aMem, aCopy, aTakeOwnership);
-		return INVALID_PARAMETER;
-	}
-	stop();
-	MemoryFile mem;
-	const result res = mem.useMemory(aMem, aLength, aCopy, aTakeOwnership);
-	if (res != NO_ERROR)
-		return res;
-	return loadFile(&mem);
+	return loadMemoryBlock(aMem, aLength, aCopy, aTakeOwnership, [this] { stop(); },
+		[this](File &aFile) { return loadFile(&aFile); });
 }
 
 result Monotone::loadFile(File *aFile)

@@ -62,6 +62,14 @@ struct MonotoneOutput
 	int mEnabled = 0;
 	float mPhase = 0;
 	float mPhaseStep = 0;
+
+	// Steps the phase on by one sample, kept in [0, 1); returns it.
+	float advance_internal()
+	{
+		mPhase += mPhaseStep;
+		mPhase -= (float)(int)mPhase;
+		return mPhase;
+	}
 };
 
 class MonotoneInstance : public AudioSourceInstance

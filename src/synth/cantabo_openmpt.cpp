@@ -158,27 +158,13 @@ AudioSourceInstance *Openmpt::makeInstance()
 
 result Openmpt::load(const char *aFilename)
 {
-	if (!aFilename)
-		return INVALID_PARAMETER;
-	DiskFile file;
-	result res = file.open(aFilename);
-	if (res != NO_ERROR)
-		return res;
-	return loadFile(&file);
+	return loadNamedFile(aFilename, [] {}, [this](File &aFile) { return loadFile(&aFile); });
 }
 
 result Openmpt::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
 {
-	if (!aMem || aLength == 0)
-	{
-		freeHandedOver(aMem, aCopy, aTakeOwnership);
-		return INVALID_PARAMETER;
-	}
-	MemoryFile file;
-	result res = file.useMemory(aMem, aLength, aCopy, aTakeOwnership);
-	if (res != NO_ERROR)
-		return res;
-	return loadFile(&file);
+	return loadMemoryBlock(aMem, aLength, aCopy, aTakeOwnership, [] {},
+		[this](File &aFile) { return loadFile(&aFile); });
 }
 
 result Openmpt::loadFile(File *aFile)

@@ -1,4 +1,5 @@
 #include "cantabo_sfxr.h"
+#include "cantabo_floatsine.h"
 
 #include <climits>
 #include <cmath>
@@ -352,45 +353,50 @@ void SfxrInstance::resetSynthesis(bool aRestart)
 	mRepLimit = p.repeatSpeed == 0 ? 0 : intervalOf(p.repeatSpeed);
 }
 
-float SfxrInstance::oscillate_internal()
+template <int W> float SfxrInstance::oscillate_internal()
 {
 	// The state of the eight steps is kept in locals (stored back at the end), so that nothing the
 	// steps write has to be read again from memory.
 	const SfxrSettings &p = mParams;
-	const int waveType = p.waveType;
 	const bool lowPass = p.lowPassFrequency != 1.0f;
 	const float duty = mSquareDuty, fltwD = mFltwD, fltdmp = mFltdmp, flthp = mFlthp, envVol = mEnvVol;
 	const int period = mPeriod, iphase = mIphase;
 	int phase = mPhase, ipp = mIpp;
 	float fltp = mFltp, fltdp = mFltdp, fltw = mFltw, fltphp = mFltphp;
 	float ssample = 0;
+	// The sines of the eight steps do not depend on one another: worked out first, they overlap.
+	float sines[SFXR_SUPERSAMPLES];
+	if (W == SFXR_SINE)
+	{
+		for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
+		{
+			if (++phase >= period)
+				phase %= period;
+			const float fp = (float)phase / (float)period;
+			sines[si] = floatSine((double)(fp * 2.0f) * SFXR_PI);
+		}
+	}
 	for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
 	{
 		float sample = 0;
-		phase++;
-		if (phase >= period)
+		if (W == SFXR_SINE)
+			sample = sines[si];
+		else
 		{
-			phase %= period;
-			if (waveType == SFXR_NOISE)
-				fillNoise_internal();
-		}
-		const float fp = (float)phase / (float)period;
-		switch (waveType)
-		{
-		case SFXR_SQUARE:
-			sample = fp < duty ? 0.5f : -0.5f;
-			break;
-		case SFXR_SAWTOOTH:
-			sample = 1.0f - fp * 2.0f;
-			break;
-		case SFXR_SINE:
-			sample = (float)std::sin((double)(fp * 2.0f) * SFXR_PI);
-			break;
-		case SFXR_NOISE:
-			sample = mNoiseBuffer[(int64_t)phase * SFXR_NOISE_LENGTH / period];
-			break;
-		default:
-			break;
+			phase++;
+			if (phase >= period)
+			{
+				phase %= period;
+				if (W == SFXR_NOISE)
+					fillNoise_internal();
+			}
+			const float fp = (float)phase / (float)period;
+			if (W == SFXR_SQUARE)
+				sample = fp < duty ? 0.5f : -0.5f;
+			else if (W == SFXR_SAWTOOTH)
+				sample = 1.0f - fp * 2.0f;
+			else if (W == SFXR_NOISE)
+				sample = mNoiseBuffer[(int64_t)phase * SFXR_NOISE_LENGTH / period];
 		}
 		const float pp = fltp;
 		if (lowPass)
@@ -518,7 +524,26 @@ unsigned int SfxrInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead,
 		if (mFlthpD != 0)
 			mFlthp = clampSafe(mFlthp * mFlthpD, 0.00001f, 0.1f);
 
-		float ssample = oscillate_internal();
+		// The oscillator's shape is chosen once per sample, not once per step.
+		float ssample;
+		switch (p.waveType)
+		{
+		case SFXR_SQUARE:
+			ssample = oscillate_internal<SFXR_SQUARE>();
+			break;
+		case SFXR_SAWTOOTH:
+			ssample = oscillate_internal<SFXR_SAWTOOTH>();
+			break;
+		case SFXR_SINE:
+			ssample = oscillate_internal<SFXR_SINE>();
+			break;
+		case SFXR_NOISE:
+			ssample = oscillate_internal<SFXR_NOISE>();
+			break;
+		default:
+			ssample = oscillate_internal<-1>(); // silent, the filters and the phaser still run
+			break;
+		}
 		ssample = clampSafe(ssample * gain, -1.0f, 1.0f);
 		if (aBuffer)
 			aBuffer[i] = ssample;

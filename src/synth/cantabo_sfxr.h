@@ -159,9 +159,9 @@ public:
 
 private:
 	void fillNoise_internal();
-	// The eight oscillator steps of one output sample through the filters and the phaser; returns
-	// their sum weighted by the envelope.
-	float oscillate_internal();
+	// The eight oscillator steps of one output sample through the filters and the phaser, for
+	// oscillator shape W (another value: silence); returns their sum weighted by the envelope.
+	template <int W> float oscillate_internal();
 	// True when the sound ends here; a looping voice starts it again instead.
 	bool endOfSound_internal();
 };

@@ -397,6 +397,124 @@ inline void runOscillator(SidVoice &aVoice)
 	aVoice.mAccumulator = now & SID_ACCUMULATOR_MASK;
 }
 
+// The voice loops below are the sample loop of calcSamples taken apart: without sync or ring
+// modulation no voice reads or writes another, so each voice runs through the whole block on its own
+// (its waveform chosen once), then the filter and the output stage run over the block.
+
+// Puts the rate counter where it stands aRoom clocks before its rate's step.
+inline void settleRateCounter(SidVoice &aVoice, unsigned int aRoom)
+{
+	const unsigned int target = RATE_POSITIONS[aVoice.mRateIndex & 15];
+	aVoice.mRateCounter = target >= aRoom ? target - aRoom : target + SID_RATE_SEQUENCE - aRoom;
+}
+
+// The 12-bit output of a voice whose waveform is aWave, ring modulation off.
+template <int W> inline int plainWave(const SidVoice &aVoice, uint32_t aAccumulator, uint32_t aNoiseOutput)
+{
+	const uint32_t a = aAccumulator;
+	const int triangle = (int)((((a & SID_ACCUMULATOR_MSB) ? ~a : a) >> 15) & 0xFFE);
+	const int sawtooth = (int)((a >> 16) & 0xFFF);
+	const int pulse = (((a >> 16) >= aVoice.mPulseWidth) ? 0xFFF : 0) | aVoice.mTest;
+	switch (W)
+	{
+	case 1:
+		return triangle;
+	case 2:
+		return sawtooth;
+	case 3:
+	{
+		const int t = triangle & sawtooth;
+		return (t << 1) & (t >> 1);
+	}
+	case 4:
+		return pulse;
+	case 5:
+	{
+		const int t = triangle & pulse;
+		return (t << 1) & (t >> 1);
+	}
+	case 6:
+		return pulse & sawtooth;
+	case 7:
+	{
+		const int t = sawtooth & triangle & pulse;
+		return (t << 1) & (t >> 1);
+	}
+	case 8:
+		return (int)aNoiseOutput;
+	default:
+		return SID_WAVE_SILENT;
+	}
+}
+
+// Adds what voice aVoice contributes to each of aCount samples to aSum, as the sample loop would.
+template <int W>
+void runVoice(SidVoice &aVoice, const uint32_t *aCycles, unsigned int aCount, int aWaveZero, int aOffset, int *aSum)
+{
+	uint32_t noiseOutput = W == 8 ? (uint32_t)voiceWave(aVoice) : 0; // only the noise waveform reads it
+	const bool moves = !aVoice.mTest;
+	const uint32_t step = moves ? aVoice.mStep : 0;
+	const uint32_t start = aVoice.mAccumulator;
+	uint32_t accumulator = start;
+	int envelope = aVoice.mEnvCounter;
+	// Cycles the rate counter can still count before the envelope steps: samples that fit in them
+	// only move the counter on, which is worked out once the run ends.
+	unsigned int room = 0;
+	bool counting = false;
+	for (unsigned int s = 0; s < aCount; s++)
+	{
+		const unsigned int cycles = aCycles[s];
+		if (counting && cycles <= room)
+			room -= cycles;
+		else
+		{
+			if (counting)
+				settleRateCounter(aVoice, room);
+			runEnvelope(aVoice, cycles);
+			envelope = aVoice.mEnvCounter;
+			const unsigned int target = RATE_POSITIONS[aVoice.mRateIndex & 15];
+			room = target >= aVoice.mRateCounter ? target - aVoice.mRateCounter
+												 : target + SID_RATE_SEQUENCE - aVoice.mRateCounter;
+			counting = true;
+		}
+		const uint32_t now = accumulator + step;
+		if (W == 8 && aVoice.mFrequency)
+		{
+			// The noise waveform hears every clock of the noise register as it comes.
+			const uint32_t half = 1u << 23;
+			const uint32_t rises = ((now + half) >> 24) - ((accumulator + half) >> 24);
+			if (rises)
+			{
+				for (uint32_t r = 0; r < rises; r++)
+					aVoice.mNoise = SIDsound::clockNoise(aVoice.mNoise);
+				noiseOutput = (uint32_t)voiceWave(aVoice);
+			}
+		}
+		accumulator = now & SID_ACCUMULATOR_MASK;
+		// At envelope 0 the product is 0 whatever the waveform gives.
+		aSum[s] += envelope * (plainWave<W>(aVoice, accumulator, noiseOutput) - aWaveZero) + aOffset;
+	}
+	if (counting)
+		settleRateCounter(aVoice, room);
+	aVoice.mAccumulator = accumulator;
+	if (W != 8 && moves && aVoice.mFrequency)
+	{
+		// Other waveforms do not read the noise register: its clocks (one for every rise of bit 23)
+		// are counted over the block at once. Dropping bit 28 between samples takes whole sixteens
+		// off the count of rises of bit 24 either side, so the difference of the unmasked sum holds.
+		const uint64_t half = 1u << 23;
+		const uint64_t end = (uint64_t)start + (uint64_t)step * aCount;
+		for (uint64_t r = ((end + half) >> 24) - (((uint64_t)start + half) >> 24); r > 0; r--)
+			aVoice.mNoise = SIDsound::clockNoise(aVoice.mNoise);
+	}
+}
+
+typedef void (*VoiceRunner)(SidVoice &, const uint32_t *, unsigned int, int, int, int *);
+constexpr VoiceRunner VOICE_RUNNERS[16] = {runVoice<0>, runVoice<1>, runVoice<2>, runVoice<3>, runVoice<4>,
+	runVoice<5>, runVoice<6>, runVoice<7>, runVoice<8>, runVoice<0>, runVoice<0>, runVoice<0>, runVoice<0>,
+	runVoice<0>, runVoice<0>, runVoice<0>};
+
+constexpr unsigned int SID_CHUNK = 256; // samples worked out per pass of the voice loops
 } // namespace
 
 int SIDsound::waveOutput(const SidVoice &aVoice) const
@@ -406,11 +524,88 @@ int SIDsound::waveOutput(const SidVoice &aVoice) const
 
 void SIDsound::calcSamples(int16_t *aOutput, unsigned int aCount)
 {
+	uint32_t cycles[SID_CHUNK]; // chip cycles each sample runs
+	while (aCount)
+	{
+		const unsigned int count = std::min(aCount, SID_CHUNK);
+		for (unsigned int s = 0; s < count; s++)
+		{
+			const uint32_t fraction = mCycleFraction + (mCyclesPerSample & 0xFF);
+			cycles[s] = (mCyclesPerSample >> 8) + (fraction > 255 ? 1 : 0);
+			mCycleFraction = fraction & 0xFF;
+		}
+		bool coupled = false;
+		for (const SidVoice &voice : mVoice)
+			coupled = coupled || voice.mSync || voice.mRing;
+		if (coupled)
+			calcCoupled_internal(aOutput, cycles, count);
+		else
+			calcSeparate_internal(aOutput, cycles, count);
+		aOutput += count;
+		aCount -= count;
+	}
+}
+
+void SIDsound::calcSeparate_internal(int16_t *aOutput, const uint32_t *aCycles, unsigned int aCount)
+{
+	int direct[SID_CHUNK];
+	int filterInput[SID_CHUNK];
+	std::fill(direct, direct + aCount, 0);
+	std::fill(filterInput, filterInput + aCount, 0);
+	bool filterFed = false;
+	for (SidVoice &voice : mVoice)
+	{
+		const int wave = voice.mMute || (voice.mVoice3Off && !voice.mFilterRoute) ? 0 : voice.mWave;
+		VOICE_RUNNERS[wave & 15](voice, aCycles, aCount, mWaveZero, mVoiceOffset, voice.mFilterRoute ? filterInput : direct);
+		filterFed = filterFed || voice.mFilterRoute;
+	}
+	int lowPass = mLowPass, bandPass = mBandPass, highPass = mHighPass;
+	const int k = mCutoffCoefficient >> 6;
+	const int resonance = mResonanceFactor;
+	const int mode = mFilterMode;
+	const int64_t offset = mOutputOffset, volume = mMasterVolume;
 	for (unsigned int s = 0; s < aCount; s++)
 	{
-		const uint32_t fraction = mCycleFraction + (mCyclesPerSample & 0xFF);
-		const unsigned int cycles = (mCyclesPerSample >> 8) + (fraction > 255 ? 1 : 0);
-		mCycleFraction = fraction & 0xFF;
+		const int input = filterFed ? filterInput[s] >> 7 : 0;
+		// A filter at rest with nothing fed in stays at rest, so it need not run.
+		if (input != 0 || lowPass != 0 || bandPass != 0 || highPass != 0)
+		{
+			auto cycle = [&]() {
+				lowPass -= (k * bandPass) >> 14;
+				bandPass -= (k * highPass) >> 14;
+				highPass = ((resonance * bandPass) >> 10) - lowPass - input;
+			};
+			unsigned int c = aCycles[s];
+			for (; c >= 4; c -= 4)
+			{
+				cycle();
+				cycle();
+				cycle();
+				cycle();
+			}
+			for (; c > 0; c--)
+				cycle();
+		}
+		int filtered = 0;
+		if (mode & 1)
+			filtered += lowPass;
+		if (mode & 2)
+			filtered += bandPass;
+		if (mode & 4)
+			filtered += highPass;
+		const int64_t sample = ((int64_t)direct[s] + (int64_t)filtered * 128 + offset) * volume >> 12;
+		aOutput[s] = (int16_t)std::max<int64_t>(-32768, std::min<int64_t>(32767, sample));
+	}
+	mLowPass = lowPass;
+	mBandPass = bandPass;
+	mHighPass = highPass;
+}
+
+void SIDsound::calcCoupled_internal(int16_t *aOutput, const uint32_t *aCycles, unsigned int aCount)
+{
+	for (unsigned int s = 0; s < aCount; s++)
+	{
+		const unsigned int cycles = aCycles[s];
 
 		int direct = 0;
 		int filterInput = 0;

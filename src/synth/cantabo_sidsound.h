@@ -121,5 +121,10 @@ private:
 	void recomputeResonance_internal();
 	void recomputeStep_internal(SidVoice &aVoice);
 	void writeControl_internal(SidVoice &aVoice, unsigned int aValue);
+	// aCount samples (at most one chunk), aCycles chip cycles each. Without sync and ring modulation
+	// the voices are independent and run one after the other through the block; with either, they
+	// run sample by sample in the chip's order.
+	void calcSeparate_internal(int16_t *aOutput, const uint32_t *aCycles, unsigned int aCount);
+	void calcCoupled_internal(int16_t *aOutput, const uint32_t *aCycles, unsigned int aCount);
 };
 } // namespace Cantabo

@@ -81,8 +81,35 @@ void TedChip::renderSamples(unsigned int aCount, int16_t *aOutput)
 		std::fill(aOutput, aOutput + aCount, (int16_t)sample);
 		return;
 	}
-	for (unsigned int s = 0; s < aCount; s++)
+	// Between two flips of either channel's level every sample is the same: such runs are filled in
+	// one go, and only the samples where a level flips are worked out one by one.
+	unsigned int s = 0;
+	while (s < aCount)
 	{
+		// Samples before the next flip of each channel (a frozen channel never flips).
+		const unsigned int quiet1 = mFrozen1 ? aCount : (unsigned int)std::max(0, TED_COUNTER_TOP - mCounter1);
+		const unsigned int quiet2 = mFrozen2 ? aCount : (unsigned int)std::max(0, TED_COUNTER_TOP - mCounter2);
+		const unsigned int quiet = std::min(std::min(quiet1, quiet2), aCount - s);
+		if (quiet)
+		{
+			if (mFrozen1)
+				mLevel1 = 1;
+			else
+				mCounter1 += (int)quiet;
+			if (mFrozen2)
+				mLevel2 = 1;
+			else
+				mCounter2 += (int)quiet;
+			int sample = (mChannel1Enable && mLevel1) ? mAmplitude : 0;
+			if (mChannel2Enable && mLevel2)
+				sample += mAmplitude;
+			else if (mNoiseEnable && mNoiseTable[mNoisePosition])
+				sample += mAmplitude;
+			std::fill(aOutput + s, aOutput + s + quiet, (int16_t)sample);
+			s += quiet;
+			if (s == aCount)
+				break;
+		}
 		if (mFrozen1)
 			mLevel1 = 1;
 		else if (++mCounter1 > TED_COUNTER_TOP)
@@ -104,6 +131,7 @@ void TedChip::renderSamples(unsigned int aCount, int16_t *aOutput)
 		else if (mNoiseEnable && mNoiseTable[mNoisePosition])
 			sample += mAmplitude;
 		aOutput[s] = (int16_t)sample;
+		s++;
 	}
 }
 } // namespace Cantabo

@@ -149,29 +149,13 @@ AudioSourceInstance *TedSid::makeInstance()
 
 result TedSid::load(const char *aFilename)
 {
-	if (!aFilename)
-		return INVALID_PARAMETER;
-	stop();
-	DiskFile file;
-	const result res = file.open(aFilename);
-	if (res != NO_ERROR)
-		return res;
-	return loadFile(&file);
+	return loadNamedFile(aFilename, [this] { stop(); }, [this](File &aFile) { return loadFile(&aFile); });
 }
 
 result TedSid::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
 {
-	if (!aMem || aLength == 0)
-	{
-		freeHandedOver(aMem, aCopy, aTakeOwnership);
-		return INVALID_PARAMETER;
-	}
-	stop();
-	MemoryFile mem;
-	const result res = mem.useMemory(aMem, aLength, aCopy, aTakeOwnership);
-	if (res != NO_ERROR)
-		return res;
-	return loadFile(&mem);
+	return loadMemoryBlock(aMem, aLength, aCopy, aTakeOwnership, [this] { stop(); },
+		[this](File &aFile) { return loadFile(&aFile); });
 }
 
 result TedSid::loadFile(File *aFile)

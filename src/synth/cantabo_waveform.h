@@ -23,4 +23,8 @@ constexpr unsigned int FSAW_TERMS = 14;    // harmonics 1 to 14
 // The value of waveform aWaveform at phase aPhase (0 <= aPhase < 1), nominally within -0.5..0.5
 // (the band-limited shapes overshoot a little at their edges).
 float waveformSample(int aWaveform, float aPhase);
+
+// aOut[i] = waveformSample(aWaveform, aPhases[i]) for i below aCount, bit for bit; the band-limited
+// shapes are worked out two phases at a time.
+void waveformSamples(int aWaveform, const float *aPhases, float *aOut, unsigned int aCount);
 } // namespace Cantabo

@@ -367,6 +367,40 @@ TEST(FFTFilter, DefaultHookMovesALowToneUpAnOctave)
 	EXPECT_LT(same, 0.1 * up);
 }
 
+// The default hook analyses and synthesises only the bins it keeps; the same octave shift worked out
+// on every bin through the public steps gives the same sound.
+TEST(FFTFilter, DefaultHookSoundsLikeTheShiftOverEveryBin)
+{
+	HookInstance everyBin;
+	everyBin.mHook = [](HookInstance &aSelf, float *aBuffer, unsigned int aSamples, float aRate) {
+		aSelf.toMagnitudePhase(aBuffer, aSamples);
+		aSelf.toMagnitudeFrequency(aBuffer, aSamples, aRate, 0);
+		std::vector<float> low(aBuffer, aBuffer + 2 * aSamples);
+		std::fill(aBuffer, aBuffer + 2 * aSamples, 0.0f);
+		for (unsigned int i = 0; i < aSamples / 8; i++)
+		{
+			aBuffer[4 * i] = low[2 * i];
+			aBuffer[4 * i + 1] = 2.0f * low[2 * i + 1];
+		}
+		aSelf.fromMagnitudeFrequency(aBuffer, aSamples, aRate, 0);
+		aSelf.fromMagnitudePhase(aBuffer, aSamples);
+	};
+	FFTFilter filter;
+	std::unique_ptr<FilterInstance> shipped(filter.makeInstance());
+	std::vector<float> input = noise(8192, 99);
+	for (unsigned int i = 0; i < input.size(); i++)
+		input[i] = 0.5f * input[i] + 0.4f * (float)sin(2.0 * PI * 600.0 * i / RATE);
+	std::vector<float> expected = run(everyBin, {input}, {512, 100})[0];
+	std::vector<float> got = run(*shipped, {input}, {512, 100})[0];
+	bool sounded = false;
+	for (size_t i = 0; i < got.size(); i++)
+	{
+		ASSERT_NEAR(got[i], expected[i], 1e-6f) << "sample " << i;
+		sounded = sounded || fabsf(got[i]) > 0.01f;
+	}
+	EXPECT_TRUE(sounded);
+}
+
 // Synthesis phases that have run for hours (here set far out, where a float keeps no fraction of a
 // turn) are kept within one turn, so the octave-up tone comes out as it does from a new instance.
 TEST(FFTFilter, LongPlayKeepsTheSynthesisPhasesPrecise)
