@@ -29,11 +29,14 @@ constexpr int KLATT_PARAMETER_DB_OFFSET = 14;   // added to the element amplitud
 constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
 // Lengths of the elements against their table durations, in percent. The table's consonants run
 // 80 to 150 ms and its vowels 40 to 90 ms, the reverse of running speech, and a word boundary would
-// be 120 ms of silence: consonants are shortened, and words join without a pause (the pause element
-// still shapes the junction's transitions, with no frames of its own).
-constexpr int KLATT_VOWEL_LENGTH_PERCENT = 100;
+// be 120 ms of silence: vowels are lengthened and consonants shortened, and words join without a
+// pause (the pause element still shapes the junction's transitions, with no frames of its own).
+constexpr int KLATT_VOWEL_LENGTH_PERCENT = 130;
 constexpr int KLATT_CONSONANT_LENGTH_PERCENT = 70;
 constexpr int KLATT_PAUSE_LENGTH_PERCENT = 0;
+static_assert(KLATT_CONSONANT_LENGTH_PERCENT <= KLATT_VOWEL_LENGTH_PERCENT, "the longest element stays a vowel");
+// The frames of the longest element in a sequence (ER, lengthened as a vowel).
+constexpr unsigned int KLATT_ELEMENT_MAX_FRAMES = (SPEECH_ELEMENT_MAX_FRAMES * KLATT_VOWEL_LENGTH_PERCENT + 50) / 100;
 
 // Voicing waveforms; any other value is a triangle.
 enum KlattWaveform : int

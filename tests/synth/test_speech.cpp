@@ -123,13 +123,13 @@ TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 	const int frames = sequenceFrames(speech);
 	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
 	// The buffer holds 100 frames of 110 samples; the longest element may then have frames of no more
-	// than 11000 / 16 samples.
+	// than 11000 / 21 samples.
 	ASSERT_EQ(speech.setParams(1330, 1000.0f, 0.5f, KW_SAW), NO_ERROR);
 	std::vector<float> block(512);
 	size_t total = 0;
 	while (!voice->hasFinished() && total < 100000000)
 		total += voice->getAudio(block.data(), 512, 512);
-	EXPECT_EQ(total, (size_t)frames * (11000 / SPEECH_ELEMENT_MAX_FRAMES));
+	EXPECT_EQ(total, (size_t)frames * (11000 / KLATT_ELEMENT_MAX_FRAMES));
 	// Lowered again, a new voice speaks at the new speed.
 	ASSERT_EQ(speech.setParams(1330, 10.0f, 0.5f, KW_SAW), NO_ERROR);
 	EXPECT_EQ(speak(speech).size(), (size_t)frames * 110);
@@ -138,18 +138,18 @@ TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 TEST(Speech, BaseValuesReachAPlayingVoiceAtItsNextBlock)
 {
 	Speech speech;
-	speech.setText("[AAAAAAAAAA]"); // ten elements of 15 frames
+	speech.setText("[AAAAAAAAAA]"); // ten elements of 20 frames
 	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
 	std::vector<float> block(2048);
-	// The first block takes two elements (3300 samples), of which 2048 are read.
+	// The first block takes one element (2200 samples), of which 2048 are read.
 	ASSERT_EQ(voice->getAudio(block.data(), 2048, 2048), 2048u);
 	speech.setParams(1330, 20.0f, 0.5f, KW_SAW);
 	size_t total = 2048;
 	while (!voice->hasFinished())
 		total += voice->getAudio(block.data(), 2048, 2048);
-	// The rest of the buffer as it was made, then eight elements at 220 samples a frame (the closing
+	// The rest of the buffer as it was made, then nine elements at 220 samples a frame (the closing
 	// word pause has no frames).
-	EXPECT_EQ(total, 3300u + 8u * 15u * 220u);
+	EXPECT_EQ(total, 2200u + 9u * 20u * 220u);
 }
 
 TEST(Speech, OddTextIsSpokenOrSkippedToItsEnd)
