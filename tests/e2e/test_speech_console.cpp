@@ -47,15 +47,6 @@ double audibleSeconds()
 	return first < 0 ? 0 : (double)(last - first + 1) / Cantabo::KLATT_SAMPLE_RATE;
 }
 
-size_t lastFrameAbove(const CapturedAudio &aAudio, int aThreshold)
-{
-	for (size_t i = aAudio.frames(); i-- > 0;)
-		for (unsigned int c = 0; c < aAudio.mChannels; c++)
-			if (std::abs((int)aAudio.at(i, c)) > aThreshold)
-				return i;
-	return aAudio.frames();
-}
-
 // True once the recording holds the speech and a quarter of a second after it.
 bool speechRecorded(const std::string &aPath, double aSeconds)
 {
@@ -107,7 +98,7 @@ TEST(SpeechConsole, TextSpokenAtTheConsoleIsHeardForItsLength)
 	ASSERT_EQ(audio.mSamplerate, CAPTURE_RATE);
 	const size_t first = audio.firstFrameAbove(LEVEL);
 	ASSERT_LT(first, audio.frames()) << "nothing was heard";
-	const size_t last = lastFrameAbove(audio, LEVEL);
+	const size_t last = audio.lastFrameAbove(LEVEL);
 	const double heard = (double)(last - first + 1) / CAPTURE_RATE;
 	EXPECT_NEAR(heard, expected, 0.02 * expected + 0.01);
 	EXPECT_GT(audio.peak(), 8000) << "the speech is loud enough to hear";

@@ -86,14 +86,6 @@ double pitchOf(const std::vector<float> &aSignal)
 double cents(double aMeasured, double aExpected) { return 1200 * std::log2(aMeasured / aExpected); }
 
 // The last frame above aThreshold.
-size_t lastFrameAbove(const CapturedAudio &aAudio, int aThreshold)
-{
-	for (size_t i = aAudio.frames(); i-- > 0;)
-		if (std::abs((int)aAudio.at(i, 0)) > aThreshold || std::abs((int)aAudio.at(i, 1)) > aThreshold)
-			return i;
-	return 0;
-}
-
 bool printed(const std::string &aOutput, const std::string &aVariable, const std::string &aValue)
 {
 	return aOutput.find("\"" + aVariable + "\" - " + aValue) != std::string::npos;
@@ -116,7 +108,7 @@ TEST(SynthConsole, AnSfxrPresetIsHeard)
 	EXPECT_FALSE(printed(heard.mOutput, "h", "0x00000000")) << heard.mOutput;
 	ASSERT_LT(heard.mStart, heard.mAudio.frames());
 	// Heard for its length (the decay's quiet end under the threshold), then silence.
-	const size_t last = lastFrameAbove(heard.mAudio, HEARD);
+	const size_t last = heard.mAudio.lastFrameAbove(HEARD);
 	EXPECT_GT(last - heard.mStart, length * 6 / 10);
 	EXPECT_LT(last - heard.mStart, length + 100);
 	EXPECT_GT(heard.mAudio.peak(), 1000);
@@ -151,7 +143,7 @@ TEST(SynthConsole, NoiseIsHeardUntilItIsStopped)
 	}
 	EXPECT_GT(longest, 8 * shortest);
 	// Stopped: the end of the recording is silent.
-	const size_t last = lastFrameAbove(heard.mAudio, HEARD);
+	const size_t last = heard.mAudio.lastFrameAbove(HEARD);
 	EXPECT_LT(last + 2000, heard.mAudio.frames());
 }
 
@@ -199,7 +191,7 @@ TEST(SynthConsole, ATrackerModuleIsHeardAtItsPitches)
 		EXPECT_NEAR(cents(pitchOf(second), notePitch(SECOND_PERIOD)), 0.0, 5.0) << "channel " << c;
 	}
 	// The song ends by itself, a fade after its last row.
-	const size_t last = lastFrameAbove(heard.mAudio, HEARD);
+	const size_t last = heard.mAudio.lastFrameAbove(HEARD);
 	EXPECT_NEAR((double)(last - heard.mStart) / 44100, SONG_SECONDS + 0.05, 0.08);
 }
 } // namespace

@@ -21,15 +21,6 @@ constexpr int CAPTURE_WAIT_MS = 10000;
 constexpr int POLL_MS = 20;
 
 // The last frame whose level exceeds aThreshold, or frames() when there is none.
-size_t lastFrameAbove(const CapturedAudio &aAudio, int aThreshold)
-{
-	for (size_t i = aAudio.frames(); i-- > 0;)
-		for (unsigned int c = 0; c < aAudio.mChannels; c++)
-			if (std::abs((int)aAudio.at(i, c)) > aThreshold)
-				return i;
-	return aAudio.frames();
-}
-
 // True once the recording holds the word and a quarter of a second after it.
 bool wordRecorded(const std::string &aPath)
 {
@@ -77,7 +68,7 @@ TEST(VizsnConsole, AWordSpokenAtTheConsoleIsHeardForItsLength)
 	ASSERT_EQ(audio.mSamplerate, CAPTURE_RATE);
 	const size_t first = audio.firstFrameAbove(LEVEL);
 	ASSERT_LT(first, audio.frames()) << "nothing was heard";
-	const size_t last = lastFrameAbove(audio, LEVEL);
+	const size_t last = audio.lastFrameAbove(LEVEL);
 	const double heard = (double)(last - first + 1) / CAPTURE_RATE;
 	EXPECT_NEAR(heard, WORD_SECONDS, 0.05 * WORD_SECONDS);
 	EXPECT_GT(audio.peak(), 4000) << "the word is loud enough to hear";

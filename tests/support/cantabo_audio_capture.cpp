@@ -127,6 +127,17 @@ size_t CapturedAudio::firstFrameAbove(int aThreshold) const
 	return frames();
 }
 
+size_t CapturedAudio::lastFrameAbove(int aThreshold) const
+{
+	for (size_t i = mSamples.size(); i-- > 0;)
+	{
+		int s = mSamples[i];
+		if ((s < 0 ? -s : s) > aThreshold)
+			return i / mChannels;
+	}
+	return frames();
+}
+
 CapturedAudio readWav16(const std::string &aPath)
 {
 	CapturedAudio out;

@@ -38,6 +38,8 @@ struct CapturedAudio
 	int peak() const;
 	// Index of the first frame with a sample whose absolute value exceeds aThreshold, or frames().
 	size_t firstFrameAbove(int aThreshold) const;
+	// Index of the last frame with a sample whose absolute value exceeds aThreshold, or frames().
+	size_t lastFrameAbove(int aThreshold) const;
 };
 
 // Reads a 16-bit PCM WAV file. Header sizes of 0 or 0xFFFFFFFF (or larger than the file), as
