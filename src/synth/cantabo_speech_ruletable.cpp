@@ -1,6 +1,6 @@
 // The letter-to-sound rules of American English, in the speech synthesizer's phoneme alphabet:
 // vowels I (kit) e (dress) & (trap) V (strut) 0 (lot, father) U (foot) @ (schwa) i (fleece)
-// 3 (nurse) A (start) O (thought) u (goose) eI aI oI aU @U; consonants as their letters, with
+// 3 (nurse) A (start) O (thought) u (goose) eI aI oI aU oU; consonants as their letters, with
 // N (sing) T (thin) D (this) S (ship) Z (measure) tS (church) dZ (judge) j (yes).
 // Within a group the more particular spellings come first; the last rule of a letter's group says
 // the letter alone.
@@ -64,7 +64,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	// B
 	{" ", "BE", "^#", "bI"},        // begin, behind, because
 	{"", "BEING", "", "biIN"},
-	{" ", "BOTH", " ", "b@UT"},
+	{" ", "BOTH", " ", "boUT"},
 	{" ", "BUS", "#", "bIz"},       // busy, business
 	{"", "BUIL", "", "bIl"},        // build, built
 	{"", "B", "", "b"},
@@ -183,29 +183,29 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "IAIN", "", "i@n"},
 	{"", "ING", " ", "IN"},
 	{" ", "IN", "", "In"},
-	{" ", "I", " ", "aI"},
+	{"#:", "I", "V%", "I"},         // active, positive, negative
 	{"", "IN", "D", "aIn"},         // find, kind
 	{"", "IER", "", "i3"},          // easier
 	{"#:R", "IED", "", "id"},       // married, carried
 	{"", "IED", " ", "aId"},        // tied, cried
 	{"R", "IEN", "D", "en"},        // friend
-	{"", "IE", "T", "aIe"},         // diet, quiet
+	{"", "IE", "T", "aI@"},         // diet, quiet
 	{" :", "I", "E ", "aI"},        // tie, lie
-	{"", "I", "^%", "aI"},          // time, like, writing
+	{"#:", "I", "CE", "I"},         // office, practice, justice
 	{"", "IE", "", "i"},            // field, piece
-	{"", "I", "^+:#", "I"},         // visit, limit, digital
+	{"", "I", "^%", "aI"},          // time, like, writing
 	{"", "IR", "#", "aIr"},         // fire, iron
 	{"", "IZ", "%", "aIz"},         // size
 	{"", "IS", "%", "aIz"},         // rise, wise
+	{"", "I", "^+:#", "I"},         // visit, limit, digital
 	{"#:", "I", "A", "i"},          // media, India
 	{"", "I", "A", "aI"},           // dial, giant
 	{"#:", "I", "O", "i"},          // radio, million
-	{"", "I", "RR", "I"},           // mirror, spirit's irr-
-	{" ", "I", "SL", "aI"},         // island
+	{" :", "I", " ", "aI"},         // I, hi
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
 	{"", "ILD", "", "aIld"},        // child, wild
-	{" ", "IGN", "", "Ign"},        // ignore
+	{"", "IGN", "%", "aIn"},        // signed, designed
 	{"", "IGN", " ", "aIn"},        // sign
 	{"", "IGN", "^", "aIn"},        // signs, assignment
 	{"", "IQUE", "", "ik"},         // unique
@@ -223,7 +223,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	CLOSE_GROUP,
 
 	// L
-	{"", "LO", "C#", "l@U"},        // local
+	{"", "LO", "C#", "loU"},        // local
 	{"L", "L", "", ""},             // a doubled L is one sound
 	{"#:^", "L", "%", "@l"},        // table, little, candle
 	{"", "LEAD", "", "lid"},
@@ -250,18 +250,18 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 
 	// O
 	{"", "OF", " ", "@v"},
-	{"", "OROUGH", "", "3@U"},      // thorough
+	{"", "OROUGH", "", "3oU"},      // thorough
 	{"#:", "OR", " ", "3"},         // doctor, color
 	{"#:", "ORS", " ", "3z"},
 	{"", "OR", "", "Or"},
 	{" ", "ONE", "", "wVn"},
-	{"", "OW", "", "@U"},           // show, know, pillow
-	{" ", "OVER", "", "@Uv3"},
+	{"", "OW", "", "oU"},           // show, know, pillow
+	{" ", "OVER", "", "oUv3"},
 	{"", "OV", "", "Vv"},           // love, glove, above
-	{"", "O", "Y", "oI"},           // enjoyed, employer: the Y is silent
-	{"", "O", "^%", "@U"},          // home, note, open
-	{"", "O", "ING", "@U"},         // going
-	{"", "OL", "D", "@Ul"},         // old, told
+	{"FR", "O", "M", "V"},         // from
+	{"", "O", "^EN", "oU"},         // open, spoken, moment
+	{"", "O", " ", "oU"},           // go, no, so
+	{"", "OL", "D", "oUl"},         // old, told
 	{"", "OUGHT", "", "Ot"},        // thought
 	{"", "OUGH", "", "Vf"},         // enough, rough
 	{" ", "OU", "", "aU"},          // out, our
@@ -273,25 +273,26 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "OUP", "", "up"},          // group, soup
 	{"", "OU", "", "aU"},           // about, cloud
 	{"", "OY", "", "oI"},
-	{"", "OING", "", "@UIN"},
+	{"", "OING", "", "oUIN"},
 	{"", "OI", "", "oI"},
 	{"", "OOR", "", "Or"},          // door, floor
 	{"", "OOK", "", "Uk"},          // book, cook
 	{"", "OOD", "", "Ud"},          // good, wood
 	{"", "OO", "", "u"},
-	{"", "O", "E", "@U"},           // toe, goes
-	{"", "O", " ", "@U"},           // go, no, so
-	{"", "OA", "", "@U"},           // boat, road
-	{" ", "ONLY", "", "@Unli"},
+	{"", "O", "^% ", "oU"},          // home, note, open: after OY, which takes the Y
+	{"", "O", "E", "oU"},           // toe, goes
+	
+	{"", "OA", "", "oU"},           // boat, road
+	{" ", "ONLY", "", "oUnli"},
 	{" ", "ONCE", "", "wVns"},
-	{"", "ON'T", "", "@Unt"},       // don't, won't
+	{"", "ON'T", "", "oUnt"},       // don't, won't
 	{"C", "O", "N", "0"},           // control, condition
 	{"", "O", "NG", "O"},           // long, song
 	{" :^", "O", "N", "V"},         // son, month, front
 	{"I", "ON", "", "@n"},          // nation, onion
 	{"#:", "ON", " ", "@n"},        // lemon, button
 	{"#^", "ON", "", "@n"},         // second, London
-	{"", "O", "ST ", "@U"},         // most, post
+	{"", "O", "ST ", "oU"},         // most, post
 	{"", "OF", "^", "Of"},          // soft, often
 	{"", "OTHER", "", "VD3"},       // other, mother
 	{"", "OSS", "", "Os"},          // cross, loss
@@ -358,8 +359,8 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "THESE", " ", "Diz"},
 	{" ", "THEN", "", "Den"},
 	{"", "THROUGH", "", "Tru"},
-	{"", "THOSE", "", "D@Uz"},
-	{"", "THOUGH", " ", "D@U"},     // though, although
+	{"", "THOSE", "", "DoUz"},
+	{"", "THOUGH", " ", "DoU"},     // though, although
 	{" ", "THUS", "", "DVs"},
 	{"", "TH", "", "T"},
 	{"#:", "TED", " ", "tId"},      // wanted, started
@@ -390,22 +391,22 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"G", "UR", "#", "jUr"},        // figure
 	{"", "UR", "#", "Ur"},
 	{"", "UR", "", "3"},            // turn, church, purple
+	{"P", "U", "SH", "U"},          // push
+	{"B", "U", "SH", "U"},          // bush
+	{"", "UY", "", "aI"},           // buy, guy
+	{"P", "U", "LL", "U"},          // pull
 	{"", "U", "^^", "V"},           // just, much, number
 	{"", "U", "^ ", "V"},           // but, up, cup
-	{"", "UY", "", "aI"},           // buy, guy
 	{" G", "U", "#", ""},           // guess, guide
 	{"#NG", "U", "#", "w"},         // language, penguin
 	{"R", "U", "", "u"},            // rule, true
 	{"L", "U", "", "u"},            // blue, flute
-	{"J", "U", "", "u"},            // June
+	{"J", "U", "", "u"},            // June, juice
 	{"D", "U", "", "u"},            // duty
 	{"T", "U", "", "u"},            // tune, student
-	{"N", "U", "", "u"},            // nude
 	{"S", "U", "", "u"},            // super, suit
-	{"", "U", " ", "u"},            // menu, guru
-	{" ", "U", "^#", "ju"},         // use, usual
-	{"", "U", "^%", "ju"},          // cute, huge
-	{"", "U", "^#", "ju"},          // music, human
+	{"", "U", "^%", "ju"},          // use, cute, huge
+	{"", "U", "^#", "ju"},          // music, human, usual
 	{"", "U", "#", "ju"},           // value, argue
 	{"", "U", "^", "V"},
 	{"", "U", "", "V"},
@@ -422,7 +423,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "WA", "T", "w0"},          // water, watch
 	{"", "WHERE", "", "wer"},
 	{"", "WHAT", "", "wVt"},
-	{"", "WHOL", "", "h@Ul"},       // whole
+	{"", "WHOL", "", "hoUl"},       // whole
 	{"", "WHO", "", "hu"},          // who, whom, whose
 	{"", "WH", "", "w"},
 	{"", "WAR", "", "wOr"},         // war, warm

@@ -188,7 +188,7 @@ TEST(SpeechRules, WordsAndBracketsGiveTheirPhonemes)
 	const Case cases[] = {
 		{"a", "@  "},                     // the first A rule
 		{"[h@'loU]", "h@'loU "},          // bracketed phonemes verbatim
-		{"Hello, world!", "hel@U   w3ld  ."},
+		{"Hello, world!", "heloU   w3ld  ."},
 		{"the cat", "D@  k&t  "},
 		{"make", "meIk  "},
 		{"makes", "meIks  "},
@@ -204,9 +204,9 @@ TEST(SpeechRules, WordsAndBracketsGiveTheirPhonemes)
 		{"seven", "sev@n  "},
 		{"butter", "bVt3  "},             // a doubled consonant is said once
 		{"catch", "k&tS  "},
-		{"don't", "d@Unt  "},
+		{"don't", "doUnt  "},
 		{"John's", "dZ0nz  "},
-		{"well-known", "welkn@Un  "},
+		{"well-known", "welknoUn  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(say(c.mText), c.mPhonemes) << c.mText;
