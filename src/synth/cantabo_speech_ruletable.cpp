@@ -102,8 +102,8 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"':^", "E", " ", ""},
 	{" :", "E", " ", "i"},
 	{"#", "ED", " ", "d"},
-	{"#:", "E", "T+", ""},          // nineteen, ninety, safety
-	{"", "EV", "ER", "ev"},         // ever, every, several
+	{"#^", "E", "T+", ""},          // nineteen, ninety, safety
+	{" ", "EV", "ENT", "Iv"},       // event, eventually
 	{"^R", "E", "D ", "@"},         // hundred, sacred
 	{"", "ERI", "#", "iri"},        // serious, period
 	{"", "ERI", "", "erI"},         // America, very
@@ -128,10 +128,10 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:S", "ES", " ", "Iz"},       // houses
 	{"#:C", "ES", " ", "Iz"},       // places
 	{"#:G", "ES", " ", "Iz"},       // pages
-	{"#:Z", "ES", " ", "Iz"},       // sizes
+	{"#:^", "ES", "T", "Is"},       // honest, forest, biggest
 	{"#:X", "ES", " ", "Iz"},       // boxes
-	{"#:CH", "ES", " ", "Iz"},      // matches
-	{"#:SH", "ES", " ", "Iz"},      // wishes
+	{"#:^H", "ES", " ", "Iz"},      // matches, wishes
+	{" ", "ES", "^", "Is"},         // escape, especially
 	{"#:.", "ES", " ", "z"},        // times, lives
 	{"#:", "E", "S ", ""},          // makes: S says s
 	{"#:", "ELY", " ", "li"},       // lately
@@ -193,15 +193,15 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{" :", "I", "E ", "aI"},        // tie, lie
 	{"#:", "I", "CE", "I"},         // office, practice, justice
 	{"", "IE", "", "i"},            // field, piece
-	{"", "I", "^%", "aI"},          // time, like, writing
+	{"", "I", "^EN", "I"},          // president, evidence, driven
 	{"", "IR", "#", "aIr"},         // fire, iron
 	{"", "IZ", "%", "aIz"},         // size
 	{"", "IS", "%", "aIz"},         // rise, wise
+	{"", "I", "^%", "aI"},          // time, like, writing
 	{"", "I", "^+:#", "I"},         // visit, limit, digital
 	{"#:", "I", "A", "i"},          // media, India
 	{"", "I", "A", "aI"},           // dial, giant
 	{"#:", "I", "O", "i"},          // radio, million
-	{" :", "I", " ", "aI"},         // I, hi
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
 	{"", "ILD", "", "aIld"},        // child, wild
@@ -209,7 +209,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "IGN", " ", "aIn"},        // sign
 	{"", "IGN", "^", "aIn"},        // signs, assignment
 	{"", "IQUE", "", "ik"},         // unique
-	{"RU", "I", "", ""},            // fruit, cruise
+	{" :", "I", " ", "aI"},         // I, hi
 	{"", "I", "", "I"},
 	CLOSE_GROUP,
 
@@ -225,7 +225,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	// L
 	{"", "LO", "C#", "loU"},        // local
 	{"L", "L", "", ""},             // a doubled L is one sound
-	{"#:^", "L", "%", "@l"},        // table, little, candle
+	{"#:^", "L", "% ", "@l"},        // table, little, candle
 	{"", "LEAD", "", "lid"},
 	{"", "L", "", "l"},
 	CLOSE_GROUP,
@@ -258,7 +258,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "OW", "", "oU"},           // show, know, pillow
 	{" ", "OVER", "", "oUv3"},
 	{"", "OV", "", "Vv"},           // love, glove, above
-	{"FR", "O", "M", "V"},         // from
+	{"FR", "O", "M", "V"},          // from
 	{"", "O", "^EN", "oU"},         // open, spoken, moment
 	{"", "O", " ", "oU"},           // go, no, so
 	{"", "OL", "D", "oUl"},         // old, told
@@ -279,14 +279,13 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "OOK", "", "Uk"},          // book, cook
 	{"", "OOD", "", "Ud"},          // good, wood
 	{"", "OO", "", "u"},
-	{"", "O", "^% ", "oU"},          // home, note, open: after OY, which takes the Y
+	{"", "O", "^% ", "oU"},         // home, notes: after OY, which takes the Y
 	{"", "O", "E", "oU"},           // toe, goes
-	
 	{"", "OA", "", "oU"},           // boat, road
 	{" ", "ONLY", "", "oUnli"},
 	{" ", "ONCE", "", "wVns"},
 	{"", "ON'T", "", "oUnt"},       // don't, won't
-	{"C", "O", "N", "0"},           // control, condition
+	{"C", "O", "N", "@"},           // control, condition
 	{"", "O", "NG", "O"},           // long, song
 	{" :^", "O", "N", "V"},         // son, month, front
 	{"I", "ON", "", "@n"},          // nation, onion
@@ -379,17 +378,17 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{" ", "UN", "", "Vn"},          // under, until
 	{" ", "UPON", "", "@p0n"},
 	{" ", "UR", "", "3"},           // urge, urban
+	{"#:G", "UR", "E", "j3"},       // figure: an unstressed -ure
+	{"#:L", "UR", "E", "j3"},       // failure
+	{"#:J", "UR", "#", "3"},        // injure, injury
 	{"J", "UR", "#", "Ur"},         // jury
 	{"R", "UR", "#", "Ur"},         // rural
-	{"L", "UR", "#", "Ur"},         // lure
+	{"L", "UR", "#", "Ur"},         // lure, plural
 	{"D", "UR", "#", "Ur"},         // during, endure
 	{"N", "UR", "#", "Ur"},         // manure
-	{"P", "UR", "#", "jUr"},        // pure
-	{"C", "UR", "#", "jUr"},        // cure, secure
-	{"F", "UR", "#", "jUr"},        // fury
-	{"M", "UR", "#", "jUr"},        // mural
-	{"G", "UR", "#", "jUr"},        // figure
-	{"", "UR", "#", "Ur"},
+	{"#:C", "UR", "A", "j3"},       // accurate
+	{"#:^", "UR", "Y", "3"},        // luxury, mercury
+	{"", "UR", "#", "jUr"},         // pure, cure, fury, figure
 	{"", "UR", "", "3"},            // turn, church, purple
 	{"P", "U", "SH", "U"},          // push
 	{"B", "U", "SH", "U"},          // bush
