@@ -166,7 +166,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{" B#", "G", "", "g"},          // begin, began
 	{"", "G", "+", "dZ"},
 	{"", "GREAT", "", "greIt"},
-	{"#", "GH", "", "f"},           // laugh, laughter
+	{"#", "GH", "", ""},            // caught, daughter, straight
 	{"", "G", "", "g"},
 	CLOSE_GROUP,
 
@@ -199,9 +199,9 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "IS", "%", "aIz"},         // rise, wise
 	{"", "I", "^%", "aI"},          // time, like, writing
 	{"", "I", "^+:#", "I"},         // visit, limit, digital
-	{"#:", "I", "A", "i"},          // media, India
+	{"#:", "I", "#", "i"},          // media, radio, genius
 	{"", "I", "A", "aI"},           // dial, giant
-	{"#:", "I", "O", "i"},          // radio, million
+	{" :^", "I", "^O", "aI"},        // pilot, minor
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
 	{"", "ILD", "", "aIld"},        // child, wild
