@@ -199,9 +199,10 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "IS", "%", "aIz"},         // rise, wise
 	{"", "I", "^%", "aI"},          // time, like, writing
 	{"", "I", "^+:#", "I"},         // visit, limit, digital
-	{"#:", "I", "#", "i"},          // media, radio, genius
-	{"", "I", "A", "aI"},           // dial, giant
-	{" :^", "I", "^O", "aI"},        // pilot, minor
+	{"#:L", "I", "#", "j"},         // million, familiar, Italian
+	{"#:N", "I", "#", "j"},         // opinion, union, senior
+	{"#:", "I", "#", "i"},          // media, radio, period
+	
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
 	{"", "ILD", "", "aIld"},        // child, wild
@@ -237,9 +238,9 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	CLOSE_GROUP,
 
 	// N
-	{"", "NG", "E ", "ndZ"},        // change, sponge, range
+	{"", "NG", "ING", "N"},         // singing, bringing
+	{"E", "NG", "+", "ndZ"},        // passenger, engine, challenges
 	{"", "NG", "R", "Ng"},          // hungry, angry
-	{"", "NG", "ING", "N"},         // singing
 	{"", "NGL", "%", "Ng@l"},       // single, angle
 	{"", "NG", "#", "Ng"},          // finger, language
 	{"", "NK", "", "Nk"},
@@ -314,7 +315,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	CLOSE_GROUP,
 
 	// R
-	{" ", "RE", "^#", "rI"},        // return, receive
+	{" ", "RE", "^#", "ri"},        // return, receive
 	{"", "R", "", "r"},
 	CLOSE_GROUP,
 
