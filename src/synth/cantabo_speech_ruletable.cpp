@@ -399,6 +399,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "U", "^ ", "V"},           // but, up, cup
 	{" G", "U", "#", ""},           // guess, guide
 	{"#NG", "U", "#", "w"},         // language, penguin
+	{"#:^", "U", "L#", "j@"},       // regular, popular, particular
 	{"R", "U", "", "u"},            // rule, true
 	{"L", "U", "", "u"},            // blue, flute
 	{"J", "U", "", "u"},            // June, juice
@@ -408,7 +409,6 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "U", "^%", "ju"},          // use, cute, huge
 	{"", "U", "^#", "ju"},          // music, human, usual
 	{"", "U", "#", "ju"},           // value, argue
-	{"", "U", "^", "V"},
 	{"", "U", "", "V"},
 	CLOSE_GROUP,
 
