@@ -426,7 +426,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "WHOL", "", "hoUl"},       // whole
 	{"", "WHO", "", "hu"},          // who, whom, whose
 	{"", "WH", "", "w"},
-	{"", "WAR", "", "wOr"},         // war, warm
+	{" ", "WAR", "", "wOr"},         // war, warm
 	{"", "WOR", "^", "w3"},         // work, world, word
 	{"", "WR", "", "r"},            // write, wrong
 	{"", "W", "", "w"},
