@@ -107,7 +107,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"^R", "E", "D ", "@"},         // hundred, sacred
 	{"", "ERI", "#", "iri"},        // serious, period
 	{"", "ERI", "", "erI"},         // America, very
-	{"", "ER", "+", "er"},          // very, merit, interest
+	{" :", "ER", "+", "er"},        // very, Jerry
 	{"", "ER", "O", "Ir"},          // zero, hero
 	{"", "ER", "", "3"},
 	{" ", "EVEN", "", "iv@n"},
