@@ -136,7 +136,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:", "E", "S ", ""},          // makes: S says s
 	{"#:", "ELY", " ", "li"},       // lately
 	{"#:", "EMENT", "", "m@nt"},    // movement
-	{"", "EFUL", "", "fUl"},        // careful
+	{"", "EFUL", "", "f@l"},        // careful
 	{"", "EE", "", "i"},
 	{"", "EARN", "", "3n"},         // learn
 	{" ", "EAR", "^", "3"},         // early, earth
@@ -153,7 +153,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	CLOSE_GROUP,
 
 	// F
-	{"", "FUL", "", "fUl"},
+	{"#:", "FUL", "", "f@l"},
 	{"", "F", "", "f"},
 	CLOSE_GROUP,
 
@@ -392,9 +392,9 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "UR", "#", "jUr"},         // pure, cure, fury, figure
 	{"", "UR", "", "3"},            // turn, church, purple
 	{"P", "U", "SH", "U"},          // push
-	{"B", "U", "SH", "U"},          // bush
 	{"", "UY", "", "aI"},           // buy, guy
 	{"P", "U", "LL", "U"},          // pull
+	{"F", "U", "LL", "U"},          // full
 	{"", "U", "^^", "V"},           // just, much, number
 	{"", "U", "^ ", "V"},           // but, up, cup
 	{" G", "U", "#", ""},           // guess, guide
