@@ -216,6 +216,38 @@ TEST(SpeechRules, WordsAndBracketsGiveTheirPhonemes)
 	EXPECT_EQ(sayWord("[]"), " ");
 }
 
+// Spellings whose sound depends on the letters around them, each case standing for a family of
+// words: these catch a rule that fires too early or too late in its group.
+TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
+{
+	struct Case
+	{
+		const char *mWord;
+		const char *mPhonemes;
+	};
+	const Case cases[] = {
+		// long o is oU; a suffix must end the word before a vowel is said long or a final -le as @l
+		{"throw", "TroU  "}, {"pillow", "pIloU  "}, {"zero", "zIroU  "}, {"open", "oUp@n  "},
+		{"moment", "moUm@nt  "}, {"model", "m0del  "}, {"problem", "pr0blem  "}, {"table", "teIb@l  "},
+		// u of foot; a y that belongs to the vowel before it
+		{"push", "pUS  "}, {"pull", "pUl  "}, {"full", "fUl  "}, {"buy", "baI  "}, {"guy", "gaI  "},
+		{"boy", "boI  "},
+		// short and reduced vowels after a stressed syllable
+		{"active", "&ktIv  "}, {"office", "OfIs  "}, {"president", "prezId@nt  "}, {"forest", "fOrIst  "},
+		{"biggest", "bIgIst  "}, {"figure", "fIgj3  "}, {"failure", "feIlj3  "}, {"injured", "IndZ3d  "},
+		{"popular", "p0pj@l3  "}, {"different", "dIf3@nt  "}, {"every", "ev3i  "}, {"answered", "&nsw3d  "},
+		{"careful", "kerf@l  "}, {"helpful", "helpf@l  "}, {"control", "k@ntr0l  "}, {"escape", "IskeIp  "},
+		// ... and the first syllable's own vowel
+		{"very", "veri  "}, {"from", "frVm  "}, {"quiet", "kwaI@t  "}, {"signed", "saInd  "},
+		// i before a vowel, silent gh, ng before a front vowel, war-
+		{"million", "mIlj@n  "}, {"opinion", "0pInj@n  "}, {"radio", "reIdioU  "}, {"caught", "kOt  "},
+		{"daughter", "dOt3  "}, {"passenger", "p&s@ndZ3  "}, {"war", "wOr  "}, {"aware", "@wer  "},
+		{"software", "sOftwer  "},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
+}
+
 TEST(SpeechRules, NumbersAreSaidInWords)
 {
 	struct Case
