@@ -80,7 +80,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "CI", "EN", "S"},          // ancient, efficient
 	{"", "C", "+", "s"},
 	{"", "CK", "", "k"},
-	{"", "COM", "%", "kVm"},        // come, coming, become
+	{"", "COM", "% ", "kVm"},        // come, coming, become
 	{"", "C", "", "k"},
 	CLOSE_GROUP,
 
