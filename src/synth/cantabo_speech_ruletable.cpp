@@ -392,8 +392,8 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "UR", "#", "jUr"},         // pure, cure, fury, figure
 	{"", "UR", "", "3"},            // turn, church, purple
 	{"P", "U", "SH", "U"},          // push
-	{"", "UY", "", "aI"},           // buy, guy
 	{"P", "U", "LL", "U"},          // pull
+	{"", "UY", "", "aI"},           // buy, guy
 	{"F", "U", "LL", "U"},          // full
 	{"", "U", "^^", "V"},           // just, much, number
 	{"", "U", "^ ", "V"},           // but, up, cup

@@ -128,13 +128,47 @@ TEST(SpeechRuleTable, StatedRowsStandAsGiven)
 	EXPECT_EQ(found, 4);
 	expectRow(s[22], sRows[3]);
 
-	// Match strings of a few groups, in their order.
-	const char *groupB[] = {"BE", "BEING", "BOTH", "BUS", "BUIL", "B"};
-	const char *groupN[] = {"NG", "NG", "NG", "NGL", "NG", "NK", "NOW", "NG", "N"};
-	for (int i = 0; i < 6; i++)
-		EXPECT_STREQ(phonemeRuleGroup(2)[i].mMatch, groupB[i]);
-	for (int i = 0; i < 9; i++)
-		EXPECT_STREQ(phonemeRuleGroup(14)[i].mMatch, groupN[i]);
+	// Every letter group's match strings, in their order: the contexts and outputs of groups B to Z
+	// may be tuned, but which letters each rule takes and in what order stay as they are.
+	const char *matches[26] = {
+		nullptr,
+		"BE BEING BOTH BUS BUIL B",
+		"CH CH CH CI CI CI CI C CK COM C",
+		"DED D D DE DO DOES DOING DOW DU D",
+		"E E E ED E EV E ERI ERI ER ER ER EVEN E EW EW EW EW EW EW EW EW EW EW EW EW E ES ES ES ES "
+		"ES ES ES ES E ELY EMENT EFUL EE EARN EAR EAD EA EA EA EIGH EI EYE EY EU E",
+		"FUL F",
+		"GIV G GE GGES GG G G GREAT GH G",
+		"HAV HERE HOUR HOW H H",
+		"IAIN ING IN I IN IER IED IED IEN IE I I IE I IR IZ IS I I I I I IR IGH ILD IGN IGN IGN "
+		"IQUE I I",
+		"J",
+		"K K",
+		"LO L L LEAD L",
+		"MOV MM M",
+		"NG NG NG NGL NG NK NOW NG N",
+		"OF OROUGH OR ORS OR ONE OW OVER OV O O O OL OUGHT OUGH OU OU OUS OUR OULD OU OUP OU OY "
+		"OING OI OOR OOK OOD OO O O OA ONLY ONCE ON'T O O O ON ON ON O OF OTHER OSS OM O",
+		"PH PEOP POW PUT P",
+		"QUAR QU Q",
+		"RE R",
+		"SH SION SOME SUR SUR SU SSU SED S SAID SION S S S S S S S SCH S SM SN S",
+		"THE TO THAT THIS THEY THERE THER THEIR THAN THEM THESE THEN THROUGH THOSE THOUGH THUS TH "
+		"TED TI TI TI TIEN TUR TU TWO T",
+		"UN UN UPON UR UR UR UR UR UR UR UR UR UR UR UR UR U U UY U U U U U U U U U U U U U U U U",
+		"VIEW V",
+		"WERE WA WA WHERE WHAT WHOL WHO WH WAR WOR WR W",
+		"X",
+		"YOUNG YOU YES Y Y Y Y Y Y Y Y",
+		"Z",
+	};
+	for (int g = 2; g <= 26; g++)
+	{
+		std::string joined;
+		for (const PhonemeRule *r = phonemeRuleGroup(g); r->mMatch; r++)
+			joined += (joined.empty() ? "" : " ") + std::string(r->mMatch);
+		EXPECT_EQ(joined, matches[g - 1]) << "group " << (char)('A' + g - 1);
+	}
 }
 
 TEST(SpeechRuleMatcher, ContextCharactersPassWhatTheyStandFor)
