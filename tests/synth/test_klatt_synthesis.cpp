@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace Cantabo;
@@ -246,4 +247,54 @@ TEST(KlattSynthesis, AnInterpolatedParameterRampsHoldsAndRamps)
 	EXPECT_FLOAT_EQ(interpolateParameter(start, end, 2, 4, 200), 0.5f * 150 + 0.5f * 200);
 	// No ramp at all: the middle value throughout.
 	EXPECT_FLOAT_EQ(interpolateParameter({5, 0}, {7, 0}, 0, 3, 6), 6);
+}
+
+namespace
+{
+// Mean power (dB) of the spectrum between aLow and aHigh Hz.
+double bandPower(const std::vector<double> &aDb, double aLow, double aHigh)
+{
+	const double binHz = (double)KLATT_SAMPLE_RATE / 8192.0;
+	double sum = 0;
+	int count = 0;
+	for (int i = (int)(aLow / binHz); i <= (int)(aHigh / binHz); i++, count++)
+		sum += std::pow(10.0, aDb[(size_t)i] / 10);
+	return 10 * std::log10(sum / count);
+}
+
+unsigned char elementNamed(const char *aName)
+{
+	for (unsigned int e = 0; e < SPEECH_ELEMENT_COUNT; e++)
+		if (std::string(SPEECH_ELEMENTS[e].mName) == aName)
+			return (unsigned char)e;
+	ADD_FAILURE() << "no element " << aName;
+	return ELEMENT_END;
+}
+} // namespace
+
+TEST(KlattSynthesis, FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies)
+{
+	// Each sound's own band stands well above what lies below 1 kHz, where every branch of the
+	// parallel formants would otherwise pass the noise at full strength (a hiss heard as breath).
+	struct Case
+	{
+		const char *mName;
+		double mLow, mHigh; // the band the sound's noise gathers in
+		double mMargin;     // dB its band stands above 150 Hz to 1 kHz at least
+	};
+	const Case cases[] = {
+		{"SH", 2200, 3600, 20}, {"CI", 2200, 3600, 20}, {"ZH", 2200, 3600, 20}, {"JY", 2200, 3600, 20},
+		{"Z", 4000, 5400, 20}, {"TY", 4000, 5400, 20}, {"DY", 4000, 5400, 20},
+		{"KY", 1600, 2600, 15}, {"GY", 1600, 2600, 15},
+		{"F", 1500, 5400, 10}, {"TH", 1500, 5400, 10}, {"V", 1500, 5400, 6}, {"DH", 1500, 5400, 6},
+	};
+	Voice unvoiced; // the voice bar of the voiced ones is not what is measured
+	unvoiced.mFrequency = 0;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mName);
+		const std::vector<short> s = render({elementNamed(c.mName), 60, 0}, unvoiced);
+		const std::vector<double> db = spectrum(s, s.size() / 2 - 2048, 4096);
+		EXPECT_GT(bandPower(db, c.mLow, c.mHigh) - bandPower(db, 150, 1000), c.mMargin);
+	}
 }
