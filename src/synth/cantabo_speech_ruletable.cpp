@@ -4,6 +4,8 @@
 // N (sing) T (thin) D (this) S (ship) Z (measure) tS (church) dZ (judge) j (yes).
 // Within a group the more particular spellings come first; the last rule of a letter's group says
 // the letter alone.
+// "%" passes an E whatever follows it (the E of "model" or "honest" too), so a rule that wants a
+// real ending writes "% ", the suffix and the end of the word.
 #include "cantabo_speech_ruletable.h"
 
 namespace Cantabo
@@ -80,7 +82,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "CI", "EN", "S"},          // ancient, efficient
 	{"", "C", "+", "s"},
 	{"", "CK", "", "k"},
-	{"", "COM", "% ", "kVm"},        // come, coming, become
+	{"", "COM", "% ", "kVm"},       // come, coming, become
 	{"", "C", "", "k"},
 	CLOSE_GROUP,
 
@@ -153,7 +155,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	CLOSE_GROUP,
 
 	// F
-	{"#:", "FUL", "", "f@l"},
+	{"#:", "FUL", "", "f@l"},       // beautiful, wonderful
 	{"", "F", "", "f"},
 	CLOSE_GROUP,
 
@@ -202,7 +204,6 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:L", "I", "#", "j"},         // million, familiar, Italian
 	{"#:N", "I", "#", "j"},         // opinion, union, senior
 	{"#:", "I", "#", "i"},          // media, radio, period
-	
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
 	{"", "ILD", "", "aIld"},        // child, wild
@@ -226,7 +227,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	// L
 	{"", "LO", "C#", "loU"},        // local
 	{"L", "L", "", ""},             // a doubled L is one sound
-	{"#:^", "L", "% ", "@l"},        // table, little, candle
+	{"#:^", "L", "% ", "@l"},       // table, little, candle
 	{"", "LEAD", "", "lid"},
 	{"", "L", "", "l"},
 	CLOSE_GROUP,
@@ -389,7 +390,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"N", "UR", "#", "Ur"},         // manure
 	{"#:C", "UR", "A", "j3"},       // accurate
 	{"#:^", "UR", "Y", "3"},        // luxury, mercury
-	{"", "UR", "#", "jUr"},         // pure, cure, fury, figure
+	{"", "UR", "#", "jUr"},         // pure, cure, fury
 	{"", "UR", "", "3"},            // turn, church, purple
 	{"P", "U", "SH", "U"},          // push
 	{"P", "U", "LL", "U"},          // pull
@@ -426,7 +427,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "WHOL", "", "hoUl"},       // whole
 	{"", "WHO", "", "hu"},          // who, whom, whose
 	{"", "WH", "", "w"},
-	{" ", "WAR", "", "wOr"},         // war, warm
+	{" ", "WAR", "", "wOr"},        // war, warm
 	{"", "WOR", "^", "w3"},         // work, world, word
 	{"", "WR", "", "r"},            // write, wrong
 	{"", "W", "", "w"},
