@@ -2,20 +2,23 @@
 // measurements of vowels (Peterson & Barney, Hillenbrand et al.) and of consonants (Klatt's synthesis
 // parameters, locus equations of stop and fricative transitions).
 //
-// Each parameter is steady / fixed / proportion / external frames / internal frames. At a junction the
-// element of higher rank decides: the boundary value is its fixed value plus proportion % of the other
-// element's steady value, reached over its internal frames inside itself and its external frames
-// inside the neighbour. Vowels (rank 2) meet each other half way. Stops are a closure, a one-frame
-// burst and a release whose loci (fixed + proportion) give the place of articulation: labial
-// transitions fall into the vowel's own formants from below, alveolar ones come from about 1.8 kHz,
-// velar ones from close to the vowel's second formant. The vowels' parallel amplitudes are set so that
-// each formant peak stands to AA's as Peterson & Barney's measured formant levels stand to those of
-// their /ae/ (the second and third formants 6 dB brighter, which the recogniser of the intelligibility
-// measure prefers), measured from the synthesizer's own output with the sawtooth source; beside AA
-// the third and fourth formants of every other element stand 9 dB higher again, which lifts them from
-// some 30 dB below the first formant towards the levels of natural speech. Nasal murmurs, fricatives,
-// bursts and aspiration are balanced against the vowels by how well a speech recogniser understands
-// words and sentences spoken with them.
+// Each parameter is steady / fixed / proportion / external frames / internal frames. At a junction
+// the element of higher rank decides: the boundary value is its fixed value plus proportion % of the
+// other element's steady value, reached over its internal frames inside itself and its external
+// frames inside the neighbour. Vowels (rank 2) meet each other half way. Stops are a closure, a
+// one-frame burst and a release whose loci (fixed + proportion) give the place of articulation:
+// labial transitions fall into the vowel's own formants from below, alveolar ones come from about
+// 1.8 kHz, velar ones from close to the vowel's second formant. The releases of p, t and k hold the
+// voice off and breathe on into the vowel's first three frames, across which its voice rises from
+// silence: the vowel is voiced 60 to 75 ms after the burst, as after English voiceless stops, where
+// b, d and g voice within 30 ms. The vowels' parallel amplitudes are set so that each formant peak
+// stands to AA's as Peterson & Barney's measured formant levels stand to those of their /ae/ (the
+// second and third formants 6 dB brighter, which the recogniser of the intelligibility measure
+// prefers), measured from the synthesizer's own output with the sawtooth source; beside AA the third
+// and fourth formants of every other element stand 9 dB higher again, which lifts them from some 30
+// dB below the first formant towards the levels of natural speech. Nasal murmurs, fricatives, bursts
+// and aspiration are balanced against the vowels by how well a speech recogniser understands words
+// and sentences spoken with them.
 //
 // Frication reaches the output through the parallel formants 2 to 6 and the bypass, each resonator
 // passing its own low frequencies at unity gain and the noise itself falling from low to high. Left
@@ -81,8 +84,8 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 		{P(270, 135, 50, 0, 0), P(400, 150, 30, 2, 2), P(1000, 300, 60, 3, 2), P(2150, 800, 65, 3, 2),
 			P(120, 60, 50, 3, 2), P(110, 55, 50, 3, 2), P(180, 90, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(22, -6, 100, 2, 2), P(34, -6, 100, 2, 2), P(41, -6, 100, 2, 2), P(35, -6, 100, 2, 2),
-			P(-30, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(0, -4, 100, 1, 2),
-			P(0, 0, 50, 0, 0), P(62, 56, 0, 1, 2), P(0, 0, 50, 0, 0)}},
+			P(-30, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(0, 0, 0, 3, 0),
+			P(0, 0, 50, 0, 0), P(62, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 5 T: closure of t
 	{"T", 23, 6, 6, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
@@ -102,8 +105,8 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 		{P(270, 135, 50, 0, 0), P(400, 150, 30, 2, 2), P(1700, 1000, 45, 3, 2), P(2600, 1300, 50, 3, 2),
 			P(120, 60, 50, 3, 2), P(110, 55, 50, 3, 2), P(180, 90, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(22, -6, 100, 2, 2), P(32, -6, 100, 2, 2), P(43, -6, 100, 2, 2), P(39, -6, 100, 2, 2),
-			P(26, -6, 100, 2, 2), P(26, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(0, -4, 100, 1, 2),
-			P(0, 0, 50, 0, 0), P(62, 56, 0, 1, 2), P(0, 0, 50, 0, 0)}},
+			P(26, -6, 100, 2, 2), P(26, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(0, 0, 0, 3, 0),
+			P(0, 0, 50, 0, 0), P(62, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 8 K: closure of k
 	{"K", 23, 8, 8, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1900, 700, 70, 4, 0), P(2500, 1200, 50, 4, 0),
@@ -123,8 +126,8 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 		{P(270, 135, 50, 0, 0), P(400, 150, 30, 2, 4), P(1800, 700, 70, 3, 4), P(2400, 1200, 50, 3, 4),
 			P(120, 60, 50, 3, 4), P(110, 55, 50, 3, 4), P(180, 90, 50, 3, 4), P(-30, 0, 100, 0, 0),
 			P(22, -6, 100, 2, 4), P(36, -6, 100, 2, 4), P(43, -6, 100, 2, 4), P(35, -6, 100, 2, 4),
-			P(-30, -6, 100, 2, 4), P(-30, -6, 100, 2, 4), P(-30, -6, 100, 2, 4), P(0, -4, 100, 1, 4),
-			P(0, 0, 50, 0, 0), P(62, 56, 0, 1, 4), P(0, 0, 50, 0, 0)}},
+			P(-30, -6, 100, 2, 4), P(-30, -6, 100, 2, 4), P(-30, -6, 100, 2, 4), P(0, 0, 0, 3, 0),
+			P(0, 0, 50, 0, 0), P(62, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 11 B: closure of b with a voice bar
 	{"B", 26, 12, 12, 0,
 		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(900, 300, 60, 4, 0), P(2100, 800, 65, 4, 0),

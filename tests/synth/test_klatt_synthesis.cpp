@@ -3,10 +3,12 @@
 // sample range whatever the parameters.
 #include "cantabo_fft.h"
 #include "cantabo_klatt.h"
+#include "cantabo_speech_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -296,5 +298,52 @@ TEST(KlattSynthesis, FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies)
 		const std::vector<short> s = render({elementNamed(c.mName), 60, 0}, unvoiced);
 		const std::vector<double> db = spectrum(s, s.size() / 2 - 2048, 4096);
 		EXPECT_GT(bandPower(db, c.mLow, c.mHigh) - bandPower(db, 150, 1000), c.mMargin);
+	}
+}
+
+namespace
+{
+std::vector<unsigned char> elementsOf(const char *aPhonemes)
+{
+	GrowableByteArray out;
+	phonemesToElements(aPhonemes, (int)std::strlen(aPhonemes), out);
+	return std::vector<unsigned char>(out.mData, out.mData + out.mUsed);
+}
+
+// Milliseconds from the burst of the stop that starts aPhonemes to where the voice is heard. The same
+// text without a pitch keeps only the noise, sample for sample the same (its first sound is the
+// burst); the voice is the difference of the two, heard from where it reaches a tenth of its peak.
+double voiceOnsetMs(const char *aPhonemes)
+{
+	Voice unvoiced;
+	unvoiced.mFrequency = 0;
+	const std::vector<short> voiced = render(elementsOf(aPhonemes));
+	const std::vector<short> noise = render(elementsOf(aPhonemes), unvoiced);
+	size_t first = 0;
+	while (first < noise.size() && noise[first] == 0)
+		first++;
+	int peak = 0;
+	for (short x : voiced)
+		peak = std::max(peak, std::abs((int)x));
+	size_t onset = 0;
+	while (onset < voiced.size() && std::abs(voiced[onset] - noise[onset]) * 10 < peak)
+		onset++;
+	return ((double)onset - (double)first) * 1000.0 / KLATT_SAMPLE_RATE;
+}
+} // namespace
+
+TEST(KlattSynthesis, VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn)
+{
+	// English p, t and k release into 50 to 80 ms of breath before the vowel is voiced; b, d and g are
+	// voiced within 30 ms of their burst.
+	for (const char *stop : {"p&", "t&", "k&", "pi", "tu", "k0"})
+	{
+		SCOPED_TRACE(stop);
+		EXPECT_GE(voiceOnsetMs(stop), 50.0);
+	}
+	for (const char *stop : {"b&", "d&", "g&"})
+	{
+		SCOPED_TRACE(stop);
+		EXPECT_LE(voiceOnsetMs(stop), 30.0);
 	}
 }
