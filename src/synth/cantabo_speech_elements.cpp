@@ -32,8 +32,8 @@
 // noise evenly from 1.5 kHz up with their lowest frequencies some 20 dB under it, and the p and b
 // bursts are flat and low (f 24 dB, th 27, v 28, dh 30, the p burst 16 and the b burst 20 dB below
 // the vowel). The voice bar of a voiced closure stands some 20 dB below a vowel's first formant, and
-// the nasals n and ng carry little breath noise, so that neither is heard as a nasal or a fricative
-// of its own.
+// the nasals n and ng carry little breath noise and a weak third formant, so that neither is heard
+// as a nasal or a fricative of its own.
 //
 // Parameters: 0 nasal zero, 1-3 F1-F3, 4-6 B1-B3 (Hz), 7 nasal amplitude, 8-13 parallel amplitudes
 // A1-A6, 14 bypass, 15 voicing, 16 breathiness, 17 aspiration, 18 frication (amplitude indices, dB).
@@ -202,14 +202,14 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 	{"N", 15, 8, 8, 0,
 		{P(450, 450, 0, 3, 0), P(480, 480, 0, 3, 0), P(1450, 950, 50, 3, 0), P(2600, 1300, 50, 5, 0),
 			P(40, 20, 50, 3, 0), P(300, 150, 50, 3, 0), P(300, 0, 100, 5, 0), P(42, 21, 50, 3, 0),
-			P(38, -10, 100, 3, 0), P(40, -10, 100, 3, 0), P(54, -10, 100, 3, 0), P(-30, -10, 100, 3, 0),
+			P(38, -10, 100, 3, 0), P(40, -10, 100, 3, 0), P(40, -10, 100, 3, 0), P(-30, -10, 100, 3, 0),
 			P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(62, 31, 50, 2, 0),
 			P(20, 31, 50, 2, 0), P(0, 0, 50, 2, 0), P(0, 0, 50, 2, 0)}},
 	// 22 NG: ng
 	{"NG", 15, 8, 8, 0,
 		{P(450, 450, 0, 3, 0), P(480, 480, 0, 3, 0), P(1900, 700, 70, 3, 0), P(2400, 1200, 50, 5, 0),
 			P(40, 20, 50, 3, 0), P(250, 125, 50, 3, 0), P(300, 0, 100, 5, 0), P(42, 21, 50, 3, 0),
-			P(38, -10, 100, 3, 0), P(44, -10, 100, 3, 0), P(51, -10, 100, 3, 0), P(-30, -10, 100, 3, 0),
+			P(38, -10, 100, 3, 0), P(44, -10, 100, 3, 0), P(40, -10, 100, 3, 0), P(-30, -10, 100, 3, 0),
 			P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(62, 31, 50, 2, 0),
 			P(20, 31, 50, 2, 0), P(0, 0, 50, 2, 0), P(0, 0, 50, 2, 0)}},
 	// 23 F: f: weak and flat
