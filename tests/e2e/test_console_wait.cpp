@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
-#include <thread>
 
 using namespace CantaboTest;
 
@@ -21,7 +19,6 @@ namespace
 constexpr unsigned int TONE_FRAMES = 11025; // a quarter of a second at 44100 Hz
 constexpr unsigned int AFTER_FRAMES = 2048;  // recorded after the tone before stopping
 constexpr int CAPTURE_WAIT_MS = 10000;       // longest wait for the recording to hold it all
-constexpr int POLL_MS = 20;
 constexpr size_t ALIGN_FRAMES = 2000;        // frames compared to find where the tone starts
 
 // The tone's first frame in the capture: where its known first samples fit best.
@@ -64,17 +61,7 @@ TEST(ConsoleWait, AScriptRunWithWaitIsHeardToItsEnd)
 	EXPECT_EQ(run.mOut, "");
 
 	// The console has ended; what it played is all in the recording, up to the server's latency.
-	int waited = 0;
-	for (;;)
-	{
-		CapturedAudio sofar = readWav16(recording);
-		const size_t first = sofar.mValid ? sofar.firstFrameAbove(100) : 0;
-		if ((sofar.mValid && first < sofar.frames() && sofar.frames() > first + TONE_FRAMES + AFTER_FRAMES + 64) ||
-			waited >= CAPTURE_WAIT_MS)
-			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-		waited += POLL_MS;
-	}
+	waitForRecordedSound(recording, 100, TONE_FRAMES + AFTER_FRAMES + 64, CAPTURE_WAIT_MS);
 	CapturedAudio audio = pulse.stopRecording();
 	ASSERT_TRUE(audio.mValid) << audio.mError << pulse.logTail();
 	ASSERT_EQ(audio.mChannels, 2u);

@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace CantaboTest;
@@ -20,7 +18,6 @@ namespace
 {
 constexpr unsigned int RATE = 44100;
 constexpr int CONSOLE_WAIT_MS = 10000;
-constexpr int POLL_MS = 20;
 constexpr double PI = 3.14159265358979323846;
 
 bool writeWav16(const std::string &aPath, const std::vector<float> &aMono)
@@ -49,13 +46,7 @@ CapturedAudio playAndRecord(PulseCapture &aPulse, const std::vector<std::string>
 	for (const std::string &line : aLines)
 		console.send(line);
 	EXPECT_TRUE(console.waitForLines(aLines.size(), CONSOLE_WAIT_MS)) << console.output();
-	for (int waited = 0; waited < aWaitMs; waited += POLL_MS)
-	{
-		CapturedAudio sofar = readWav16(recording);
-		if (sofar.mValid && sofar.firstFrameAbove(50) + aFrames < sofar.frames())
-			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-	}
+	waitForRecordedSound(recording, 50, aFrames, aWaitMs);
 	console.send("list"); // the variables, with the results stored in them
 	EXPECT_TRUE(console.waitForLines(aLines.size() + 1, CONSOLE_WAIT_MS));
 	CapturedAudio audio = aPulse.stopRecording();

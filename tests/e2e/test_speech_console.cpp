@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace CantaboTest;
@@ -22,7 +20,6 @@ constexpr unsigned int CAPTURE_RATE = 44100;
 constexpr int LEVEL = 300; // above the capture's noise, far below the voice
 constexpr int CONSOLE_WAIT_MS = 10000;
 constexpr int CAPTURE_WAIT_MS = 15000;
-constexpr int POLL_MS = 20;
 
 // How long the text is audible (first to last sample above LEVEL), from a voice of the same source
 // read directly.
@@ -48,14 +45,6 @@ double audibleSeconds()
 }
 
 // True once the recording holds the speech and a quarter of a second after it.
-bool speechRecorded(const std::string &aPath, double aSeconds)
-{
-	CapturedAudio sofar = readWav16(aPath);
-	if (!sofar.mValid)
-		return false;
-	const size_t first = sofar.firstFrameAbove(LEVEL);
-	return first < sofar.frames() && sofar.frames() > first + (size_t)((aSeconds + 0.25) * CAPTURE_RATE);
-}
 } // namespace
 
 TEST(SpeechConsole, TextSpokenAtTheConsoleIsHeardForItsLength)
@@ -75,12 +64,7 @@ TEST(SpeechConsole, TextSpokenAtTheConsoleIsHeardForItsLength)
 	for (const std::string &line : lines)
 		console.send(line);
 	EXPECT_TRUE(console.waitForLines(lines.size(), CONSOLE_WAIT_MS)) << console.output();
-	int waited = 0;
-	while (waited < CAPTURE_WAIT_MS && !speechRecorded(recording, expected))
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-		waited += POLL_MS;
-	}
+	waitForRecordedSound(recording, LEVEL, (size_t)((expected + 0.25) * CAPTURE_RATE), CAPTURE_WAIT_MS);
 	// By now the voice has ended by itself: the engine counts no voice.
 	console.send("n Cantabo getActiveVoiceCount e");
 	console.send("list");

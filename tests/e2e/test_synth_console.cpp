@@ -20,7 +20,6 @@ namespace
 {
 constexpr int CONSOLE_WAIT_MS = 10000; // longest wait for the console to run its lines
 constexpr int CAPTURE_WAIT_MS = 10000; // longest wait for the sound to be recorded
-constexpr int POLL_MS = 20;
 constexpr int HEARD = 300;             // a sample above this (of 32767) is sound, not noise floor
 
 struct Heard
@@ -43,14 +42,7 @@ Heard playAtTheConsole(PulseCapture &aPulse, const std::vector<std::string> &aLi
 	for (const std::string &line : aLines)
 		console.send(line);
 	EXPECT_TRUE(console.waitForLines(aLines.size(), CONSOLE_WAIT_MS)) << console.output();
-	for (int waited = 0; waited < CAPTURE_WAIT_MS; waited += POLL_MS)
-	{
-		CapturedAudio sofar = readWav16(recording);
-		size_t first = sofar.mValid ? sofar.firstFrameAbove(HEARD) : 0;
-		if (sofar.mValid && first < sofar.frames() && sofar.frames() > first + aFrames)
-			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-	}
+	waitForRecordedSound(recording, HEARD, aFrames, CAPTURE_WAIT_MS);
 	for (const std::string &line : aAfter)
 		console.send(line);
 	EXPECT_TRUE(console.waitForLines(aLines.size() + aAfter.size(), CONSOLE_WAIT_MS));

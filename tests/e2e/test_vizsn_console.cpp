@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 using namespace CantaboTest;
 
@@ -18,18 +16,9 @@ constexpr unsigned int CAPTURE_RATE = 44100;
 constexpr int LEVEL = 200;                       // above the capture's noise, far below the voice
 constexpr int CONSOLE_WAIT_MS = 10000;
 constexpr int CAPTURE_WAIT_MS = 10000;
-constexpr int POLL_MS = 20;
 
 // The last frame whose level exceeds aThreshold, or frames() when there is none.
 // True once the recording holds the word and a quarter of a second after it.
-bool wordRecorded(const std::string &aPath)
-{
-	CapturedAudio sofar = readWav16(aPath);
-	if (!sofar.mValid)
-		return false;
-	const size_t first = sofar.firstFrameAbove(LEVEL);
-	return first < sofar.frames() && sofar.frames() > first + (size_t)((WORD_SECONDS + 0.25) * CAPTURE_RATE);
-}
 } // namespace
 
 TEST(VizsnConsole, AWordSpokenAtTheConsoleIsHeardForItsLength)
@@ -46,12 +35,7 @@ TEST(VizsnConsole, AWordSpokenAtTheConsoleIsHeardForItsLength)
 	for (const std::string &line : lines)
 		console.send(line);
 	EXPECT_TRUE(console.waitForLines(lines.size(), CONSOLE_WAIT_MS)) << console.output();
-	int waited = 0;
-	while (waited < CAPTURE_WAIT_MS && !wordRecorded(recording))
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-		waited += POLL_MS;
-	}
+	waitForRecordedSound(recording, LEVEL, (size_t)((WORD_SECONDS + 0.25) * CAPTURE_RATE), CAPTURE_WAIT_MS);
 	// By now the voice has ended by itself: the engine counts no voice.
 	console.send("n Cantabo getActiveVoiceCount e");
 	console.send("list");

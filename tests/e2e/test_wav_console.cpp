@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 
 using namespace CantaboTest;
 
@@ -19,7 +17,6 @@ constexpr unsigned int TONE_FRAMES = 11025; // a quarter of a second at 44100 Hz
 constexpr unsigned int AFTER_FRAMES = 2048;  // silence checked after the tone
 constexpr int CONSOLE_WAIT_MS = 10000;       // longest wait for the console to run its lines
 constexpr int CAPTURE_WAIT_MS = 10000;       // longest wait for the tone and the silence after it
-constexpr int POLL_MS = 20;
 
 // The tone's first frame in the capture: where its known first samples fit best.
 size_t findStart(const CapturedAudio &aAudio, const Fixture &aFx)
@@ -42,16 +39,6 @@ size_t findStart(const CapturedAudio &aAudio, const Fixture &aFx)
 	return best;
 }
 
-// True once the recording so far holds the tone and the stretch after it.
-bool toneRecorded(const std::string &aPath)
-{
-	CapturedAudio sofar = readWav16(aPath);
-	if (!sofar.mValid)
-		return false;
-	size_t first = sofar.firstFrameAbove(100);
-	return first < sofar.frames() && sofar.frames() > first + TONE_FRAMES + AFTER_FRAMES + 64;
-}
-
 void expectToneCaptured(const std::string &aClass)
 {
 	PulseCapture pulse;
@@ -70,12 +57,7 @@ void expectToneCaptured(const std::string &aClass)
 	EXPECT_TRUE(console.waitForLines(lines.size(), CONSOLE_WAIT_MS)) << "the console did not run every line\n"
 									       << console.output();
 	// The console keeps running (and its engine playing) until the tone has been heard whole.
-	int waited = 0;
-	while (waited < CAPTURE_WAIT_MS && !toneRecorded(recording))
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
-		waited += POLL_MS;
-	}
+	waitForRecordedSound(recording, 100, TONE_FRAMES + AFTER_FRAMES + 64, CAPTURE_WAIT_MS);
 	console.send("list");
 	EXPECT_TRUE(console.waitForLines(lines.size() + 1, CONSOLE_WAIT_MS));
 	CapturedAudio audio = pulse.stopRecording();

@@ -4,12 +4,14 @@
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
+#include <thread>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -203,6 +205,28 @@ CapturedAudio readWav16(const std::string &aPath)
 	}
 	out.mError = "no data chunk in " + aPath;
 	return out;
+}
+
+bool recordingHoldsSound(const std::string &aPath, int aLevel, size_t aFrames)
+{
+	const CapturedAudio sofar = readWav16(aPath);
+	if (!sofar.mValid)
+		return false;
+	const size_t first = sofar.firstFrameAbove(aLevel);
+	return first < sofar.frames() && sofar.frames() > first + aFrames;
+}
+
+bool waitForRecordedSound(const std::string &aPath, int aLevel, size_t aFrames, int aTimeoutMs)
+{
+	constexpr int POLL_MS = 20;
+	for (int waited = 0;; waited += POLL_MS)
+	{
+		if (recordingHoldsSound(aPath, aLevel, aFrames))
+			return true;
+		if (waited >= aTimeoutMs)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+	}
 }
 
 ScratchHome::ScratchHome()

@@ -46,6 +46,13 @@ struct CapturedAudio
 // streaming writers leave them, mean "up to the end of the file".
 CapturedAudio readWav16(const std::string &aPath);
 
+// Whether the WAV file at aPath, as far as it is written, holds more than aFrames frames after its
+// first frame above aLevel: a sound heard whole, with what follows it.
+bool recordingHoldsSound(const std::string &aPath, int aLevel, size_t aFrames);
+// Reads the recording every 20 ms until recordingHoldsSound or aTimeoutMs has passed; returns the
+// last answer.
+bool waitForRecordedSound(const std::string &aPath, int aLevel, size_t aFrames, int aTimeoutMs);
+
 // A temporary folder that is HOME and XDG_RUNTIME_DIR of this process while it lives; the previous
 // values come back when it is destroyed. ALSA's cached configuration is dropped whenever the
 // .asoundrc is written, so the next device open in this process reads the new one.
