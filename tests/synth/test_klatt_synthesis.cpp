@@ -1,6 +1,7 @@
-// The formant synthesizer's sound: vowels have their formants where their rows put them, the pitch
-// follows the base frequency and the declination, the speed sets the length, and nothing leaves the
-// sample range whatever the parameters.
+// The formant synthesizer's sound: vowels have their formants where their rows put them, fricatives
+// and bursts keep their noise in their own band, p, t and k are aspirated before the vowel's voice,
+// the pitch follows the base frequency and the declination, the speed sets the length, and nothing
+// leaves the sample range whatever the parameters.
 #include "cantabo_fft.h"
 #include "cantabo_klatt.h"
 #include "cantabo_speech_rules.h"
@@ -109,6 +110,54 @@ double fundamental(const std::vector<short> &aSamples, size_t aStart, size_t aCo
 		if (r[i] >= 0.9 * best && r[i] >= r[i - 1] && r[i] >= r[i + 1])
 			return (double)KLATT_SAMPLE_RATE / (double)(minLag + (int)i);
 	return 0;
+}
+
+// Mean power (dB) of the spectrum between aLow and aHigh Hz.
+double bandPower(const std::vector<double> &aDb, double aLow, double aHigh)
+{
+	const double binHz = (double)KLATT_SAMPLE_RATE / 8192.0;
+	double sum = 0;
+	int count = 0;
+	for (int i = (int)(aLow / binHz); i <= (int)(aHigh / binHz); i++, count++)
+		sum += std::pow(10.0, aDb[(size_t)i] / 10);
+	return 10 * std::log10(sum / count);
+}
+
+unsigned char elementNamed(const char *aName)
+{
+	for (unsigned int e = 0; e < SPEECH_ELEMENT_COUNT; e++)
+		if (std::string(SPEECH_ELEMENTS[e].mName) == aName)
+			return (unsigned char)e;
+	ADD_FAILURE() << "no element " << aName;
+	return ELEMENT_END;
+}
+
+std::vector<unsigned char> elementsOf(const char *aPhonemes)
+{
+	GrowableByteArray out;
+	phonemesToElements(aPhonemes, (int)std::strlen(aPhonemes), out);
+	return std::vector<unsigned char>(out.mData, out.mData + out.mUsed);
+}
+
+// Milliseconds from the burst of the stop that starts aPhonemes to where the voice is heard. The same
+// text without a pitch keeps only the noise, sample for sample the same (its first sound is the
+// burst); the voice is the difference of the two, heard from where it reaches a tenth of its peak.
+double voiceOnsetMs(const char *aPhonemes)
+{
+	Voice unvoiced;
+	unvoiced.mFrequency = 0;
+	const std::vector<short> voiced = render(elementsOf(aPhonemes));
+	const std::vector<short> noise = render(elementsOf(aPhonemes), unvoiced);
+	size_t first = 0;
+	while (first < noise.size() && noise[first] == 0)
+		first++;
+	int peak = 0;
+	for (short x : voiced)
+		peak = std::max(peak, std::abs((int)x));
+	size_t onset = 0;
+	while (onset < voiced.size() && std::abs(voiced[onset] - noise[onset]) * 10 < peak)
+		onset++;
+	return ((double)onset - (double)first) * 1000.0 / KLATT_SAMPLE_RATE;
 }
 } // namespace
 
@@ -251,29 +300,6 @@ TEST(KlattSynthesis, AnInterpolatedParameterRampsHoldsAndRamps)
 	EXPECT_FLOAT_EQ(interpolateParameter({5, 0}, {7, 0}, 0, 3, 6), 6);
 }
 
-namespace
-{
-// Mean power (dB) of the spectrum between aLow and aHigh Hz.
-double bandPower(const std::vector<double> &aDb, double aLow, double aHigh)
-{
-	const double binHz = (double)KLATT_SAMPLE_RATE / 8192.0;
-	double sum = 0;
-	int count = 0;
-	for (int i = (int)(aLow / binHz); i <= (int)(aHigh / binHz); i++, count++)
-		sum += std::pow(10.0, aDb[(size_t)i] / 10);
-	return 10 * std::log10(sum / count);
-}
-
-unsigned char elementNamed(const char *aName)
-{
-	for (unsigned int e = 0; e < SPEECH_ELEMENT_COUNT; e++)
-		if (std::string(SPEECH_ELEMENTS[e].mName) == aName)
-			return (unsigned char)e;
-	ADD_FAILURE() << "no element " << aName;
-	return ELEMENT_END;
-}
-} // namespace
-
 TEST(KlattSynthesis, FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies)
 {
 	// Each sound's own band stands well above what lies below 1 kHz, where every branch of the
@@ -300,37 +326,6 @@ TEST(KlattSynthesis, FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies)
 		EXPECT_GT(bandPower(db, c.mLow, c.mHigh) - bandPower(db, 150, 1000), c.mMargin);
 	}
 }
-
-namespace
-{
-std::vector<unsigned char> elementsOf(const char *aPhonemes)
-{
-	GrowableByteArray out;
-	phonemesToElements(aPhonemes, (int)std::strlen(aPhonemes), out);
-	return std::vector<unsigned char>(out.mData, out.mData + out.mUsed);
-}
-
-// Milliseconds from the burst of the stop that starts aPhonemes to where the voice is heard. The same
-// text without a pitch keeps only the noise, sample for sample the same (its first sound is the
-// burst); the voice is the difference of the two, heard from where it reaches a tenth of its peak.
-double voiceOnsetMs(const char *aPhonemes)
-{
-	Voice unvoiced;
-	unvoiced.mFrequency = 0;
-	const std::vector<short> voiced = render(elementsOf(aPhonemes));
-	const std::vector<short> noise = render(elementsOf(aPhonemes), unvoiced);
-	size_t first = 0;
-	while (first < noise.size() && noise[first] == 0)
-		first++;
-	int peak = 0;
-	for (short x : voiced)
-		peak = std::max(peak, std::abs((int)x));
-	size_t onset = 0;
-	while (onset < voiced.size() && std::abs(voiced[onset] - noise[onset]) * 10 < peak)
-		onset++;
-	return ((double)onset - (double)first) * 1000.0 / KLATT_SAMPLE_RATE;
-}
-} // namespace
 
 TEST(KlattSynthesis, VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn)
 {
