@@ -21,31 +21,6 @@ void BassboostFilterInstance::processSpectrum(float *aFFTBuffer, unsigned int aS
 		aFFTBuffer[i] *= gain;
 }
 
-int BassboostFilter::getParamCount()
-{
-	return (int)BASSBOOST_TABLE.mCount;
-}
-
-const char *BassboostFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return BASSBOOST_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int BassboostFilter::getParamType(unsigned int aParamIndex)
-{
-	return BASSBOOST_TABLE.at(aParamIndex).mType;
-}
-
-float BassboostFilter::getParamMax(unsigned int aParamIndex)
-{
-	return BASSBOOST_TABLE.at(aParamIndex).mMax;
-}
-
-float BassboostFilter::getParamMin(unsigned int aParamIndex)
-{
-	return BASSBOOST_TABLE.at(aParamIndex).mMin;
-}
-
 result BassboostFilter::setParams(float aBoost)
 {
 	if (!paramAccepts(BASSBOOST_TABLE.at(BassboostFilterInstance::BOOST), aBoost))

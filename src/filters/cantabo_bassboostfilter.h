@@ -34,17 +34,12 @@ public:
 		unsigned int aChannel, unsigned int aChannels) override;
 };
 
-class BassboostFilter : public FFTFilter
+class BassboostFilter : public TableFilter<FFTFilter>
 {
 public:
 	float mBoost = BASSBOOST_DEFAULT_BOOST;
 
-	BassboostFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	BassboostFilter() : TableFilter(BASSBOOST_TABLE) {}
 	// INVALID_PARAMETER, changing nothing, unless 0 <= aBoost <= 10.
 	result setParams(float aBoost);
 	FilterInstance *makeInstance() override;

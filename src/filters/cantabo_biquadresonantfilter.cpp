@@ -104,31 +104,6 @@ void BiquadResonantFilterInstance::filterOneChannel(float *aBuffer, unsigned int
 		st = ChannelState{0, 0, 0, 0};
 }
 
-int BiquadResonantFilter::getParamCount()
-{
-	return (int)BIQUAD_TABLE.mCount;
-}
-
-const char *BiquadResonantFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return BIQUAD_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int BiquadResonantFilter::getParamType(unsigned int aParamIndex)
-{
-	return BIQUAD_TABLE.at(aParamIndex).mType;
-}
-
-float BiquadResonantFilter::getParamMax(unsigned int aParamIndex)
-{
-	return BIQUAD_TABLE.at(aParamIndex).mMax;
-}
-
-float BiquadResonantFilter::getParamMin(unsigned int aParamIndex)
-{
-	return BIQUAD_TABLE.at(aParamIndex).mMin;
-}
-
 result BiquadResonantFilter::setParams(int aType, float aFrequency, float aResonance)
 {
 	using I = BiquadResonantFilterInstance;

@@ -48,7 +48,7 @@ public:
 	void calcBiquadParams();
 };
 
-class BiquadResonantFilter : public Filter
+class BiquadResonantFilter : public TableFilter<Filter>
 {
 public:
 	enum FILTERTYPE
@@ -62,12 +62,7 @@ public:
 	float mFrequency = BIQUAD_DEFAULT_FREQUENCY;
 	float mResonance = BIQUAD_DEFAULT_RESONANCE;
 
-	BiquadResonantFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	BiquadResonantFilter() : TableFilter(BIQUAD_TABLE) {}
 	// INVALID_PARAMETER, changing nothing, unless the type, frequency and resonance are within their
 	// parameters' ranges.
 	result setParams(int aType, float aFrequency, float aResonance);

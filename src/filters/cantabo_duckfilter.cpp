@@ -73,31 +73,6 @@ void DuckFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned 
 	mCurrentLevel = g;
 }
 
-int DuckFilter::getParamCount()
-{
-	return (int)DUCK_TABLE.mCount;
-}
-
-const char *DuckFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return DUCK_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int DuckFilter::getParamType(unsigned int aParamIndex)
-{
-	return DUCK_TABLE.at(aParamIndex).mType;
-}
-
-float DuckFilter::getParamMax(unsigned int aParamIndex)
-{
-	return DUCK_TABLE.at(aParamIndex).mMax;
-}
-
-float DuckFilter::getParamMin(unsigned int aParamIndex)
-{
-	return DUCK_TABLE.at(aParamIndex).mMin;
-}
-
 result DuckFilter::setParams(Cantabo *aCantabo, handle aListenTo, float aOnRamp, float aOffRamp, float aLevel)
 {
 	using I = DuckFilterInstance;

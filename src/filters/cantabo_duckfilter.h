@@ -45,7 +45,7 @@ public:
 		float aSamplerate, time aTime) override;
 };
 
-class DuckFilter : public Filter
+class DuckFilter : public TableFilter<Filter>
 {
 public:
 	Cantabo *mEngine = nullptr;
@@ -54,12 +54,7 @@ public:
 	float mLevel = DUCK_DEFAULT_LEVEL;
 	handle mListenedBus = 0;
 
-	DuckFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	DuckFilter() : TableFilter(DUCK_TABLE) {}
 	// Listens to the voice aListenTo of aCantabo. INVALID_PARAMETER, changing nothing, without an
 	// engine, for a handle that plays nothing, or for a ramp or level outside [0, 1].
 	result setParams(Cantabo *aCantabo, handle aListenTo, float aOnRamp = DUCK_DEFAULT_ONRAMP,

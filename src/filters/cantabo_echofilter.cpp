@@ -106,31 +106,11 @@ void EchoFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned 
 	mOffset = (int)(((unsigned int)mOffset + aSamples) % (unsigned int)length);
 }
 
-int EchoFilter::getParamCount()
-{
-	return (int)ECHO_TABLE.mCount;
-}
-
-const char *EchoFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return ECHO_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int EchoFilter::getParamType(unsigned int aParamIndex)
-{
-	return ECHO_TABLE.at(aParamIndex).mType;
-}
-
 float EchoFilter::getParamMax(unsigned int aParamIndex)
 {
 	if (aParamIndex == EchoFilterInstance::DELAY)
 		return mDelay;
 	return ECHO_TABLE.at(aParamIndex).mMax;
-}
-
-float EchoFilter::getParamMin(unsigned int aParamIndex)
-{
-	return ECHO_TABLE.at(aParamIndex).mMin;
 }
 
 result EchoFilter::setParams(float aDelay, float aDecay, float aFilter)

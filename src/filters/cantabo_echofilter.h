@@ -48,20 +48,16 @@ public:
 		float aSamplerate, time aTime) override;
 };
 
-class EchoFilter : public Filter
+class EchoFilter : public TableFilter<Filter>
 {
 public:
 	float mDelay = ECHO_DEFAULT_DELAY;
 	float mDecay = ECHO_DEFAULT_DECAY;
 	float mFilterFactor = ECHO_DEFAULT_FILTER;
 
-	EchoFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
+	EchoFilter() : TableFilter(ECHO_TABLE) {}
 	// The delay's maximum is the filter's current delay: a live instance cannot lengthen its line.
 	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
 	// INVALID_PARAMETER, changing nothing, unless 0 < aDelay <= ECHO_MAX_DELAY, 0 < aDecay < 1 and
 	// 0 <= aFilter < 1.
 	result setParams(float aDelay, float aDecay = ECHO_DEFAULT_DECAY, float aFilter = ECHO_DEFAULT_FILTER);

@@ -61,31 +61,6 @@ void EqFilterInstance::processSpectrum(float *aFFTBuffer, unsigned int aSamples,
 	}
 }
 
-int EqFilter::getParamCount()
-{
-	return (int)EQ_TABLE.mCount;
-}
-
-const char *EqFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return EQ_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int EqFilter::getParamType(unsigned int aParamIndex)
-{
-	return EQ_TABLE.at(aParamIndex).mType;
-}
-
-float EqFilter::getParamMax(unsigned int aParamIndex)
-{
-	return EQ_TABLE.at(aParamIndex).mMax;
-}
-
-float EqFilter::getParamMin(unsigned int aParamIndex)
-{
-	return EQ_TABLE.at(aParamIndex).mMin;
-}
-
 result EqFilter::setParam(unsigned int aBand, float aVolume)
 {
 	if (aBand < 1 || aBand > EQ_BANDS || !std::isfinite(aVolume) || aVolume < getParamMin(aBand) ||

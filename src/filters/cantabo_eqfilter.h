@@ -50,18 +50,13 @@ private:
 	void updateBinGains(unsigned int aBins);
 };
 
-class EqFilter : public FFTFilter
+class EqFilter : public TableFilter<FFTFilter>
 {
 public:
 	float mBandGain[EQ_BANDS] = {EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN,
 		EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN};
 
-	EqFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	EqFilter() : TableFilter(EQ_TABLE) {}
 	// Band aBand (1 to 8) to gain aVolume; INVALID_PARAMETER, changing nothing, for another band or a
 	// gain outside the band parameters' range.
 	result setParam(unsigned int aBand, float aVolume);

@@ -51,4 +51,20 @@ inline float liveParam(const FilterInstance &aInstance, const FilterParamTable &
 	return clampParam(value, info.mMin, info.mMax);
 }
 
+// A filter whose parameter queries are answered from its table.
+template <class Base>
+class TableFilter : public Base
+{
+public:
+	explicit TableFilter(const FilterParamTable &aTable) : mTable(&aTable) {}
+	int getParamCount() override { return (int)mTable->mCount; }
+	const char *getParamLabel(unsigned int aParamIndex) override { return mTable->at(aParamIndex).mLabel; }
+	unsigned int getParamType(unsigned int aParamIndex) override { return mTable->at(aParamIndex).mType; }
+	float getParamMax(unsigned int aParamIndex) override { return mTable->at(aParamIndex).mMax; }
+	float getParamMin(unsigned int aParamIndex) override { return mTable->at(aParamIndex).mMin; }
+
+private:
+	const FilterParamTable *mTable;
+};
+
 } // namespace Cantabo

@@ -114,31 +114,6 @@ void FlangerFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsign
 			memset(mBuffer + (size_t)j * length, 0, (size_t)length * sizeof(float));
 }
 
-int FlangerFilter::getParamCount()
-{
-	return (int)FLANGER_TABLE.mCount;
-}
-
-const char *FlangerFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return FLANGER_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int FlangerFilter::getParamType(unsigned int aParamIndex)
-{
-	return FLANGER_TABLE.at(aParamIndex).mType;
-}
-
-float FlangerFilter::getParamMax(unsigned int aParamIndex)
-{
-	return FLANGER_TABLE.at(aParamIndex).mMax;
-}
-
-float FlangerFilter::getParamMin(unsigned int aParamIndex)
-{
-	return FLANGER_TABLE.at(aParamIndex).mMin;
-}
-
 result FlangerFilter::setParams(float aDelay, float aFreq)
 {
 	if (!paramAccepts(FLANGER_TABLE.at(FlangerFilterInstance::DELAY), aDelay) ||

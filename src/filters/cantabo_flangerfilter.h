@@ -44,18 +44,13 @@ public:
 		float aSamplerate, time aTime) override;
 };
 
-class FlangerFilter : public Filter
+class FlangerFilter : public TableFilter<Filter>
 {
 public:
 	float mDelay = FLANGER_DEFAULT_DELAY;
 	float mFreq = FLANGER_DEFAULT_FREQ;
 
-	FlangerFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	FlangerFilter() : TableFilter(FLANGER_TABLE) {}
 	// INVALID_PARAMETER, changing nothing, unless both values are within their parameters' ranges.
 	result setParams(float aDelay, float aFreq);
 	FilterInstance *makeInstance() override;

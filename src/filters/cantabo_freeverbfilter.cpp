@@ -218,31 +218,6 @@ void FreeverbFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsig
 		mModel->clear();
 }
 
-int FreeverbFilter::getParamCount()
-{
-	return (int)FREEVERB_TABLE.mCount;
-}
-
-const char *FreeverbFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return FREEVERB_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int FreeverbFilter::getParamType(unsigned int aParamIndex)
-{
-	return FREEVERB_TABLE.at(aParamIndex).mType;
-}
-
-float FreeverbFilter::getParamMax(unsigned int aParamIndex)
-{
-	return FREEVERB_TABLE.at(aParamIndex).mMax;
-}
-
-float FreeverbFilter::getParamMin(unsigned int aParamIndex)
-{
-	return FREEVERB_TABLE.at(aParamIndex).mMin;
-}
-
 result FreeverbFilter::setParams(float aMode, float aRoomSize, float aDamp, float aWidth)
 {
 	using I = FreeverbFilterInstance;

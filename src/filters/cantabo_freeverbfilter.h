@@ -101,7 +101,7 @@ public:
 		float aSamplerate, time aTime) override;
 };
 
-class FreeverbFilter : public Filter
+class FreeverbFilter : public TableFilter<Filter>
 {
 public:
 	float mMode = FREEVERB_DEFAULT_MODE;
@@ -109,12 +109,7 @@ public:
 	float mDamp = FREEVERB_DEFAULT_DAMP;
 	float mWidth = FREEVERB_DEFAULT_WIDTH;
 
-	FreeverbFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	FreeverbFilter() : TableFilter(FREEVERB_TABLE) {}
 	// INVALID_PARAMETER, changing nothing, unless every value is within [0, 1] and the room size
 	// and width are above 0.
 	result setParams(float aMode, float aRoomSize, float aDamp, float aWidth);

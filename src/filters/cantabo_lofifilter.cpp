@@ -68,31 +68,6 @@ void LofiFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSamples,
 	keepFinite(aBuffer, aSamples);
 }
 
-int LofiFilter::getParamCount()
-{
-	return (int)LOFI_TABLE.mCount;
-}
-
-const char *LofiFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return LOFI_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int LofiFilter::getParamType(unsigned int aParamIndex)
-{
-	return LOFI_TABLE.at(aParamIndex).mType;
-}
-
-float LofiFilter::getParamMax(unsigned int aParamIndex)
-{
-	return LOFI_TABLE.at(aParamIndex).mMax;
-}
-
-float LofiFilter::getParamMin(unsigned int aParamIndex)
-{
-	return LOFI_TABLE.at(aParamIndex).mMin;
-}
-
 result LofiFilter::setParams(float aSampleRate, float aBitdepth)
 {
 	if (!paramAccepts(LOFI_TABLE.at(LofiFilterInstance::SAMPLERATE), aSampleRate) ||

@@ -43,18 +43,13 @@ public:
 		unsigned int aChannel, unsigned int aChannels) override;
 };
 
-class LofiFilter : public Filter
+class LofiFilter : public TableFilter<Filter>
 {
 public:
 	float mSampleRate = LOFI_DEFAULT_SAMPLERATE;
 	float mBitdepth = LOFI_DEFAULT_BITDEPTH;
 
-	LofiFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	LofiFilter() : TableFilter(LOFI_TABLE) {}
 	// INVALID_PARAMETER, changing nothing, unless both values are within their parameters' ranges.
 	result setParams(float aSampleRate, float aBitdepth);
 	FilterInstance *makeInstance() override;

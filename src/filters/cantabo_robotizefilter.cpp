@@ -44,31 +44,6 @@ void RobotizeFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSamp
 	keepFinite(aBuffer, aSamples);
 }
 
-int RobotizeFilter::getParamCount()
-{
-	return (int)ROBOTIZE_TABLE.mCount;
-}
-
-const char *RobotizeFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return ROBOTIZE_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int RobotizeFilter::getParamType(unsigned int aParamIndex)
-{
-	return ROBOTIZE_TABLE.at(aParamIndex).mType;
-}
-
-float RobotizeFilter::getParamMax(unsigned int aParamIndex)
-{
-	return ROBOTIZE_TABLE.at(aParamIndex).mMax;
-}
-
-float RobotizeFilter::getParamMin(unsigned int aParamIndex)
-{
-	return ROBOTIZE_TABLE.at(aParamIndex).mMin;
-}
-
 void RobotizeFilter::setParams(float aFreq, int aWaveform)
 {
 	if (!paramAccepts(ROBOTIZE_TABLE.at(RobotizeFilterInstance::FREQUENCY), aFreq) ||

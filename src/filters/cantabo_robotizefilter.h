@@ -34,18 +34,13 @@ public:
 		unsigned int aChannel, unsigned int aChannels) override;
 };
 
-class RobotizeFilter : public Filter
+class RobotizeFilter : public TableFilter<Filter>
 {
 public:
 	float mFreq = ROBOTIZE_DEFAULT_FREQ;
 	int mWaveform = ROBOTIZE_DEFAULT_WAVEFORM;
 
-	RobotizeFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	RobotizeFilter() : TableFilter(ROBOTIZE_TABLE) {}
 	// Sets both; a frequency or waveform outside its parameter's range changes nothing.
 	void setParams(float aFreq, int aWaveform);
 	FilterInstance *makeInstance() override;

@@ -56,31 +56,6 @@ void WaveShaperFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSa
 	keepFinite(aBuffer, aSamples);
 }
 
-int WaveShaperFilter::getParamCount()
-{
-	return (int)WAVESHAPER_TABLE.mCount;
-}
-
-const char *WaveShaperFilter::getParamLabel(unsigned int aParamIndex)
-{
-	return WAVESHAPER_TABLE.at(aParamIndex).mLabel;
-}
-
-unsigned int WaveShaperFilter::getParamType(unsigned int aParamIndex)
-{
-	return WAVESHAPER_TABLE.at(aParamIndex).mType;
-}
-
-float WaveShaperFilter::getParamMax(unsigned int aParamIndex)
-{
-	return WAVESHAPER_TABLE.at(aParamIndex).mMax;
-}
-
-float WaveShaperFilter::getParamMin(unsigned int aParamIndex)
-{
-	return WAVESHAPER_TABLE.at(aParamIndex).mMin;
-}
-
 result WaveShaperFilter::setParams(float aAmount)
 {
 	if (!paramAccepts(WAVESHAPER_TABLE.at(WaveShaperFilterInstance::AMOUNT), aAmount))

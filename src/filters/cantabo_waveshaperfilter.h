@@ -32,17 +32,12 @@ public:
 		unsigned int aChannel, unsigned int aChannels) override;
 };
 
-class WaveShaperFilter : public Filter
+class WaveShaperFilter : public TableFilter<Filter>
 {
 public:
 	float mAmount = WAVESHAPER_DEFAULT_AMOUNT;
 
-	WaveShaperFilter() = default;
-	int getParamCount() override;
-	const char *getParamLabel(unsigned int aParamIndex) override;
-	unsigned int getParamType(unsigned int aParamIndex) override;
-	float getParamMax(unsigned int aParamIndex) override;
-	float getParamMin(unsigned int aParamIndex) override;
+	WaveShaperFilter() : TableFilter(WAVESHAPER_TABLE) {}
 	// INVALID_PARAMETER, changing nothing, unless -1 <= aAmount <= 1.
 	result setParams(float aAmount);
 	FilterInstance *makeInstance() override;
