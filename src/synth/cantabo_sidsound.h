@@ -101,6 +101,10 @@ public:
 
 	// aMuteMask: bit v mutes voice v.
 	explicit SIDsound(int aModel = 0, unsigned int aMuteMask = 0);
+	// The voices point at each other for sync and ring modulation: a copy would point into the
+	// original's voices.
+	SIDsound(const SIDsound &) = delete;
+	SIDsound &operator=(const SIDsound &) = delete;
 	// Builds the cutoff curve of model 0 to 3 (other values are taken as 0) and its offsets.
 	void setModel(int aModel);
 	// true: the PAL clock; false: the NTSC one.

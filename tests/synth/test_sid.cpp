@@ -15,13 +15,12 @@ namespace
 {
 constexpr unsigned int RATE = 44100;
 
-// One cycle per sample: the chip's own clock as the sample rate.
-SIDsound cycleChip()
+// One cycle per sample: the chip's own clock as the sample rate. (Chips are set up in place: their
+// voices point at each other, so a chip is never copied.)
+void clockPerSample(SIDsound &aChip)
 {
-	SIDsound chip(1, 0);
-	chip.setClock(true);
-	chip.setSampleRate(SID_CLOCK_PAL);
-	return chip;
+	aChip.setClock(true);
+	aChip.setSampleRate(SID_CLOCK_PAL);
 }
 
 // Cycles until voice 0's envelope counter first satisfies aDone.
@@ -44,13 +43,12 @@ std::vector<float> renderSid(SIDsound &aChip, unsigned int aCount)
 	return std::vector<float>(raw.begin(), raw.end());
 }
 
-SIDsound toneChip(int aModel = 1)
+// The PAL clock at RATE, full volume.
+void toneSetUp(SIDsound &aChip)
 {
-	SIDsound chip(aModel, 0);
-	chip.setClock(true);
-	chip.setSampleRate(RATE);
-	chip.writeRegister(24, 0x0F);
-	return chip;
+	aChip.setClock(true);
+	aChip.setSampleRate(RATE);
+	aChip.writeRegister(24, 0x0F);
 }
 
 void setFrequency(SIDsound &aChip, unsigned int aVoice, double aHz)
@@ -89,7 +87,8 @@ TEST(SIDsound, EnvelopeTimesFollowTheChipsTable)
 	const Case cases[] = {{1, 8000}, {5, 56000}, {9, 250000}, {12, 1000000}};
 	for (const Case &c : cases)
 	{
-		SIDsound chip = cycleChip();
+		SIDsound chip(1, 0);
+		clockPerSample(chip);
 		chip.writeRegister(5, (unsigned int)(c.mRate << 4 | c.mRate)); // attack and decay
 		chip.writeRegister(6, (unsigned int)c.mRate);                  // sustain 0, release
 		chip.writeRegister(4, 0x21);
@@ -99,7 +98,8 @@ TEST(SIDsound, EnvelopeTimesFollowTheChipsTable)
 		EXPECT_NEAR(decay / (3 * c.mAttackCycles), 1.0, 0.06) << "decay rate " << c.mRate;
 
 		// Release from the level the note has reached (here half way up the attack).
-		SIDsound again = cycleChip();
+		SIDsound again(1, 0);
+		clockPerSample(again);
 		again.writeRegister(5, (unsigned int)(c.mRate << 4));
 		again.writeRegister(6, 0xF0 | (unsigned int)c.mRate);
 		again.writeRegister(4, 0x21);
@@ -123,7 +123,8 @@ TEST(SIDsound, TheFilterCutoffMovesTheSpectrum)
 	};
 	const Case cases[] = {{0, 0x100, 0x500}, {1, 0x080, 0x400}, {2, 0x080, 0x400}, {3, 0x200, 0x600}};
 	auto harmonicRatio = [](int aModel, unsigned int aCutoff) {
-		SIDsound chip = toneChip(aModel);
+		SIDsound chip(aModel, 0);
+		toneSetUp(chip);
 		setFrequency(chip, 0, 220.0);
 		chip.writeRegister(5, 0x00);
 		chip.writeRegister(6, 0xF0);
@@ -147,7 +148,8 @@ TEST(SIDsound, TheFilterCutoffMovesTheSpectrum)
 	double fundamental[3];
 	for (int mode = 0; mode < 3; mode++)
 	{
-		SIDsound chip = toneChip(1);
+		SIDsound chip(1, 0);
+		toneSetUp(chip);
 		setFrequency(chip, 0, 220.0);
 		chip.writeRegister(6, 0xF0);
 		chip.writeRegister(22, 0x80);
@@ -166,7 +168,8 @@ TEST(SIDsound, HardSyncAndRingModulation)
 	// Voice 1 (a 1 kHz sawtooth) synced to voice 0 at 300 Hz repeats every 1/300 s.
 	for (bool sync : {false, true})
 	{
-		SIDsound chip = toneChip();
+		SIDsound chip(1, 0);
+		toneSetUp(chip);
 		setFrequency(chip, 0, 300.0);
 		setFrequency(chip, 1, 1000.0);
 		chip.writeRegister(13, 0xF0);
@@ -183,7 +186,8 @@ TEST(SIDsound, HardSyncAndRingModulation)
 	double carrier[2], sideband[2];
 	for (int ring = 0; ring < 2; ring++)
 	{
-		SIDsound chip = toneChip();
+		SIDsound chip(1, 0);
+		toneSetUp(chip);
 		setFrequency(chip, 0, 100.0);
 		setFrequency(chip, 1, 1000.0);
 		chip.writeRegister(13, 0xF0);
@@ -201,7 +205,8 @@ TEST(SIDsound, HardSyncAndRingModulation)
 
 TEST(SIDsound, WaveformsTestBitAndVolume)
 {
-	SIDsound chip = toneChip();
+	SIDsound chip(1, 0);
+	toneSetUp(chip);
 	chip.writeRegister(24, 0x00);
 	setFrequency(chip, 0, 440.0);
 	chip.writeRegister(6, 0xF0);
