@@ -15,7 +15,6 @@ if [ "$1" = "--say-one" ]; then
 	phonemes=$(awk -F'\t' -v w="$2" '$1 == w { print $2 }' "$root/scripts/speech_pairs.tsv")
 	exec "$root/scripts/speech_say.sh" -B "$build" "[$phonemes]" "$3"
 fi
-cmake --build "$build" --target cantabo_lib >/dev/null
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 grep -v '^#' "$root/scripts/speech_pairs.tsv" | cut -f1 > "$list"
