@@ -1,7 +1,8 @@
-// The formant synthesizer's sound: vowels have their formants where their rows put them, fricatives
-// and bursts keep their noise in their own band, p, t and k are aspirated before the vowel's voice,
-// the pitch follows the base frequency and the declination, the speed sets the length, and nothing
-// leaves the sample range whatever the parameters.
+// The formant synthesizer's sound: vowels have their formants where their rows put them (and the
+// back vowels a second formant below the first), fricatives and bursts keep their noise in their own
+// band, p, t and k are aspirated before the vowel's voice, the pitch follows the base frequency and
+// the declination, the speed sets the length, and nothing leaves the sample range whatever the
+// parameters.
 #include "cantabo_fft.h"
 #include "cantabo_klatt.h"
 #include "cantabo_speech_rules.h"
@@ -84,6 +85,16 @@ double peakBetween(const std::vector<double> &aDb, double aLow, double aHigh)
 		}
 	}
 	return where;
+}
+
+// The highest level (dB) of the spectrum between aLow and aHigh Hz.
+double peakLevel(const std::vector<double> &aDb, double aLow, double aHigh)
+{
+	const double binHz = (double)KLATT_SAMPLE_RATE / 8192.0;
+	double best = -1e300;
+	for (int i = (int)(aLow / binHz); i <= (int)(aHigh / binHz); i++)
+		best = std::max(best, aDb[(size_t)i]);
+	return best;
 }
 
 // Fundamental frequency of a stretch of samples, for pitches of 50 to 400 Hz: the shortest lag whose
@@ -180,6 +191,27 @@ TEST(KlattSynthesis, AVowelsSteadyStateHasItsFormantsWhereItsRowSays)
 		// Each formant is looked for half way to its neighbours.
 		EXPECT_NEAR(peakBetween(db, f1 * 0.6, (f1 + f2) / 2), f1, f1 * 0.05);
 		EXPECT_NEAR(peakBetween(db, (f1 + f2) / 2, f2 * 1.25), f2, f2 * 0.05);
+	}
+}
+
+TEST(KlattSynthesis, BackVowelsKeepTheirSecondFormantBelowTheFirst)
+{
+	// In the parallel branches a low second formant is fed the differentiated source and lies close
+	// to the first: set too strong it stands level with the first, and the vowel is heard as er or
+	// as a neighbour (book and food as bird). Measured with the square voice a new Speech speaks with.
+	Voice square;
+	square.mWaveform = KW_SQUARE;
+	for (const char *name : {"U", "OO", "AW", "UU", "OI", "OV", "OA", "OOR", "OR"})
+	{
+		SCOPED_TRACE(name);
+		const unsigned char e = elementNamed(name);
+		const std::vector<short> s = render({e, 80, 0}, square);
+		const std::vector<double> db = spectrum(s, s.size() / 2 - 1024, 2048);
+		const double f1 = SPEECH_ELEMENTS[e].mParameters[PARAM_F1].mSteady;
+		const double f2 = SPEECH_ELEMENTS[e].mParameters[PARAM_F2].mSteady;
+		const double level1 = peakLevel(db, f1 - std::max(0.12 * f1, 70.0), f1 + std::max(0.12 * f1, 70.0));
+		const double level2 = peakLevel(db, f2 - 0.12 * f2, f2 + 0.12 * f2);
+		EXPECT_LT(level2 - level1, -1.0);
 	}
 }
 
