@@ -20,5 +20,6 @@ int main(int argc, char **argv)
 	Cantabo::AudioSourceInstance *voice = vizsn.makeInstance();
 	voice->init(vizsn, 0);
 	// Ten minutes at most, whatever the text.
-	return SayTool::writeWav(argv[2], SayTool::drain(voice, 600u * (unsigned int)Cantabo::VIZSN_SAMPLE_RATE), (unsigned int)Cantabo::VIZSN_SAMPLE_RATE);
+	const unsigned int rate = (unsigned int)Cantabo::VIZSN_SAMPLE_RATE;
+	return SayTool::writeWav(argv[2], SayTool::drain(voice, 600u * rate), rate);
 }

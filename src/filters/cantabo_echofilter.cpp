@@ -110,7 +110,7 @@ float EchoFilter::getParamMax(unsigned int aParamIndex)
 {
 	if (aParamIndex == EchoFilterInstance::DELAY)
 		return mDelay;
-	return ECHO_TABLE.at(aParamIndex).mMax;
+	return TableFilter::getParamMax(aParamIndex);
 }
 
 result EchoFilter::setParams(float aDelay, float aDecay, float aFilter)

@@ -43,8 +43,6 @@ double audibleSeconds()
 	}
 	return first < 0 ? 0 : (double)(last - first + 1) / Cantabo::KLATT_SAMPLE_RATE;
 }
-
-// True once the recording holds the speech and a quarter of a second after it.
 } // namespace
 
 TEST(SpeechConsole, TextSpokenAtTheConsoleIsHeardForItsLength)

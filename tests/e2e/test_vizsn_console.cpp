@@ -16,9 +16,6 @@ constexpr unsigned int CAPTURE_RATE = 44100;
 constexpr int LEVEL = 200;                       // above the capture's noise, far below the voice
 constexpr int CONSOLE_WAIT_MS = 10000;
 constexpr int CAPTURE_WAIT_MS = 10000;
-
-// The last frame whose level exceeds aThreshold, or frames() when there is none.
-// True once the recording holds the word and a quarter of a second after it.
 } // namespace
 
 TEST(VizsnConsole, AWordSpokenAtTheConsoleIsHeardForItsLength)

@@ -11,13 +11,13 @@
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
-#include <thread>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 
