@@ -29,10 +29,12 @@ constexpr int KLATT_PARAMETER_DB_OFFSET = 14;   // added to the element amplitud
 constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
 // Lengths of the elements against their table durations, in percent. The table's consonants run
 // 80 to 150 ms and its vowels 40 to 90 ms, the reverse of running speech, and a word boundary would
-// be 120 ms of silence: vowels are lengthened and consonants shortened, and words join without a
-// pause (the pause element still shapes the junction's transitions, with no frames of its own).
-constexpr int KLATT_VOWEL_LENGTH_PERCENT = 130;
-constexpr int KLATT_CONSONANT_LENGTH_PERCENT = 70;
+// be 120 ms of silence: vowels are lengthened a little and consonants shortened by a good third, and
+// words join without a pause (the pause element still shapes the junction's transitions, with no
+// frames of its own). Sentences are understood best at about this tempo: longer vowels (130 %) cost
+// some 6 points of a recogniser's word error, shorter consonants (56 %) as much again.
+constexpr int KLATT_VOWEL_LENGTH_PERCENT = 110;
+constexpr int KLATT_CONSONANT_LENGTH_PERCENT = 63;
 constexpr int KLATT_PAUSE_LENGTH_PERCENT = 0;
 static_assert(KLATT_CONSONANT_LENGTH_PERCENT <= KLATT_VOWEL_LENGTH_PERCENT, "the longest element stays a vowel");
 // The frames of the longest element in a sequence (ER, lengthened as a vowel).

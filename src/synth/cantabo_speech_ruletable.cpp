@@ -348,7 +348,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 
 	// T
 	{" ", "THE", " ", "D@"},
-	{" ", "TO", " ", "tu"},
+	{"", "TO", " ", "tu"},          // to, into, onto
 	{" ", "THAT", " ", "D&t"},
 	{" ", "THIS", " ", "DIs"},
 	{" ", "THEY", "", "DeI"},

@@ -45,8 +45,8 @@ TEST(KlattElements, VowelsKeepTheirLengthWhileConsonantsShortenAndWordPausesVani
 	struct Case
 	{
 		int mElement, mFrames;
-	} cases[] = {{ELEMENT_AA, 9}, {54 /* ER */, 21}, {25 /* S */, 8}, {24 /* TH */, 11}, {20 /* M */, 6},
-		{ELEMENT_END, 4}, {3 /* PY */, 1}, {7 /* TZ */, 2}, {13 /* BZ */, 0}, {ELEMENT_Q, 0}};
+	} cases[] = {{ELEMENT_AA, 8}, {54 /* ER */, 18}, {25 /* S */, 8}, {24 /* TH */, 9}, {20 /* M */, 5},
+		{ELEMENT_END, 3}, {3 /* PY */, 1}, {7 /* TZ */, 2}, {13 /* BZ */, 0}, {ELEMENT_Q, 0}};
 	for (const Case &c : cases)
 		EXPECT_EQ(elementFrames((unsigned int)c.mElement), c.mFrames) << SPEECH_ELEMENTS[c.mElement].mName;
 }
@@ -185,14 +185,14 @@ TEST(KlattElements, PhonemeStringsMatchTwoCharacterCodesFirstAndCarryStress)
 	};
 	const Case cases[] = {
 		// "eI" is one diphthong, "e" "s" two phonemes.
-		{"eIes", {{58, 9, 0}, {46, 9, 0}, {47, 8, 0}, {25, 8, 0}}},
+		{"eIes", {{58, 8, 0}, {46, 8, 0}, {47, 7, 0}, {25, 8, 0}}},
 		// A stress mark travels to the vowel elements that follow, through an onset consonant, and ends
 		// at the first consonant after them.
-		{"'aIt", {{59, 9, 3}, {46, 9, 3}, {5, 4, 0}, {6, 1, 0}, {7, 2, 0}}},
-		{"h@',loU", {{28, 7, 0}, {52, 5, 0}, {40, 6, 0}, {60, 9, 2}, {62, 9, 2}}},
-		{"+Ii", {{46, 9, 1}, {53, 12, 1}}},
+		{"'aIt", {{59, 8, 3}, {46, 8, 3}, {5, 4, 0}, {6, 1, 0}, {7, 2, 0}}},
+		{"h@',loU", {{28, 6, 0}, {52, 4, 0}, {40, 5, 0}, {60, 8, 2}, {62, 8, 2}}},
+		{"+Ii", {{46, 8, 1}, {53, 10, 1}}},
 		// Characters that name no phoneme say nothing.
-		{"#i?\x01\xff", {{53, 12, 0}}},
+		{"#i?\x01\xff", {{53, 10, 0}}},
 		{"", {}},
 	};
 	for (const Case &c : cases)

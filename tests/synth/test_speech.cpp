@@ -138,18 +138,23 @@ TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 TEST(Speech, BaseValuesReachAPlayingVoiceAtItsNextBlock)
 {
 	Speech speech;
-	speech.setText("[AAAAAAAAAA]"); // ten elements of 20 frames
+	speech.setText("[AAAAAAAAAA]"); // ten elements of the father vowel
+	const size_t frames = (size_t)elementFrames(55);
+	const size_t element = frames * 110;
+	// The first block takes the first element whole and part of the second, both made at 110
+	// samples a frame.
+	ASSERT_GT(2048u, element);
+	ASSERT_LT(2048u, 2 * element);
 	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
 	std::vector<float> block(2048);
-	// The first block takes one element (2200 samples), of which 2048 are read.
 	ASSERT_EQ(voice->getAudio(block.data(), 2048, 2048), 2048u);
 	speech.setParams(1330, 20.0f, 0.5f, KW_SAW);
 	size_t total = 2048;
 	while (!voice->hasFinished())
 		total += voice->getAudio(block.data(), 2048, 2048);
-	// The rest of the buffer as it was made, then nine elements at 220 samples a frame (the closing
+	// The rest of the buffer as it was made, then eight elements at 220 samples a frame (the closing
 	// word pause has no frames).
-	EXPECT_EQ(total, 2200u + 9u * 20u * 220u);
+	EXPECT_EQ(total, 2 * element + 8 * frames * 220);
 }
 
 TEST(Speech, OddTextIsSpokenOrSkippedToItsEnd)
