@@ -32,7 +32,7 @@ constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
 // be 120 ms of silence: vowels are lengthened a little and consonants shortened by a good third, and
 // words join without a pause (the pause element still shapes the junction's transitions, with no
 // frames of its own). Sentences are understood best at about this tempo: longer vowels (130 %) cost
-// some 6 points of a recogniser's word error, shorter consonants (56 %) as much again.
+// some 7 points of a recogniser's word error on sentences, shorter consonants (56 %) as much again.
 constexpr int KLATT_VOWEL_LENGTH_PERCENT = 110;
 constexpr int KLATT_CONSONANT_LENGTH_PERCENT = 63;
 constexpr int KLATT_PAUSE_LENGTH_PERCENT = 0;
