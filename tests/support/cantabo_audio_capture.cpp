@@ -207,6 +207,8 @@ CapturedAudio readWav16(const std::string &aPath)
 	return out;
 }
 
+namespace
+{
 bool recordingHoldsSound(const std::string &aPath, int aLevel, size_t aFrames)
 {
 	const CapturedAudio sofar = readWav16(aPath);
@@ -215,6 +217,7 @@ bool recordingHoldsSound(const std::string &aPath, int aLevel, size_t aFrames)
 	const size_t first = sofar.firstFrameAbove(aLevel);
 	return first < sofar.frames() && sofar.frames() > first + aFrames;
 }
+} // namespace
 
 bool waitForRecordedSound(const std::string &aPath, int aLevel, size_t aFrames, int aTimeoutMs)
 {

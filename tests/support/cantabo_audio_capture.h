@@ -46,11 +46,9 @@ struct CapturedAudio
 // streaming writers leave them, mean "up to the end of the file".
 CapturedAudio readWav16(const std::string &aPath);
 
-// Whether the WAV file at aPath, as far as it is written, holds more than aFrames frames after its
-// first frame above aLevel: a sound heard whole, with what follows it.
-bool recordingHoldsSound(const std::string &aPath, int aLevel, size_t aFrames);
-// Reads the recording every 20 ms until recordingHoldsSound or aTimeoutMs has passed; returns the
-// last answer.
+// Reads the WAV file at aPath every 20 ms until, as far as it is written, it holds more than aFrames
+// frames after its first frame above aLevel (a sound heard whole, with what follows it), or until
+// aTimeoutMs has passed; returns whether it does.
 bool waitForRecordedSound(const std::string &aPath, int aLevel, size_t aFrames, int aTimeoutMs);
 
 // A temporary folder that is HOME and XDG_RUNTIME_DIR of this process while it lives; the previous

@@ -139,7 +139,7 @@ TEST(Speech, BaseValuesReachAPlayingVoiceAtItsNextBlock)
 {
 	Speech speech;
 	speech.setText("[AAAAAAAAAA]"); // ten elements of the father vowel
-	const size_t frames = (size_t)elementFrames(55);
+	const size_t frames = (size_t)elementFrames(55 /* AR, the phoneme A */);
 	const size_t element = frames * 110;
 	// The first block takes the first element whole and part of the second, both made at 110
 	// samples a frame.
