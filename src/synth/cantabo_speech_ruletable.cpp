@@ -198,7 +198,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "I", "^EN", "I"},          // president, evidence, driven
 	{"", "IR", "#", "aIr"},         // fire, iron
 	{"", "IZ", "%", "aIz"},         // size
-	{"", "IS", "%", "aIz"},         // rise, wise
+	{" ", "IS", "L", "aI"},         // island, isle
 	{"", "I", "^%", "aI"},          // time, like, writing
 	{"", "I", "^+:#", "I"},         // visit, limit, digital
 	{"#:L", "I", "#", "j"},         // million, familiar, Italian

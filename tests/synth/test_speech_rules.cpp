@@ -273,6 +273,7 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"careful", "kerf@l  "}, {"helpful", "helpf@l  "}, {"control", "k@ntr0l  "}, {"escape", "IskeIp  "},
 		// ... and the first syllable's own vowel
 		{"very", "veri  "}, {"from", "frVm  "}, {"quiet", "kwaI@t  "}, {"signed", "saInd  "},
+		{"island", "aIl&nd  "}, {"rise", "raIz  "}, {"rising", "raIzIN  "},
 		// i before a vowel, silent gh, ng before a front vowel, war-
 		{"million", "mIlj@n  "}, {"opinion", "0pInj@n  "}, {"radio", "reIdioU  "}, {"caught", "kOt  "},
 		{"daughter", "dOt3  "}, {"passenger", "p&s@ndZ3  "}, {"war", "wOr  "}, {"aware", "@wer  "},
