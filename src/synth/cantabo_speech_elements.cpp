@@ -24,10 +24,10 @@
 // and sentences spoken with them. Last, the amplitudes of the consonants and of the short and back
 // vowels were refined a few dB at a time by how well the recogniser's acoustic models fit its own
 // forced alignment of known words and sentences spoken with them: z, dh, f, th, h, the bursts and
-// releases, n, l, r and y moved by 4 dB or so each, as did the first formant's level in the short i,
-// u and o and in ar, and the upper formants' levels in i, er and food; the vowels' formant
-// frequencies stayed where measured speech has them, since moving them made single words harder to
-// tell apart.
+// releases, n, l, r, y and the voicing of zh moved by 4 dB or so each, as did the first formant's
+// level in the short i, u and o, in ar and in the ends of ow and oh, and the upper formants' levels
+// in i, er, food, ow and air; the vowels' formant frequencies stayed where measured speech has
+// them, since moving them made single words harder to tell apart.
 //
 // Frication reaches the output through the parallel formants 2 to 6 and the bypass, each resonator
 // passing its own low frequencies at unity gain and the noise itself falling from low to high. Left
@@ -176,7 +176,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 	{"DZ", 26, 1, 1, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 2, 1), P(1700, 1000, 45, 3, 1), P(2600, 1300, 50, 3, 1),
 			P(120, 60, 50, 3, 1), P(110, 55, 50, 3, 1), P(180, 90, 50, 3, 1), P(-30, 0, 100, 0, 0),
-			P(40, -4, 100, 2, 1), P(38, -4, 100, 2, 1), P(43, -4, 100, 2, 1), P(39, -4, 100, 2, 1),
+			P(36, -4, 100, 2, 1), P(38, -4, 100, 2, 1), P(43, -4, 100, 2, 1), P(39, -4, 100, 2, 1),
 			P(24, -4, 100, 2, 1), P(-30, -4, 100, 2, 1), P(-30, -4, 100, 2, 1), P(55, 20, 60, 2, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 17 G: closure of g with a voice bar
@@ -310,7 +310,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1840, 1100, 40, 3, 2), P(2500, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(100, 50, 50, 3, 2), P(300, 150, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(31, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(37, 0, 100, 0, 0),
-			P(7, 0, 100, 0, 0), P(39, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(54, 27, 50, 1, 1),
+			P(7, 0, 100, 0, 0), P(39, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(70, 32, 50, 1, 1)}},
 	// 36 CH: closure of ch
 	{"CH", 23, 4, 4, 0,
@@ -491,14 +491,14 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 	{"OU", 2, 9, 6, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(740, 370, 50, 4, 4), P(1250, 625, 50, 4, 4), P(2500, 1250, 50, 4, 4),
 			P(100, 50, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
-			P(46.75f, 23.375f, 50, 4, 4), P(64.75f, 32.375f, 50, 4, 4), P(50.25f, 25.125f, 50, 4, 4), P(43.5f, 21.75f, 50, 4, 4),
+			P(46.75f, 23.375f, 50, 4, 4), P(64.75f, 32.375f, 50, 4, 4), P(54, 27, 50, 4, 4), P(43.5f, 21.75f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 62 OV: end of ow and of o
 	{"OV", 2, 8, 6, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(420, 210, 50, 4, 4), P(1000, 500, 50, 4, 4), P(2300, 1150, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(100, 50, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
-			P(51.75f, 25.875f, 50, 4, 4), P(52.5f, 26.25f, 50, 4, 4), P(45.5f, 22.75f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
+			P(48, 24, 50, 4, 4), P(48, 24, 50, 4, 4), P(50, 25, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 63 OA: start of o as in goat
@@ -526,7 +526,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 	{"AIR", 2, 9, 6, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(560, 280, 50, 4, 4), P(1800, 900, 50, 4, 4), P(2550, 1275, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(100, 50, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
-			P(46.25f, 23.125f, 50, 4, 4), P(51, 25.5f, 50, 4, 4), P(49.5f, 24.75f, 50, 4, 4), P(44.25f, 22.125f, 50, 4, 4),
+			P(46.25f, 23.125f, 50, 4, 4), P(51, 25.5f, 50, 4, 4), P(46, 23, 50, 4, 4), P(44.25f, 22.125f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 67 OOR: start of poor
