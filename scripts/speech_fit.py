@@ -8,15 +8,24 @@ leaves them with -o DIR (DIR/wav). Each file is resampled to 16 kHz, brought to 
 0.3 s of silence and given white noise 30 dB below its active level (a fixed seed per file), as the
 tool does; pocketsphinx then aligns it to its own text (a grammar of just those words, silences
 allowed between them) and the acoustic score of that path, per 10 ms frame, is averaged per set:
-the files whose names start with s (sentences), w (words) and c (any further list).
+the files whose names start with s (sentences), w (words) and c (any further list). Every senone
+is scored in every frame, so the score is how far the path stays below the best any sound of the
+models could do there, comparable between files and runs.
 
-Higher is better. Unlike the word error rate it moves smoothly with small changes of the sound, so
-it can steer element amplitudes a few dB at a time; confirm what it finds with the word error rate,
-since a better fit to the right words is not always a wider margin over the wrong ones, and since
-longer sounds raise it without being clearer (compare only versions with the same element lengths).
+A file of one word is also aligned to each of the other single words of the transcript (those
+that do not sound the same) and the best of them is taken: its margin is how much better, per
+frame, the right word fits than the closest wrong one. The margins are averaged through tanh(m/5),
+so that words far on either side count little, and the words that lose are counted.
+
+Last comes the figure to steer by: the sentences' score plus 20 times the words' and the further
+words' mean margin. Higher is better. Unlike the word error rate it moves smoothly with small
+changes of the sound, so it can steer element values a few dB or per cent at a time; confirm what
+it finds with the word error rate, and compare only versions with the same element lengths (longer
+sounds raise the score without being clearer).
 Needs sox, pocketsphinx and pocketsphinx-en-us (Debian packages).
 """
 import array
+import math
 import concurrent.futures
 import os
 import random
@@ -30,7 +39,28 @@ MODEL = os.environ.get("PS_MODEL", "/usr/share/pocketsphinx/model/en-us")
 FLOOR_DB = 30
 
 
-def prepare(wavdir, work, name, text, words):
+def write_grammar(path, name, alternatives):
+    """A grammar from state 0 to the final state through any one of the word sequences."""
+    transitions = []
+    states = 1
+    for words in alternatives:
+        state = 0
+        for i, w in enumerate(words):
+            if i == len(words) - 1:
+                transitions.append((state, None, w))
+            else:
+                transitions.append((state, states, w))
+                state = states
+                states += 1
+    final = states
+    with open(path, "w") as f:
+        f.write("FSG_BEGIN %s\nNUM_STATES %d\nSTART_STATE 0\nFINAL_STATE %d\n" % (name, final + 1, final))
+        for a, b, w in transitions:
+            f.write("TRANSITION %d %d 1.0 %s\n" % (a, final if b is None else b, w))
+        f.write("FSG_END\n")
+
+
+def prepare(wavdir, work, name, text, words, singles):
     uid = os.path.splitext(name)[0]
     clean = os.path.join(work, uid + ".clean")
     subprocess.run(["sox", os.path.join(wavdir, name), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
@@ -54,12 +84,17 @@ def prepare(wavdir, work, name, text, words):
     with open(os.path.join(work, uid + ".raw"), "wb") as f:
         f.write(y.tobytes())
     known = [w for w in text.lower().split() if w in words]
-    with open(os.path.join(work, uid + ".fsg"), "w") as f:
-        f.write("FSG_BEGIN %s\nNUM_STATES %d\nSTART_STATE 0\nFINAL_STATE %d\n" % (uid, len(known) + 1, len(known)))
-        for i, w in enumerate(known):
-            f.write("TRANSITION %d %d 1.0 %s\n" % (i, i + 1, w))
-        f.write("FSG_END\n")
-    return uid, len(y) // 160
+    write_grammar(os.path.join(work, uid + ".fsg"), uid, [known])
+    uids = [uid]
+    word = text.strip().lower()
+    if word in singles:
+        # The same audio against every other single word that does not sound the same.
+        rival = uid + ".rival"
+        os.symlink(uid + ".raw", os.path.join(work, rival + ".raw"))
+        write_grammar(os.path.join(work, rival + ".fsg"), rival,
+                      [[v] for v in sorted(singles) if v != word and not (words[v] & words[word])])
+        uids.append(rival)
+    return uids, len(y) // 160
 
 
 def align(work, part, k):
@@ -68,7 +103,7 @@ def align(work, part, k):
         f.write("".join(u + "\n" for u in part))
     seg = os.path.join(work, "part%d.seg" % k)
     subprocess.run(["pocketsphinx_batch", "-hmm", MODEL + "/en-us", "-dict", MODEL + "/cmudict-en-us.dict",
-                    "-adcin", "yes", "-adchdr", "0", "-samprate", "16000", "-cepdir", work, "-cepext", ".raw",
+                    "-compallsen", "yes", "-adcin", "yes", "-adchdr", "0", "-samprate", "16000", "-cepdir", work, "-cepext", ".raw",
                     "-ctl", ctl, "-fsgctl", ctl, "-fsgdir", work, "-fsgext", ".fsg", "-hypseg", seg,
                     "-logfn", os.path.join(work, "part%d.log" % k)], check=True)
     scores = {}
@@ -91,12 +126,18 @@ def main():
     wavdir = args[0]
     with open(os.path.join(wavdir, "transcript.tsv")) as f:
         files = [l.rstrip("\n").split("\t") for l in f if "\t" in l]
+    words = {}  # word -> its pronunciations
     with open(MODEL + "/cmudict-en-us.dict") as f:
-        words = {l.split()[0] for l in f if l.strip()}
+        for l in f:
+            p = l.split()
+            if p:
+                words.setdefault(p[0].split("(")[0], set()).add(" ".join(p[1:]))
+    singles = {t.strip().lower() for _, t in files if len(t.split()) == 1 and t.strip().lower() in words}
     work = tempfile.mkdtemp(prefix="speech_fit.")
     try:
         with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
-            frames = dict(ex.map(lambda t: prepare(wavdir, work, t[0], t[1], words), files))
+            prepared = list(ex.map(lambda t: prepare(wavdir, work, t[0], t[1], words, singles), files))
+        frames = {u: n for us, n in prepared for u in us}
         uids = sorted(frames)
         parts = [uids[k::jobs] for k in range(jobs) if uids[k::jobs]]
         scores = {}
@@ -106,10 +147,23 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     failed = [u for u in uids if u not in scores]
+    own = [u for u in uids if not u.endswith(".rival")]
+    figure = 0.0
     for tag, label in (("s", "sentences"), ("w", "words"), ("c", "further")):
-        per = [scores[u] / frames[u] for u in uids if u.startswith(tag) and u in scores]
-        if per:
-            print("%-9s %4d  acoustic score per frame %8.3f" % (label, len(per), sum(per) / len(per)))
+        per = [scores[u] / frames[u] for u in own if u.startswith(tag) and u in scores]
+        if not per:
+            continue
+        line = "%-9s %4d  acoustic score per frame %8.3f" % (label, len(per), sum(per) / len(per))
+        if tag == "s":
+            figure += sum(per) / len(per)
+        margins = [(scores[u] - scores[u + ".rival"]) / frames[u] for u in own
+                   if u.startswith(tag) and u in scores and u + ".rival" in scores]
+        if margins:
+            mean = sum(math.tanh(m / 5.0) for m in margins) / len(margins)
+            figure += 20.0 * mean
+            line += "  margin %6.3f  lost to another word %d of %d" % (mean, sum(m < 0 for m in margins), len(margins))
+        print(line)
+    print("fit %.3f" % figure)
     if failed:
         print("not aligned: %s" % " ".join(failed))
 
