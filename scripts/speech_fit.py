@@ -25,8 +25,8 @@ sounds raise the score without being clearer).
 Needs sox, pocketsphinx and pocketsphinx-en-us (Debian packages).
 """
 import array
-import math
 import concurrent.futures
+import math
 import os
 import random
 import shutil

@@ -32,21 +32,22 @@
 // values, by a fit that also asks each single word to fit its own text better than any of some 380
 // other words (the fit to the right words alone moved them too, but made single words harder to
 // tell apart): mostly the third formant up, the second of ee, ar and food up and of e, aw and the
-// o parts down, the first of i, e, o and ee up. The same fit then moved the steady formants of
-// the sonorants and of some bursts by 5 % or so: l's second lower and third higher, r's three
-// higher (its third still low, at 1.5 kHz), w's first higher and second lower, y's first and third
-// higher, n's second and third lower; higher the second of ng and of the k burst, the third of
-// the p burst and the first of the b burst. Last by this fit, some vowels' bandwidths: the
-// second formant of i, e, oo and food a quarter wider, the third of e and oo a fifth narrower, the
-// first of ee and aw wider and of a and the start of ay narrower; and the second formant's level
-// 4 dB lower in the o of hot, in a and at the start of the i of bite. Then, by the same fit, the
-// overall levels of the consonants, 4 dB a step. Weaker: the frication of the t burst, f, v, dh
-// and ch's release, the k aspiration and its first formant, g's voice bar, h's first formant, dh's
-// first formant and voicing, and those of j's release. Stronger: the p burst's bypass and the p
-// aspiration, the b burst's first formant, the d burst's voicing and frication, the first formant
-// of the vowel's onset after g, zh's first formant and frication, the first formant of l, w and y,
-// and y's voicing. The levels of the frication below are those the cancellation was designed
-// with, before this pass.
+// o parts down, the first of i, e, o and ee up.
+//
+// The same fit then moved the steady formants of the sonorants and of some bursts by 5 % or so: l's
+// second lower and third higher, r's three higher (its third still low, at 1.5 kHz), w's first
+// higher and second lower, y's first and third higher, n's second and third lower; higher the
+// second of ng and of the k burst, the third of the p burst and the first of the b burst. It
+// changed some vowels' bandwidths too: the second formant of i, e, oo and food a quarter wider, the
+// third of e and oo a fifth narrower, the first of ee and aw wider and of a and the start of ay
+// narrower; and the second formant's level 4 dB lower in the o of hot, in a and at the start of the
+// i of bite. Then, by the same fit, the overall levels of the consonants, 4 dB a step. Weaker: the
+// frication of the t burst, f, v, dh and ch's release, the k aspiration and its first formant, g's
+// voice bar, h's first formant, dh's first formant and voicing, and those of j's release. Stronger:
+// the p burst's bypass and the p aspiration, the b burst's first formant, the d burst's voicing and
+// frication, the first formant of the vowel's onset after g, zh's first formant and frication, the
+// first formant of l, w and y, and y's voicing. The levels of the frication below are those the
+// cancellation was designed with, before this pass.
 //
 // Frication reaches the output through the parallel formants 2 to 6 and the bypass, each resonator
 // passing its own low frequencies at unity gain and the noise itself falling from low to high. Left
