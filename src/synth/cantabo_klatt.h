@@ -31,8 +31,12 @@ constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
 // 80 to 150 ms and its vowels 40 to 90 ms, the reverse of running speech, and a word boundary would
 // be 120 ms of silence: vowels are lengthened a little and consonants shortened by a good third, and
 // words join without a pause (the pause element still shapes the junction's transitions, with no
-// frames of its own). Sentences are understood best at about this tempo: longer vowels (130 %) cost
-// some 7 points of a recogniser's word error on sentences, shorter consonants (56 %) as much again.
+// frames of its own). Sentences are understood best at about this tempo. Measured with a recogniser
+// over twelve noise seeds: consonants at 56 % cost some 5 points of word error on sentences and 2 on
+// single words, vowels at 100 % some 3 on single words, and a pause of a fifth of its length between
+// words 7 on sentences; vowels from 110 to 130 % with consonants from 63 to 70 % score from 1.5
+// points better to 3 worse on sentences and within a point on single words, with no trend between
+// neighbouring versions, so these stay.
 constexpr int KLATT_VOWEL_LENGTH_PERCENT = 110;
 constexpr int KLATT_CONSONANT_LENGTH_PERCENT = 63;
 constexpr int KLATT_PAUSE_LENGTH_PERCENT = 0;
