@@ -46,8 +46,9 @@
 // voice bar, h's first formant, dh's first formant and voicing, and those of j's release. Stronger:
 // the p burst's bypass and the p aspiration, the b burst's first formant, the d burst's voicing and
 // frication, the first formant of the vowel's onset after g, zh's first formant and frication, the
-// first formant of l, w and y, and y's voicing. The levels of the frication below are those the
-// cancellation was designed with, before this pass.
+// first formant of l, w and y, and y's voicing. The fricatives' and bursts' levels against the
+// vowel given in the next paragraph are those their cancellation was designed with, before this
+// pass moved some of them by 4 dB.
 //
 // Frication reaches the output through the parallel formants 2 to 6 and the bypass, each resonator
 // passing its own low frequencies at unity gain and the noise itself falling from low to high. Left
