@@ -4,6 +4,10 @@
 // N (sing) T (thin) D (this) S (ship) Z (measure) tS (church) dZ (judge) j (yes).
 // Within a group the more particular spellings come first; the last rule of a letter's group says
 // the letter alone.
+// Where one spelling has several sounds, the contexts were weighed by how often the words they
+// decide occur: a context stays when the words it says right outweigh, by use in speech, the words
+// it says wrong (so "as" and "is" voice their s while "plus" and "us" do not, and "children" keeps
+// the short i that "child" loses).
 // "%" passes an E whatever follows it (the E of "model" or "honest" too), so a rule that wants a
 // real ending writes "% ", the suffix and the end of the word.
 #include "cantabo_speech_ruletable.h"
@@ -90,12 +94,12 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:", "DED", " ", "dId"},      // added, needed
 	{".E", "D", " ", "d"},          // called, moved
 	{"#:^E", "D", " ", "t"},        // picked, jumped
-	{" ", "DE", "^#", "dI"},        // decide, depend
+	{" ", "DE", "^", "dI"},         // decide, depend, describe
 	{" ", "DO", " ", "du"},
 	{" ", "DOES", "", "dVz"},
 	{"", "DOING", "", "duIN"},
 	{" ", "DOW", "", "daU"},        // down
-	{"", "DU", "A", "dZu"},         // gradual, individual
+	{"", "DU", "CA", "dZu"},        // education
 	{"", "D", "", "d"},
 	CLOSE_GROUP,
 
@@ -105,12 +109,12 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{" :", "E", " ", "i"},
 	{"#", "ED", " ", "d"},
 	{"#^", "E", "T+", ""},          // nineteen, ninety, safety
-	{" ", "EV", "ENT", "Iv"},       // event, eventually
+	{"R", "EV", "#", "iv"},         // previous, review
 	{"^R", "E", "D ", "@"},         // hundred, sacred
-	{"", "ERI", "#", "iri"},        // serious, period
-	{"", "ERI", "", "erI"},         // America, very
+	{"", "ERI", "#", "Iri"},        // serious, period
+	{"", "ERI", ":#", "erI"},       // America, generic; not the -ering of considering
 	{" :", "ER", "+", "er"},        // very, Jerry
-	{"", "ER", "O", "Ir"},          // zero, hero
+	{" :", "ER", "#", "Ir"},        // zero, hero
 	{"", "ER", "", "3"},
 	{" ", "EVEN", "", "iv@n"},
 	{"#:", "E", "D ", ""},          // the -ed ending after a consonant: D says d or t
@@ -126,14 +130,14 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"SH", "EW", "", "u"},
 	{"J", "EW", "", "u"},
 	{"", "EW", "", "ju"},           // few, view
-	{"#:^", "E", "N", "@"},         // open, seven, student, moment
+	{"#:", "E", "N", "@"},          // open, seven, student, science
 	{"#:S", "ES", " ", "Iz"},       // houses
 	{"#:C", "ES", " ", "Iz"},       // places
 	{"#:G", "ES", " ", "Iz"},       // pages
-	{"#:^", "ES", "T", "Is"},       // honest, forest, biggest
+	{"#:^", "ES", "T", "@s"},       // honest, forest, biggest
 	{"#:X", "ES", " ", "Iz"},       // boxes
-	{"#:^H", "ES", " ", "Iz"},      // matches, wishes
-	{" ", "ES", "^", "Is"},         // escape, especially
+	{"#:^H", "ES", "", "@z"},       // matches, wishes
+	{"N", "ES", "^", "@s"},         // business, goodness: the -ness ending
 	{"#:.", "ES", " ", "z"},        // times, lives
 	{"#:", "E", "S ", ""},          // makes: S says s
 	{"#:", "ELY", " ", "li"},       // lately
@@ -150,7 +154,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "EI", "", "i"},            // receive
 	{" ", "EYE", "", "aI"},
 	{"", "EY", "", "i"},            // key, money
-	{"", "EU", "", "ju"},           // feud
+	{"", "EU", "", "jU"},           // Europe
 	{"", "E", "", "e"},
 	CLOSE_GROUP,
 
@@ -174,7 +178,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 
 	// H
 	{" ", "HAV", "", "h&v"},
-	{" ", "HERE", "", "hIr"},
+	{"", "HERE", "", "hIr"},
 	{" ", "HOUR", "", "aU3"},
 	{"", "HOW", "", "haU"},
 	{"", "H", "#", "h"},
@@ -193,7 +197,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"R", "IEN", "D", "en"},        // friend
 	{"", "IE", "T", "aI@"},         // diet, quiet
 	{" :", "I", "E ", "aI"},        // tie, lie
-	{"#:", "I", "CE", "I"},         // office, practice, justice
+	{"#:", "I", "CE", "@"},         // office, practice, justice
 	{"", "IE", "", "i"},            // field, piece
 	{"", "I", "^EN", "I"},          // president, evidence, driven
 	{"", "IR", "#", "aIr"},         // fire, iron
@@ -206,7 +210,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:", "I", "#", "i"},          // media, radio, period
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
-	{"", "ILD", "", "aIld"},        // child, wild
+	{"", "ILD", " ", "aIld"},       // child, wild; not children
 	{"", "IGN", "%", "aIn"},        // signed, designed
 	{"", "IGN", " ", "aIn"},        // sign
 	{"", "IGN", "^", "aIn"},        // signs, assignment
@@ -296,7 +300,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "O", "ST ", "oU"},         // most, post
 	{"", "OF", "^", "Of"},          // soft, often
 	{"", "OTHER", "", "VD3"},       // other, mother
-	{"", "OSS", "", "Os"},          // cross, loss
+	{"", "OSS", " ", "Os"},         // cross, loss
 	{"#:^", "OM", "", "@m"},        // freedom, bottom
 	{"", "O", "", "0"},
 	CLOSE_GROUP,
@@ -310,7 +314,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	CLOSE_GROUP,
 
 	// Q
-	{"", "QUAR", "", "kwOr"},
+	{"", "QUAR", "^+", "kwOr"},     // quarter; square says its AR
 	{"", "QU", "", "kw"},
 	{"", "Q", "", "k"},
 	CLOSE_GROUP,
@@ -336,9 +340,9 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:^#", "S", " ", "s"},
 	{"", "S", "S", ""},             // a doubled S is one sound
 	{"", "S", "C+", ""},
-	{"^#", "S", " ", "z"},          // was, has, his
+	{"A", "S", " ", "z"},           // was, has, as
 	{".", "S", " ", "z"},           // dogs, friends
-	{" I", "S", " ", "z"},          // is
+	{"I", "S", " ", "z"},           // is, his
 	{"", "SCH", "", "sk"},          // school
 	{"Y", "S", " ", "z"},           // days, keys, boys
 	{"#", "SM", " ", "z@m"},        // tourism
@@ -407,7 +411,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"D", "U", "", "u"},            // duty
 	{"T", "U", "", "u"},            // tune, student
 	{"S", "U", "", "u"},            // super, suit
-	{"", "U", "^%", "ju"},          // use, cute, huge
+	{"", "U", " ", "ju"},           // menu: a final u
 	{"", "U", "^#", "ju"},          // music, human, usual
 	{"", "U", "#", "ju"},           // value, argue
 	{"", "U", "", "V"},
@@ -442,12 +446,12 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{" ", "YOU", " ", "ju"},
 	{" ", "YES", "", "jes"},
 	{" ", "Y", "", "j"},            // yellow, year
-	{"#:^", "Y", " ", "i"},         // happy, city, very
-	{"#:^", "Y", "I", "i"},         // studying
+	{"IF", "Y", "", "aI"},          // identify, justify: the -ify verbs
+	{"#:^", "Y", "", "i"},          // happy, city, everything, studying
 	{" :", "Y", " ", "aI"},         // my, why, try
 	{" :", "Y", "#", "aI"},         // dying, trying
-	{"#", "Y", "%", ""},            // played, stayed, player: the vowel before says it
-	{" :", "Y", "^#", "aI"},        // type
+	{"#", "Y", "#", ""},            // played, stayed, player: the vowel before says it
+	{" :", "Y", "^%", "aI"},        // type, style; not physical
 	{"", "Y", "", "I"},             // system, gym
 	CLOSE_GROUP,
 

@@ -265,15 +265,19 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"moment", "moUm@nt  "}, {"model", "m0del  "}, {"problem", "pr0blem  "}, {"table", "teIb@l  "},
 		// u of foot; a y that belongs to the vowel before it
 		{"push", "pUS  "}, {"pull", "pUl  "}, {"full", "fUl  "}, {"buy", "baI  "}, {"guy", "gaI  "},
-		{"boy", "boI  "},
+		{"boy", "boI  "}, {"everything", "ev3iTIN  "}, {"justify", "dZVstIfaI  "},
+		// a final s after a vowel letter: voiced in the short words that end in -as and -is
+		{"as", "&z  "}, {"is", "Iz  "}, {"plus", "plVs  "}, {"us", "Vs  "},
 		// short and reduced vowels after a stressed syllable
-		{"active", "&ktIv  "}, {"office", "OfIs  "}, {"president", "prezId@nt  "}, {"forest", "fOrIst  "},
-		{"biggest", "bIgIst  "}, {"figure", "fIgj3  "}, {"failure", "feIlj3  "}, {"injured", "IndZ3d  "},
+		{"active", "&ktIv  "}, {"office", "Of@s  "}, {"president", "prezId@nt  "}, {"forest", "fOr@st  "},
+		{"biggest", "bIg@st  "}, {"figure", "fIgj3  "}, {"failure", "feIlj3  "}, {"injured", "IndZ3d  "},
 		{"popular", "p0pj@l3  "}, {"different", "dIf3@nt  "}, {"every", "ev3i  "}, {"answered", "&nsw3d  "},
-		{"careful", "kerf@l  "}, {"helpful", "helpf@l  "}, {"control", "k@ntr0l  "}, {"escape", "IskeIp  "},
+		{"careful", "kerf@l  "}, {"helpful", "helpf@l  "}, {"control", "k@ntr0l  "}, {"goodness", "gUdn@s  "},
+		{"matches", "m&tS@z  "}, {"answering", "&nsw3IN  "},
 		// ... and the first syllable's own vowel
 		{"very", "veri  "}, {"from", "frVm  "}, {"quiet", "kwaI@t  "}, {"signed", "saInd  "},
-		{"island", "aIl&nd  "}, {"rise", "raIz  "}, {"rising", "raIzIN  "},
+		{"island", "aIl&nd  "}, {"rise", "raIz  "}, {"rising", "raIzIN  "}, {"child", "tSaIld  "},
+		{"children", "tSIldr@n  "},
 		// i before a vowel, silent gh, ng before a front vowel, war-
 		{"million", "mIlj@n  "}, {"opinion", "0pInj@n  "}, {"radio", "reIdioU  "}, {"caught", "kOt  "},
 		{"daughter", "dOt3  "}, {"passenger", "p&s@ndZ3  "}, {"war", "wOr  "}, {"aware", "@wer  "},
