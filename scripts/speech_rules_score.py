@@ -4,8 +4,9 @@
     scripts/speech_rules_score.py [-B BUILD] [-n WORDS] [-w WORST] [WORDFILE...]
 
 Takes the WORDS most used words (default 30000) of the speech recogniser's own language model
-(pocketsphinx-en-us: its unigram probabilities and its pronouncing dictionary), says each through
-the rules of the build's library (scripts/speech_phonemes.cpp, built by scripts/say.sh) and prints:
+(pocketsphinx-en-us, or the model folder PS_MODEL names: its unigram probabilities and its
+pronouncing dictionary), says each through the rules of the build's library
+(scripts/speech_phonemes.cpp, built by scripts/say.sh) and prints:
 the weighted phone error (dictionary-weighted edit distance per 100 running words of speech) and
 the share of running words whose pronunciation is wrong by a whole phone or more, then the WORST
 words (default 40) by their weight in that error. With WORDFILE, the words of those files instead,
@@ -25,7 +26,7 @@ import struct
 import subprocess
 import sys
 
-MODEL = "/usr/share/pocketsphinx/model/en-us"
+MODEL = os.environ.get("PS_MODEL", "/usr/share/pocketsphinx/model/en-us")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The dictionary's phones in the rules' alphabet (its AH is both V and @; stress is not marked).

@@ -265,7 +265,9 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"moment", "moUm@nt  "}, {"model", "m0del  "}, {"problem", "pr0blem  "}, {"table", "teIb@l  "},
 		// u of foot; a y that belongs to the vowel before it
 		{"push", "pUS  "}, {"pull", "pUl  "}, {"full", "fUl  "}, {"buy", "baI  "}, {"guy", "gaI  "},
-		{"boy", "boI  "}, {"everything", "ev3iTIN  "}, {"justify", "dZVstIfaI  "},
+		{"boy", "boI  "},
+		// a y after a consonant inside a word: ee, and eye in the -ify verbs
+		{"everything", "ev3iTIN  "}, {"justify", "dZVstIfaI  "},
 		// a final s after a vowel letter: voiced in the short words that end in -as and -is
 		{"as", "&z  "}, {"is", "Iz  "}, {"plus", "plVs  "}, {"us", "Vs  "},
 		// short and reduced vowels after a stressed syllable
