@@ -101,27 +101,8 @@ int phonemesToElements(const char *aPhonemes, int aLength, GrowableByteArray &aO
 	while (i < aLength && aPhonemes[i] != 0)
 	{
 		const char c0 = aPhonemes[i];
-		const char c1 = i + 1 < aLength ? aPhonemes[i + 1] : 0;
-		const PhonemeCode *match = nullptr;
 		int matched = 0;
-		for (const PhonemeCode &code : PHONEME_CODES)
-		{
-			if (code.mCode[1] != 0)
-			{
-				if (c1 != 0 && code.mCode[0] == c0 && code.mCode[1] == c1)
-				{
-					match = &code;
-					matched = 2;
-					break;
-				}
-			}
-			else if (code.mCode[0] == c0)
-			{
-				match = &code;
-				matched = 1;
-				break;
-			}
-		}
+		const PhonemeCode *match = matchPhonemeCode(aPhonemes + i, aLength - i, matched);
 		if (!match)
 		{
 			// Stress marks steer the pitch of the vowels that follow; anything else says nothing.

@@ -120,7 +120,7 @@ result Speech::setText(const char *aText)
 	stop();
 	mElements.clear();
 	GrowableByteArray phonemes;
-	textToPhonemes(aText, phonemes);
+	textToPhonemes(aText, phonemes, STRESS_MARKED);
 	phonemesToElements((const char *)phonemes.mData, phonemes.mUsed, mElements);
 	return NO_ERROR;
 }

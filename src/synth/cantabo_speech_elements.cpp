@@ -579,6 +579,30 @@ constexpr PhonemeCode PHONEME_CODES[PHONEME_CODE_COUNT] = {
 	{"i", 1, {53}}, {"3", 1, {54}}, {"A", 1, {55}}, {"O", 1, {56}}, {"u", 1, {57}}, {"o", 1, {60}},
 	{".", 1, {0}}};
 
+const PhonemeCode *matchPhonemeCode(const char *aPhonemes, int aRemaining, int &aMatched)
+{
+	const char c0 = aPhonemes[0];
+	const char c1 = aRemaining > 1 ? aPhonemes[1] : 0;
+	for (const PhonemeCode &code : PHONEME_CODES)
+	{
+		if (code.mCode[1] != 0)
+		{
+			if (c1 != 0 && code.mCode[0] == c0 && code.mCode[1] == c1)
+			{
+				aMatched = 2;
+				return &code;
+			}
+		}
+		else if (code.mCode[0] == c0)
+		{
+			aMatched = 1;
+			return &code;
+		}
+	}
+	aMatched = 0;
+	return nullptr;
+}
+
 namespace
 {
 constexpr bool longestElementIs(unsigned int aFrames)

@@ -82,4 +82,12 @@ inline bool isVowelElement(unsigned int aIndex)
 {
 	return aIndex < SPEECH_ELEMENT_COUNT && (SPEECH_ELEMENTS[aIndex].mFeatures & ELEMENT_VOWEL) != 0;
 }
+
+// The phoneme code at the start of aPhonemes (aRemaining bytes, at least one), with the number of
+// characters it takes in aMatched; null for a character that names no phoneme (a stress mark, say).
+// Each entry is tried in table order, by its two characters and then by its first alone.
+const PhonemeCode *matchPhonemeCode(const char *aPhonemes, int aRemaining, int &aMatched);
+
+// True for a code whose first element is a vowel: the codes that make a syllable.
+inline bool isVowelCode(const PhonemeCode &aCode) { return isVowelElement(aCode.mElements[0]); }
 } // namespace Cantabo

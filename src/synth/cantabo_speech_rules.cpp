@@ -2,6 +2,7 @@
 #include "cantabo_speech_rules.h"
 
 #include "cantabo_speech_ruletable.h"
+#include "cantabo_speech_stress.h"
 
 #include <climits>
 #include <cstdint>
@@ -243,6 +244,20 @@ int appendedSince(int aBefore, const GrowableByteArray &aOutput)
 	return aOutput.mUsed > aBefore ? aOutput.mUsed - aBefore : 0;
 }
 
+// Puts the stress mark before the stressed vowel of the word spelled aWord (aLength upper-case
+// letters), whose phonemes start at aBefore and run to the end of aOutput.
+void markStress(const char *aWord, int aLength, int aBefore, GrowableByteArray &aOutput)
+{
+	if (aOutput.mUsed <= aBefore)
+		return;
+	const int at = lexicalStressOffset(aWord, aLength, (const char *)aOutput.mData + aBefore, aOutput.mUsed - aBefore);
+	if (at < 0 || !aOutput.append(0))
+		return;
+	unsigned char *vowel = aOutput.mData + aBefore + at;
+	std::memmove(vowel + 1, vowel, (size_t)(aOutput.mUsed - 1 - aBefore - at));
+	*vowel = (unsigned char)LEXICAL_STRESS_MARK;
+}
+
 // Spells an abbreviation or a token: its letters and digits by name; the dots between the letters
 // of an abbreviation (U.S.A) are not read out.
 int spellWord(const char *aWord, int aLength, GrowableByteArray &aOutput)
@@ -364,7 +379,7 @@ int spellToPhonemes(const char *aCharacters, int aLength, GrowableByteArray &aOu
 	return appendedSince(before, aOutput);
 }
 
-int wordToPhonemes(const char *aWord, int aLength, GrowableByteArray &aOutput)
+int wordToPhonemes(const char *aWord, int aLength, GrowableByteArray &aOutput, PhonemeStress aStress)
 {
 	if (!aWord || aLength < 0)
 		return 0;
@@ -420,21 +435,26 @@ int wordToPhonemes(const char *aWord, int aLength, GrowableByteArray &aOutput)
 			}
 		}
 	}
+	if (aStress == STRESS_MARKED)
+		markStress(text.data() + 1, aLength, before, aOutput);
 	aOutput.append(' ');
 	return appendedSince(before, aOutput);
 }
 
 namespace
 {
-int sayWord(const char *aWord, GrowableByteArray &aOutput) { return textToPhonemes(aWord, aOutput); }
+int sayWord(const char *aWord, GrowableByteArray &aOutput, PhonemeStress aStress)
+{
+	return textToPhonemes(aWord, aOutput, aStress);
+}
 
 // The value in words; a long long so that the negation of the most negative int stays in range.
-void sayNumber(long long aValue, GrowableByteArray &aOutput)
+void sayNumber(long long aValue, GrowableByteArray &aOutput, PhonemeStress aStress)
 {
 	long long n = aValue;
 	if (n < 0)
 	{
-		sayWord("minus", aOutput);
+		sayWord("minus", aOutput, aStress);
 		n = -n;
 	}
 	bool andFollows = false;
@@ -447,14 +467,14 @@ void sayNumber(long long aValue, GrowableByteArray &aOutput)
 	{
 		if (n >= scale.mUnit)
 		{
-			sayNumber(n / scale.mUnit, aOutput);
-			sayWord(scale.mName, aOutput);
+			sayNumber(n / scale.mUnit, aOutput, aStress);
+			sayWord(scale.mName, aOutput, aStress);
 			n %= scale.mUnit;
 			if (n == 0)
 				return;
 			if (n <= 99)
 			{
-				sayWord("and", aOutput);
+				sayWord("and", aOutput, aStress);
 				andFollows = true;
 				break;
 			}
@@ -464,21 +484,21 @@ void sayNumber(long long aValue, GrowableByteArray &aOutput)
 	{
 		if (n >= 2 * THOUSAND || (n >= THOUSAND && n <= 1099))
 		{
-			sayNumber(n / THOUSAND, aOutput);
-			sayWord("thousand", aOutput);
+			sayNumber(n / THOUSAND, aOutput, aStress);
+			sayWord("thousand", aOutput, aStress);
 			n %= THOUSAND;
 			if (n == 0)
 				return;
 			if (n <= 99)
 			{
-				sayWord("and", aOutput);
+				sayWord("and", aOutput, aStress);
 				andFollows = true;
 			}
 		}
 		if (!andFollows && n >= 100)
 		{
-			sayWord(NUMBER_WORDS[n / 100], aOutput);
-			sayWord("hundred", aOutput);
+			sayWord(NUMBER_WORDS[n / 100], aOutput, aStress);
+			sayWord("hundred", aOutput, aStress);
 			n %= 100;
 			if (n == 0)
 				return;
@@ -486,23 +506,23 @@ void sayNumber(long long aValue, GrowableByteArray &aOutput)
 	}
 	if (n > 19)
 	{
-		sayWord(NUMBER_WORDS[20 + (n - 20) / 10], aOutput);
+		sayWord(NUMBER_WORDS[20 + (n - 20) / 10], aOutput, aStress);
 		n %= 10;
 		if (n == 0)
 			return;
 	}
-	sayWord(NUMBER_WORDS[n], aOutput);
+	sayWord(NUMBER_WORDS[n], aOutput, aStress);
 }
 } // namespace
 
-int numberToPhonemes(int aValue, GrowableByteArray &aOutput)
+int numberToPhonemes(int aValue, GrowableByteArray &aOutput, PhonemeStress aStress)
 {
 	const int before = aOutput.mUsed;
-	sayNumber(aValue, aOutput);
+	sayNumber(aValue, aOutput, aStress);
 	return appendedSince(before, aOutput);
 }
 
-int textToPhonemes(const char *aText, GrowableByteArray &aOutput)
+int textToPhonemes(const char *aText, GrowableByteArray &aOutput, PhonemeStress aStress)
 {
 	if (!aText)
 		return 0;
@@ -520,7 +540,7 @@ int textToPhonemes(const char *aText, GrowableByteArray &aOutput)
 			const unsigned char t = (unsigned char)*end;
 			const int length = (int)(end - p);
 			if (t == 0 || isSpace(t) || isPunctuation(t))
-				wordToPhonemes(p, length, aOutput);
+				wordToPhonemes(p, length, aOutput, aStress);
 			else
 			{
 				// Letters that run into digits or other bytes: the whole token is spelled, whatever
@@ -553,20 +573,20 @@ int textToPhonemes(const char *aText, GrowableByteArray &aOutput)
 			{
 				// Too large for a number in words: each digit by its name.
 				if (negative)
-					sayWord("minus", aOutput);
+					sayWord("minus", aOutput, aStress);
 				spellToPhonemes(digits, (int)(p - digits), aOutput);
 			}
 			else if (negative && value == 0)
 			{
 				// -0.5 keeps its sign.
-				sayWord("minus", aOutput);
-				numberToPhonemes(0, aOutput);
+				sayWord("minus", aOutput, aStress);
+				numberToPhonemes(0, aOutput, aStress);
 			}
 			else
-				numberToPhonemes((int)(negative ? -value : value), aOutput);
+				numberToPhonemes((int)(negative ? -value : value), aOutput, aStress);
 			if (*p == '.' && isDigit((unsigned char)p[1]))
 			{
-				sayWord("point", aOutput);
+				sayWord("point", aOutput, aStress);
 				const char *fraction = ++p;
 				while (isDigit((unsigned char)*p))
 					p++;
@@ -577,7 +597,7 @@ int textToPhonemes(const char *aText, GrowableByteArray &aOutput)
 		else if (c == '[' && std::strchr(p + 1, ']'))
 		{
 			const char *close = std::strchr(p + 1, ']');
-			wordToPhonemes(p, (int)(close - p) + 1, aOutput);
+			wordToPhonemes(p, (int)(close - p) + 1, aOutput, aStress);
 			p = skipSpace(close + 1);
 		}
 		else if (isPunctuation(c))

@@ -72,6 +72,15 @@ TEST(Speech, SetTextSpeaksEveryFrameOfItsElements)
 	// An empty one speaks nothing.
 	EXPECT_EQ(speech.setText(""), NO_ERROR);
 	EXPECT_TRUE(speak(speech).empty());
+
+	// Of "the kettle" only the e of kettle is stressed, lightly, for the pitch contour.
+	ASSERT_EQ(speech.setText("the kettle"), NO_ERROR);
+	std::string stressed;
+	for (int i = 0; i + 2 < speech.mElements.mUsed; i += 3)
+		if (speech.mElements.mData[i + 2] != 0)
+			stressed += std::string(SPEECH_ELEMENTS[speech.mElements.mData[i]].mName) + "/" +
+				std::to_string(speech.mElements.mData[i + 2]);
+	EXPECT_EQ(stressed, "E/1");
 }
 
 TEST(Speech, AnyRequestSizeGivesTheSameSamples)

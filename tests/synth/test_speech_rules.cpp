@@ -21,6 +21,13 @@ std::string say(const char *aText)
 	return std::string((const char *)out.mData, (size_t)out.mUsed);
 }
 
+std::string sayStressed(const char *aText)
+{
+	GrowableByteArray out;
+	textToPhonemes(aText, out, STRESS_MARKED);
+	return std::string((const char *)out.mData, (size_t)out.mUsed);
+}
+
 std::string sayWord(const char *aWord)
 {
 	GrowableByteArray out;
@@ -250,6 +257,36 @@ TEST(SpeechRules, WordsAndBracketsGiveTheirPhonemes)
 	EXPECT_EQ(sayWord("[]"), " ");
 }
 
+TEST(SpeechRules, MarkedStressFallsOnTheSyllableEnglishStresses)
+{
+	struct Case
+	{
+		const char *mText;
+		const char *mPhonemes;
+	};
+	const Case cases[] = {
+		{"kettle", "k+et@l  "},             // the first syllable of a root
+		{"the kettle is", "D@  k+et@l  Iz  "}, // words of grammar stay unstressed
+		{"about", "&b+aUt  "},              // a prefix seldom stressed
+		{"tonight", "tVn+aIt  "},
+		{"remembering", "rim+emb3IN  "},    // neutral endings do not move it
+		{"information", "InfOrm+eIS@n  "}, // the syllable before -tion
+		{"economic", "ek@n+@mIk  "},       // and before -ic
+		{"cities", "s+Itiz  "},             // a plural in -ies keeps its y's syllable
+		{"places", "pl+eIsIz  "},           // the -es of places is a syllable of its own
+		{"fourteen", "fOrt+in  "},          // -teen, -self, -ee take it themselves
+		{"themselves", "Tems+elvz  "},
+		{"however", "haU+ev3  "},
+		{"14", "fOrt+in  "},                // numbers said in words are words too
+		{"[h@loU]", "h@loU "},              // phonemes in brackets come as they are
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(sayStressed(c.mText), c.mPhonemes) << c.mText;
+	// Letters spelled by name stay unstressed; unmarked, the rules alone speak.
+	EXPECT_EQ(sayStressed("NASA"), say("NASA"));
+	EXPECT_EQ(say("information"), "InfOrmeIS@n  ");
+}
+
 // Spellings whose sound depends on the letters around them, each case standing for a family of
 // words: these catch a rule that fires too early or too late in its group.
 TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
@@ -445,9 +482,11 @@ TEST(SpeechRules, AnyTextEndsInPhonemesOfTheAlphabet)
 	{
 		testing::internal::CaptureStderr();
 		const std::string out = say(t.c_str());
+		const std::string stressed = sayStressed(t.c_str());
 		testing::internal::GetCapturedStderr();
 		EXPECT_FALSE(out.empty());
 		EXPECT_EQ(out.find_first_not_of(alphabet), std::string::npos);
+		EXPECT_EQ(stressed.find_first_not_of(alphabet + "+"), std::string::npos);
 	}
 	// Unbalanced brackets: an open one without a close is spelled, a close one too.
 	EXPECT_EQ(say("[[[").find_first_not_of(alphabet), std::string::npos);
