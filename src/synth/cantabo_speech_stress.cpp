@@ -101,7 +101,7 @@ bool startsWithUnstressedPrefix(const char *aWord, int aLength)
 }
 
 // Takes neutral endings and the plural and past endings off the word (its letters shorten and
-// *aSyllables loses the vowels they say), as long as a syllable is left. An -ies plural becomes -y.
+// aSyllables loses the vowels they say), as long as a syllable is left. An -ies plural becomes -y.
 int stripNeutralEndings(const char *aWord, int aLength, char *aRoot, int &aSyllables)
 {
 	int length = aLength;
