@@ -47,7 +47,8 @@ enum PrefixFollows
 {
 	ANY_LETTER,           // with-: without, within
 	CONSONANT,            // ex-: example, expect
-	CONSONANT_THEN_VOWEL, // a-: about, ago, but not after or any
+	CONSONANT_THEN_VOWEL, // de-: decide, deny, but not desk
+	CONSONANT_THEN_AEIOU, // a-: about, ago, but not after or anything
 };
 
 // Prefixes that are seldom stressed: the stress goes to the syllable after them.
@@ -55,7 +56,7 @@ const struct
 {
 	const char *mLetters;
 	PrefixFollows mFollows;
-} UNSTRESSED_PREFIXES[] = {{"A", CONSONANT_THEN_VOWEL}, {"BE", CONSONANT_THEN_VOWEL}, {"DE", CONSONANT_THEN_VOWEL},
+} UNSTRESSED_PREFIXES[] = {{"A", CONSONANT_THEN_AEIOU}, {"BE", CONSONANT_THEN_VOWEL}, {"DE", CONSONANT_THEN_VOWEL},
 	{"RE", CONSONANT_THEN_VOWEL}, {"WITH", ANY_LETTER}, {"EX", CONSONANT}, {"COM", CONSONANT}, {"SUP", CONSONANT},
 	{"SUR", CONSONANT}, {"SUC", CONSONANT}, {"PER", CONSONANT}, {"TO", CONSONANT_THEN_VOWEL}, {"UN", CONSONANT},
 	{"EN", CONSONANT}, {"EM", CONSONANT}, {"AD", CONSONANT}, {"AF", CONSONANT}, {"AC", CONSONANT}, {"AS", CONSONANT},
@@ -92,8 +93,15 @@ bool startsWithUnstressedPrefix(const char *aWord, int aLength)
 		if (aLength < n + 2 || std::memcmp(aWord, prefix.mLetters, (size_t)n) != 0)
 			continue;
 		const char next = aWord[n];
-		const bool fits = prefix.mFollows == ANY_LETTER ||
-						  (prefix.mFollows == CONSONANT ? !isVowel(next) : !isVowel(next) && isVowel(aWord[n + 1]));
+		const char after = aWord[n + 1];
+		bool fits = false;
+		switch (prefix.mFollows)
+		{
+		case ANY_LETTER: fits = true; break;
+		case CONSONANT: fits = !isVowel(next); break;
+		case CONSONANT_THEN_VOWEL: fits = !isVowel(next) && isVowel(after); break;
+		case CONSONANT_THEN_AEIOU: fits = !isVowel(next) && isVowel(after) && after != 'Y'; break;
+		}
 		if (fits)
 			return true;
 	}

@@ -269,6 +269,7 @@ TEST(SpeechRules, MarkedStressFallsOnTheSyllableEnglishStresses)
 		{"the kettle is", "D@  k+et@l  Iz  "}, // words of grammar stay unstressed
 		{"about", "&b+aUt  "},              // a prefix seldom stressed
 		{"tonight", "tVn+aIt  "},
+		{"anything", "+eniTIN  "},          // a- before a consonant and a y is none
 		{"remembering", "rim+emb3IN  "},    // neutral endings do not move it
 		{"information", "InfOrm+eIS@n  "}, // the syllable before -tion
 		{"economic", "ek@n+@mIk  "},       // and before -ic
