@@ -130,8 +130,10 @@ int stripNeutralEndings(const char *aWord, int aLength, char *aRoot, int &aSylla
 				break;
 			}
 		}
-		if (changed || length <= 4)
+		if (changed)
 			continue;
+		if (length <= 4)
+			break;
 		const char *end = aRoot + length;
 		if (endsWith(aRoot, length, "IES"))
 		{

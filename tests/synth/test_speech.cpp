@@ -72,8 +72,12 @@ TEST(Speech, SetTextSpeaksEveryFrameOfItsElements)
 	// An empty one speaks nothing.
 	EXPECT_EQ(speech.setText(""), NO_ERROR);
 	EXPECT_TRUE(speak(speech).empty());
+}
 
+TEST(Speech, SetTextStressesTheContentWordsLightly)
+{
 	// Of "the kettle" only the e of kettle is stressed, lightly, for the pitch contour.
+	Speech speech;
 	ASSERT_EQ(speech.setText("the kettle"), NO_ERROR);
 	std::string stressed;
 	for (int i = 0; i + 2 < speech.mElements.mUsed; i += 3)
