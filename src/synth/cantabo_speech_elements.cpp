@@ -54,9 +54,9 @@
 // passing its own low frequencies at unity gain and the noise itself falling from low to high. Left
 // alone that makes a fricative as strong at 200 Hz as at its peak, a hiss heard as breath rather
 // than as sh or z. The amplitudes of the postalveolar fricatives (sh, zh, the releases of ch and
-// j), of z and of the alveolar and velar bursts are therefore chosen so that the alternating signs
-// of the branches cancel below 1 kHz: sh peaks at 2.5 to 3.5 kHz, z and the t and d bursts rise to
-// 4.5 kHz and above, the k and g bursts gather at 2 kHz, each some 25 to 35 dB above its own low
+// j), of s and z and of the alveolar and velar bursts are therefore chosen so that the alternating
+// signs of the branches cancel below 1 kHz: sh peaks at 2.5 to 3.5 kHz, s, z and the t and d bursts
+// rise to 4.5 kHz and above, the k and g bursts gather at 2 kHz, each some 25 to 35 dB above its own low
 // frequencies (z, whose third and fourth formants are weaker, some 20 dB), at levels below the
 // vowel as measured in speech: sh some 8 dB, the t and k bursts 12 dB, zh and the d and g bursts 16
 // to 18 dB, z about 20 dB. The weak fricatives f, th, v and dh spread their noise evenly from 1.5
@@ -256,13 +256,16 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, 0, 100, 0, 0), P(11, 0, 100, 0, 0), P(21, 0, 100, 0, 0), P(29, 0, 100, 0, 0),
 			P(27, 0, 100, 0, 0), P(29, 0, 100, 0, 0), P(31, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 36, 50, 0, 0)}},
-	// 25 S: s: strong and high
+	// 25 S: s: strong and high. Its hiss goes through the fifth and sixth formants, with the third and
+	// fourth weak: fed through the second to fourth formants alone, as in the first version of this
+	// row, the noise gathered at 1.7 to 3.3 kHz, a dull breath that a speech recogniser never took for
+	// an s (it heard t, d or silence), and sentences with an s in them were misheard around it.
 	{"S", 18, 12, 12, 0,
 		{P(270, 135, 50, 0, 0), P(400, 170, 50, 3, 2), P(1720, 950, 50, 3, 2), P(2620, 0, 100, 3, 2),
 			P(200, 100, 50, 3, 2), P(96, 48, 50, 3, 2), P(220, 0, 100, 3, 2), P(-30, 0, 100, 0, 0),
-			P(-30, 0, 100, 0, 0), P(28, 0, 100, 0, 0), P(28, 0, 100, 0, 0), P(40.25f, 0, 100, 0, 0),
-			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
-			P(0, 0, 50, 0, 0), P(32, 16, 50, 0, 0), P(60, 30, 50, 0, 0)}},
+			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(26, 0, 100, 0, 0), P(30, 0, 100, 0, 0),
+			P(44, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
+			P(0, 0, 50, 0, 0), P(32, 16, 50, 0, 0), P(66, 30, 50, 0, 0)}},
 	// 26 SH: sh: strong, from 2.5 kHz up
 	{"SH", 18, 12, 12, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1840, 1100, 40, 3, 2), P(2500, 1300, 50, 3, 2),

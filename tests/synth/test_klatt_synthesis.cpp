@@ -344,6 +344,7 @@ TEST(KlattSynthesis, FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies)
 	};
 	const Case cases[] = {
 		{"SH", 2200, 3600, 20}, {"CI", 2200, 3600, 20}, {"ZH", 2200, 3600, 20}, {"JY", 2200, 3600, 20},
+		{"S", 4000, 5400, 15},
 		// z keeps weaker third and fourth formants, which cancel less of its noise below 1 kHz
 		{"Z", 4000, 5400, 18}, {"TY", 4000, 5400, 20}, {"DY", 4000, 5400, 20},
 		{"KY", 1600, 2600, 15}, {"GY", 1600, 2600, 15},
