@@ -36,7 +36,9 @@ constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
 // single words, vowels at 100 % some 3 on single words, and a pause of a fifth of its length between
 // words 7 on sentences; vowels from 110 to 130 % with consonants from 63 to 70 % score from 1.5
 // points better to 3 worse on sentences and within a point on single words, with no trend between
-// neighbouring versions, so these stay.
+// neighbouring versions, so these stay. Since the s hisses high the same holds: vowels at 120 %
+// or consonants at 70 % are worse by 1 to 2 points on sentences and up to 3 on single words; a
+// slower tempo, vowels at 140 % with consonants at 80 %, was 6 and 4 points worse with the old s.
 constexpr int KLATT_VOWEL_LENGTH_PERCENT = 110;
 constexpr int KLATT_CONSONANT_LENGTH_PERCENT = 63;
 constexpr int KLATT_PAUSE_LENGTH_PERCENT = 0;
