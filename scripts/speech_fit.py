@@ -60,10 +60,12 @@ def write_grammar(path, name, alternatives):
         f.write("FSG_END\n")
 
 
-def prepare(wavdir, work, name, text, words, singles):
+def noisy_audio(wavdir, work, name):
+    """The file as the intelligibility tool hears it, written to work/UID.raw; returns UID and its
+    number of 10 ms frames. sox must not dither (-D), or no two runs would score the same."""
     uid = os.path.splitext(name)[0]
     clean = os.path.join(work, uid + ".clean")
-    subprocess.run(["sox", os.path.join(wavdir, name), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+    subprocess.run(["sox", "-D", os.path.join(wavdir, name), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
                     clean, "remix", "-", "rate", "16000", "gain", "-n", "-3", "pad", "0.3", "0.3"],
                    stderr=subprocess.DEVNULL, check=True)
     x = array.array("h")
@@ -83,6 +85,11 @@ def prepare(wavdir, work, name, text, words, singles):
         y.byteswap()
     with open(os.path.join(work, uid + ".raw"), "wb") as f:
         f.write(y.tobytes())
+    return uid, len(y) // 160
+
+
+def prepare(wavdir, work, name, text, words, singles):
+    uid, frames = noisy_audio(wavdir, work, name)
     known = [w for w in text.lower().split() if w in words]
     write_grammar(os.path.join(work, uid + ".fsg"), uid, [known])
     uids = [uid]
@@ -94,7 +101,7 @@ def prepare(wavdir, work, name, text, words, singles):
         write_grammar(os.path.join(work, rival + ".fsg"), rival,
                       [[v] for v in sorted(singles) if v != word and not (words[v] & words[word])])
         uids.append(rival)
-    return uids, len(y) // 160
+    return uids, frames
 
 
 def align(work, part, k):
