@@ -104,15 +104,22 @@ def prepare(wavdir, work, name, text, words, singles):
     return uids, frames
 
 
-def align(work, part, k):
+def batch(work, part, k, options):
+    """pocketsphinx_batch over the raw files of part (uids in work) with options added; returns the
+    path of its segmentation, a line per file."""
     ctl = os.path.join(work, "part%d.ctl" % k)
     with open(ctl, "w") as f:
         f.write("".join(u + "\n" for u in part))
     seg = os.path.join(work, "part%d.seg" % k)
-    subprocess.run(["pocketsphinx_batch", "-hmm", MODEL + "/en-us", "-dict", MODEL + "/cmudict-en-us.dict",
-                    "-compallsen", "yes", "-adcin", "yes", "-adchdr", "0", "-samprate", "16000", "-cepdir", work, "-cepext", ".raw",
-                    "-ctl", ctl, "-fsgctl", ctl, "-fsgdir", work, "-fsgext", ".fsg", "-hypseg", seg,
-                    "-logfn", os.path.join(work, "part%d.log" % k)], check=True)
+    subprocess.run(["pocketsphinx_batch", "-hmm", MODEL + "/en-us", "-adcin", "yes", "-adchdr", "0", "-samprate",
+                    "16000", "-cepdir", work, "-cepext", ".raw", "-ctl", ctl, "-hypseg", seg,
+                    "-logfn", os.path.join(work, "part%d.log" % k)] + options(ctl), check=True)
+    return seg
+
+
+def align(work, part, k):
+    seg = batch(work, part, k, lambda ctl: ["-dict", MODEL + "/cmudict-en-us.dict", "-compallsen", "yes",
+                                            "-fsgctl", ctl, "-fsgdir", work, "-fsgext", ".fsg"])
     scores = {}
     with open(seg) as f:
         for line in f:
@@ -122,17 +129,33 @@ def align(work, part, k):
     return scores
 
 
-def main():
+def in_parts(jobs, uids, run):
+    """run(part, k) on the uids dealt into up to jobs parts, all at once; their results merged."""
+    parts = [uids[k::jobs] for k in range(jobs) if uids[k::jobs]]
+    merged = {}
+    with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
+        for result in ex.map(lambda k: run(parts[k], k), range(len(parts))):
+            merged.update(result)
+    return merged
+
+
+def command_line(usage):
+    """[-j JOBS] WAVDIR: the number of decoders, the folder and its transcript's (file, text) pairs."""
     args = sys.argv[1:]
     jobs = min(os.cpu_count() or 2, 14)
     if len(args) == 3 and args[0] == "-j":
         jobs = max(1, int(args[1]))
         args = args[2:]
     if len(args) != 1:
-        sys.exit(__doc__)
+        sys.exit(usage)
     wavdir = args[0]
     with open(os.path.join(wavdir, "transcript.tsv")) as f:
         files = [l.rstrip("\n").split("\t") for l in f if "\t" in l]
+    return jobs, wavdir, files
+
+
+def main():
+    jobs, wavdir, files = command_line(__doc__)
     words = {}  # word -> its pronunciations
     with open(MODEL + "/cmudict-en-us.dict") as f:
         for l in f:
@@ -146,11 +169,7 @@ def main():
             prepared = list(ex.map(lambda t: prepare(wavdir, work, t[0], t[1], words, singles), files))
         frames = {u: n for us, n in prepared for u in us}
         uids = sorted(frames)
-        parts = [uids[k::jobs] for k in range(jobs) if uids[k::jobs]]
-        scores = {}
-        with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
-            for s in ex.map(lambda k: align(work, parts[k], k), range(len(parts))):
-                scores.update(s)
+        scores = in_parts(jobs, uids, lambda part, k: align(work, part, k))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     failed = [u for u in uids if u not in scores]

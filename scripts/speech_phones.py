@@ -20,10 +20,9 @@ import concurrent.futures
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
-from speech_fit import MODEL, noisy_audio
+from speech_fit import MODEL, batch, command_line, in_parts, noisy_audio
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -60,14 +59,8 @@ def intended(texts):
 
 
 def decode(work, part, k):
-    ctl = os.path.join(work, "part%d.ctl" % k)
-    with open(ctl, "w") as f:
-        f.write("".join(u + "\n" for u in part))
-    seg = os.path.join(work, "part%d.seg" % k)
-    subprocess.run(["pocketsphinx_batch", "-hmm", MODEL + "/en-us", "-allphone", MODEL + "/en-us-phone.lm.bin",
-                    "-backtrace", "no", "-beam", "1e-20", "-pbeam", "1e-20", "-lw", "2.0", "-adcin", "yes",
-                    "-adchdr", "0", "-samprate", "16000", "-cepdir", work, "-cepext", ".raw", "-ctl", ctl,
-                    "-hypseg", seg, "-logfn", os.path.join(work, "part%d.log" % k)], check=True)
+    seg = batch(work, part, k, lambda ctl: ["-allphone", MODEL + "/en-us-phone.lm.bin", "-beam", "1e-20",
+                                            "-pbeam", "1e-20", "-lw", "2.0"])
     heard = {}
     with open(seg) as f:
         for line in f:
@@ -103,26 +96,13 @@ def aligned(want, got):
 
 
 def main():
-    args = sys.argv[1:]
-    jobs = min(os.cpu_count() or 2, 14)
-    if len(args) == 3 and args[0] == "-j":
-        jobs = max(1, int(args[1]))
-        args = args[2:]
-    if len(args) != 1:
-        sys.exit(__doc__)
-    wavdir = args[0]
-    with open(os.path.join(wavdir, "transcript.tsv")) as f:
-        files = [l.rstrip("\n").split("\t") for l in f if "\t" in l]
+    jobs, wavdir, files = command_line(__doc__)
     want = dict(zip((os.path.splitext(n)[0] for n, _ in files), intended([t for _, t in files])))
     work = tempfile.mkdtemp(prefix="speech_phones.")
     try:
         with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
             uids = [u for u, _ in ex.map(lambda t: noisy_audio(wavdir, work, t[0]), files)]
-        parts = [uids[k::jobs] for k in range(jobs) if uids[k::jobs]]
-        heard = {}
-        with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
-            for h in ex.map(lambda k: decode(work, parts[k], k), range(len(parts))):
-                heard.update(h)
+        heard = in_parts(jobs, uids, lambda part, k: decode(work, part, k))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     confusions = collections.defaultdict(collections.Counter)
