@@ -57,7 +57,8 @@
 // j), of s and z and of the alveolar and velar bursts are therefore chosen so that the alternating
 // signs of the branches cancel below 1 kHz: sh peaks at 2.5 to 3.5 kHz, s, z and the t and d bursts
 // rise to 4.5 kHz and above, the k and g bursts gather at 2 kHz, each some 25 to 35 dB above its own low
-// frequencies (z, whose third and fourth formants are weaker, some 20 dB), at levels below the
+// frequencies (s some 18 dB; z, whose third and fourth formants are weaker and whose voice keeps a
+// little of the second, some 15 dB), at levels below the
 // vowel as measured in speech: sh some 8 dB, the t and k bursts 12 dB, zh and the d and g bursts 16
 // to 18 dB, z about 20 dB. The weak fricatives f, th, v and dh spread their noise evenly from 1.5
 // kHz up with their lowest frequencies some 20 dB under it, and the p and b bursts are flat and
@@ -315,18 +316,20 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(29, 0, 100, 0, 0), P(23, 0, 100, 0, 0), P(28, 0, 100, 0, 0), P(-30, 0, 100, 0, 0),
 			P(15, 0, 100, 0, 0), P(19, 0, 100, 0, 0), P(21, 0, 100, 0, 0), P(56, 28, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(56, 28, 50, 1, 1)}},
-	// 33 Z: z, first half
+	// 33 Z: z, first half. Its voice keeps a weak second formant, so that the vowel before it carries
+	// on into it: with that formant silent the voice bar was a bare low murmur, and a recogniser
+	// heard ee before z as oo (cheese as choose). The price is some of the hiss below 1 kHz.
 	{"Z", 20, 4, 4, 0,
 		{P(270, 135, 50, 0, 0), P(240, 150, 30, 3, 2), P(1700, 1000, 45, 3, 2), P(2620, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(96, 48, 50, 3, 2), P(220, 110, 50, 3, 2), P(-30, 0, 100, 0, 0),
-			P(31, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(22, 0, 100, 0, 0), P(24, 0, 100, 0, 0),
+			P(31, 0, 100, 0, 0), P(12, 0, 100, 0, 0), P(22, 0, 100, 0, 0), P(24, 0, 100, 0, 0),
 			P(38, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(72, 32, 50, 1, 1)}},
 	// 34 ZZ: z, second half
 	{"ZZ", 20, 4, 4, 0,
 		{P(270, 135, 50, 0, 0), P(240, 150, 30, 3, 2), P(1700, 1000, 45, 3, 2), P(2620, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(96, 48, 50, 3, 2), P(220, 110, 50, 3, 2), P(-30, 0, 100, 0, 0),
-			P(31, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(22, 0, 100, 0, 0), P(28, 0, 100, 0, 0),
+			P(31, 0, 100, 0, 0), P(12, 0, 100, 0, 0), P(22, 0, 100, 0, 0), P(28, 0, 100, 0, 0),
 			P(42, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(72, 32, 50, 1, 1)}},
 	// 35 ZH: zh as in measure, each half

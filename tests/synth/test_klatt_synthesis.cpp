@@ -345,8 +345,9 @@ TEST(KlattSynthesis, FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies)
 	const Case cases[] = {
 		{"SH", 2200, 3600, 20}, {"CI", 2200, 3600, 20}, {"ZH", 2200, 3600, 20}, {"JY", 2200, 3600, 20},
 		{"S", 4000, 5400, 15},
-		// z keeps weaker third and fourth formants, which cancel less of its noise below 1 kHz
-		{"Z", 4000, 5400, 18}, {"TY", 4000, 5400, 20}, {"DY", 4000, 5400, 20},
+		// z keeps weaker third and fourth formants and some second, which cancel less of its noise
+		// below 1 kHz
+		{"Z", 4000, 5400, 14}, {"TY", 4000, 5400, 20}, {"DY", 4000, 5400, 20},
 		{"KY", 1600, 2600, 15}, {"GY", 1600, 2600, 15},
 		{"F", 1500, 5400, 10}, {"TH", 1500, 5400, 10}, {"V", 1500, 5400, 6}, {"DH", 1500, 5400, 6},
 	};
