@@ -66,11 +66,6 @@ constexpr int MAX_SYLLABLES = 32; // longer words keep the stress within their f
 
 bool isVowel(char aLetter) { return aLetter && std::strchr("AEIOUY", aLetter); }
 
-bool isSchwa(const char *aPhonemes, int aLength, int aAt)
-{
-	return aPhonemes[aAt] == '@' && !(aAt + 1 < aLength && aPhonemes[aAt + 1] == 'U');
-}
-
 bool endsWith(const char *aWord, int aLength, const char *aEnding)
 {
 	const int n = (int)std::strlen(aEnding);
@@ -169,6 +164,7 @@ int lexicalStressOffset(const char *aWord, int aLength, const char *aPhonemes, i
 		return -1;
 	int vowels[MAX_SYLLABLES];
 	int count = 0;
+	bool firstIsSchwa = false;
 	for (int i = 0; i < aPhonemeLength && aPhonemes[i] != 0 && count < MAX_SYLLABLES;)
 	{
 		int matched = 0;
@@ -179,7 +175,11 @@ int lexicalStressOffset(const char *aWord, int aLength, const char *aPhonemes, i
 			continue;
 		}
 		if (isVowelCode(*code))
+		{
+			if (count == 0)
+				firstIsSchwa = std::strcmp(code->mCode, "@") == 0;
 			vowels[count++] = i;
+		}
 		i += matched;
 	}
 	if (count <= 1)
@@ -199,7 +199,7 @@ int lexicalStressOffset(const char *aWord, int aLength, const char *aPhonemes, i
 	if (length > 5 && endsWith(root, length, "EVER"))
 		return vowels[syllables - 2]; // however, whenever
 	// Nor is a first syllable that the rules say as a schwa.
-	if (startsWithUnstressedPrefix(root, length) || isSchwa(aPhonemes, aPhonemeLength, vowels[0]))
+	if (startsWithUnstressedPrefix(root, length) || firstIsSchwa)
 		return vowels[1];
 	return vowels[0];
 }

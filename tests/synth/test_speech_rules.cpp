@@ -14,19 +14,14 @@ using namespace Cantabo;
 
 namespace
 {
-std::string say(const char *aText)
+std::string say(const char *aText, PhonemeStress aStress = STRESS_UNMARKED)
 {
 	GrowableByteArray out;
-	textToPhonemes(aText, out);
+	textToPhonemes(aText, out, aStress);
 	return std::string((const char *)out.mData, (size_t)out.mUsed);
 }
 
-std::string sayStressed(const char *aText)
-{
-	GrowableByteArray out;
-	textToPhonemes(aText, out, STRESS_MARKED);
-	return std::string((const char *)out.mData, (size_t)out.mUsed);
-}
+std::string sayStressed(const char *aText) { return say(aText, STRESS_MARKED); }
 
 std::string sayWord(const char *aWord)
 {
