@@ -27,7 +27,7 @@ set(CANTABO_INTERNAL_HEADERS
   cantabo_speech_ruletable.h
   cantabo_flat.h cantabo_flat_family.h cantabo_filterkernels.h)
 set(CANTABO_PUBLIC_HEADERS)
-foreach(folder core sources synth filters flat)
+foreach(folder dsp core io sources filters chips speech trackers synth flat)
   file(GLOB folder_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
   foreach(header ${folder_headers})
     get_filename_component(name ${header} NAME)

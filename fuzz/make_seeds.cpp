@@ -1,6 +1,6 @@
 // Writes a small seed set for the loader fuzz targets: a short chirp in each format the loaders
 // read, mono and stereo; a tiny tracker module; an effect parameter file of each version.
-#include "../tests/synth/test_mod_fixture.h"
+#include "../tests/support/cantabo_mod_fixture.h"
 
 #include <sndfile.h>
 

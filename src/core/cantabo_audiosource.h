@@ -169,8 +169,8 @@ public:
 	virtual ~AudioSourceInstance();
 	// Writes up to aSamplesToRead samples per channel, channel c at aBuffer + c * aBufferSize; returns
 	// how many samples per channel it wrote.
-	AUDIO_THREAD virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
-	AUDIO_THREAD virtual bool hasFinished() = 0;
+	CANTABO_AUDIO_THREAD virtual unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) = 0;
+	CANTABO_AUDIO_THREAD virtual bool hasFinished() = 0;
 	// Generic seek: restart when going backwards, then decode and discard up to the target. A
 	// discard that SeekDeadline ends (a target too far for this source) is INVALID_PARAMETER, the
 	// voice staying where it got to.

@@ -33,7 +33,7 @@ namespace
 // a paced device to take a whole buffer. An underrun re-prepares the device; any other error, or a
 // device that cannot be prepared, also rests a moment, so a device that keeps failing cannot make
 // the thread spin. Audio lost to an error is not replayed: the next buffer follows.
-AUDIO_THREAD void writeBuffer(AlsaState *aState)
+CANTABO_AUDIO_THREAD void writeBuffer(AlsaState *aState)
 {
 	const short *data = aState->sampleBuffer;
 	snd_pcm_uframes_t left = (snd_pcm_uframes_t)aState->bufferFrames;
@@ -69,7 +69,7 @@ AUDIO_THREAD void writeBuffer(AlsaState *aState)
 	}
 }
 
-AUDIO_THREAD void alsaThread(void *aParam)
+CANTABO_AUDIO_THREAD void alsaThread(void *aParam)
 {
 	AlsaState *state = static_cast<AlsaState *>(aParam);
 	unsigned int samples = (unsigned int)(state->bufferFrames * state->channels);

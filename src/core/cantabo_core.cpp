@@ -87,7 +87,7 @@ struct ResamplePool
 };
 
 // Swaps aPool with the engine's pool (the caller holds the audio mutex).
-void swapResamplePool(Cantabo &aEngine, ResamplePool &aPool) REQUIRES(aEngine.mAudioMutex)
+void swapResamplePool(Cantabo &aEngine, ResamplePool &aPool) CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	float **buffers = aEngine.mResampleBuffers;
 	AudioSourceInstance **owner = aEngine.mResampleOwner;

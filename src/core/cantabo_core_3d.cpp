@@ -226,7 +226,7 @@ void Cantabo::apply3dToVoices_internal(const unsigned int *aSlots, unsigned int 
 
 // Gives a voice the 3D results stored in its record; the caller holds the mutex and the slot holds
 // the voice. Returns false when the voice was inaudible and has been stopped.
-static bool take3dResults(Cantabo &aEngine, unsigned int aSlot, float aInaudibleBelow) REQUIRES(aEngine.mAudioMutex)
+static bool take3dResults(Cantabo &aEngine, unsigned int aSlot, float aInaudibleBelow) CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	AudioSourceInstance *voice = aEngine.mVoiceSlots[aSlot];
 	const Voice3dData &data = aEngine.mVoice3d[aSlot];

@@ -29,7 +29,7 @@ void Cantabo::setVolume(handle aVoiceHandle, float aVolume)
 {
 	if (!finite(aVolume))
 		return;
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		mVoiceSlots[aSlot]->mVolumeFader.mActive = Fader::IDLE;
 		setVoiceVolume_internal(aSlot, aVolume);
 	});
@@ -39,14 +39,14 @@ void Cantabo::setPan(handle aVoiceHandle, float aPan)
 {
 	if (!finite(aPan))
 		return;
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) { setVoicePan_internal(aSlot, aPan); });
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { setVoicePan_internal(aSlot, aPan); });
 }
 
 void Cantabo::setPanAbsolute(handle aVoiceHandle, float aLVolume, float aRVolume)
 {
 	if (!finite(aLVolume) || !finite(aRVolume))
 		return;
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		v->mPanFader.mActive = Fader::IDLE;
 		float *gain = v->mChannelVolume;
@@ -76,7 +76,7 @@ void Cantabo::setChannelVolume(handle aVoiceHandle, unsigned int aChannel, float
 {
 	if (!finite(aVolume) || aChannel >= MAX_CHANNELS)
 		return;
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		if (aChannel < v->mChannels)
 			v->mChannelVolume[aChannel] = aVolume;
@@ -88,7 +88,7 @@ result Cantabo::setRelativePlaySpeed(handle aVoiceHandle, float aSpeed)
 	if (!finite(aSpeed))
 		return INVALID_PARAMETER;
 	result res = NO_ERROR;
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		// Setting a speed ends a speed fade, also when the speed itself is refused.
 		mVoiceSlots[aSlot]->mSpeedFader.mActive = Fader::IDLE;
 		res = setVoiceRelativePlaySpeed_internal(aSlot, aSpeed);
@@ -101,7 +101,7 @@ void Cantabo::setSamplerate(handle aVoiceHandle, float aSamplerate)
 {
 	if (!finite(aSamplerate) || !(aSamplerate > 0))
 		return;
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		mVoiceSlots[aSlot]->mNativeRate = aSamplerate;
 		updateVoiceRelativePlaySpeed_internal(aSlot);
 	});
@@ -109,7 +109,7 @@ void Cantabo::setSamplerate(handle aVoiceHandle, float aSamplerate)
 
 void Cantabo::setPause(handle aVoiceHandle, bool aPause)
 {
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) { setVoicePause_internal(aSlot, aPause); });
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { setVoicePause_internal(aSlot, aPause); });
 }
 
 void Cantabo::setPauseAll(bool aPause)
@@ -123,24 +123,24 @@ void Cantabo::setPauseAll(bool aPause)
 void Cantabo::setProtectVoice(handle aVoiceHandle, bool aProtect)
 {
 	forEachVoice_internal(aVoiceHandle,
-		[&](unsigned int aSlot) REQUIRES(mAudioMutex) { setFlag(mVoiceSlots[aSlot], AudioSourceInstance::PROTECTED, aProtect); });
+		[&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { setFlag(mVoiceSlots[aSlot], AudioSourceInstance::PROTECTED, aProtect); });
 }
 
 void Cantabo::setLooping(handle aVoiceHandle, bool aLooping)
 {
 	forEachVoice_internal(aVoiceHandle,
-		[&](unsigned int aSlot) REQUIRES(mAudioMutex) { setFlag(mVoiceSlots[aSlot], AudioSourceInstance::LOOPING, aLooping); });
+		[&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { setFlag(mVoiceSlots[aSlot], AudioSourceInstance::LOOPING, aLooping); });
 }
 
 void Cantabo::setAutoStop(handle aVoiceHandle, bool aAutoStop)
 {
 	forEachVoice_internal(aVoiceHandle,
-		[&](unsigned int aSlot) REQUIRES(mAudioMutex) { setFlag(mVoiceSlots[aSlot], AudioSourceInstance::NO_AUTOSTOP, !aAutoStop); });
+		[&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { setFlag(mVoiceSlots[aSlot], AudioSourceInstance::NO_AUTOSTOP, !aAutoStop); });
 }
 
 void Cantabo::setInaudibleBehavior(handle aVoiceHandle, bool aMustTick, bool aKill)
 {
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		setFlag(v, AudioSourceInstance::TICK_WHEN_INAUDIBLE, aMustTick);
 		setFlag(v, AudioSourceInstance::KILL_WHEN_INAUDIBLE, aKill);
@@ -151,12 +151,12 @@ void Cantabo::setLoopPoint(handle aVoiceHandle, time aLoopPoint)
 {
 	if (!finite(aLoopPoint))
 		return;
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) { mVoiceSlots[aSlot]->mLoopPoint = aLoopPoint; });
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { mVoiceSlots[aSlot]->mLoopPoint = aLoopPoint; });
 }
 
 void Cantabo::setDelaySamples(handle aVoiceHandle, unsigned int aSamples)
 {
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) { mVoiceSlots[aSlot]->mDelaySamples = aSamples; });
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { mVoiceSlots[aSlot]->mDelaySamples = aSamples; });
 }
 
 // Seeks discard into the seek scratch, never into the block that the clip stage may be writing.
@@ -165,7 +165,7 @@ result Cantabo::seek(handle aVoiceHandle, time aSeconds)
 	if (!finite(aSeconds))
 		return INVALID_PARAMETER;
 	result res = NO_ERROR;
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		result r = mVoiceSlots[aSlot]->seek(aSeconds, mSeekScratch.mData, mSeekScratch.mData ? mSeekScratch.mFloats : 0);
 		if (r != NO_ERROR)
 			res = r;
@@ -262,7 +262,7 @@ void Cantabo::schedulePause(handle aVoiceHandle, time aTime)
 		setPause(aVoiceHandle, true);
 		return;
 	}
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		v->mPauseTimer.startFade(1, 0, aTime, v->mStreamTime);
 	});
@@ -277,7 +277,7 @@ void Cantabo::scheduleStop(handle aVoiceHandle, time aTime)
 		stop(aVoiceHandle);
 		return;
 	}
-	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) REQUIRES(mAudioMutex) {
+	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		v->mStopTimer.startFade(1, 0, aTime, v->mStreamTime);
 	});

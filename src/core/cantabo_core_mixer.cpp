@@ -144,11 +144,11 @@ void interleave(short *aOut, const float *aBlock, unsigned int aChannels, unsign
 // The scratch lent to every seek: user seeks and the mixer's loop restarts both run under the audio
 // mutex, so they never share it at the same time, and it is neither a resampling scratch nor the
 // block the clip stage writes.
-inline float *seekScratch(Cantabo &aEngine) REQUIRES(aEngine.mAudioMutex)
+inline float *seekScratch(Cantabo &aEngine) CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	return aEngine.mSeekScratch.mData;
 }
-inline unsigned int seekScratchSize(Cantabo &aEngine) REQUIRES(aEngine.mAudioMutex)
+inline unsigned int seekScratchSize(Cantabo &aEngine) CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	return aEngine.mSeekScratch.mData ? aEngine.mSeekScratch.mFloats : 0;
 }
@@ -156,7 +156,7 @@ inline unsigned int seekScratchSize(Cantabo &aEngine) REQUIRES(aEngine.mAudioMut
 // Moves to the voice's next source block: the current block becomes the previous one, the source
 // fills the new one (restarting at the loop point as often as needed for a looping voice), silence
 // pads what is missing, and the voice's filters run on it when aFilter is set.
-AUDIO_THREAD void fetchBlock(Cantabo &aEngine, AudioSourceInstance *aVoice, bool aFilter) REQUIRES(aEngine.mAudioMutex)
+CANTABO_AUDIO_THREAD void fetchBlock(Cantabo &aEngine, AudioSourceInstance *aVoice, bool aFilter) CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	float *tmp = aVoice->mResampleBuffers[0];
 	aVoice->mResampleBuffers[0] = aVoice->mResampleBuffers[1];
@@ -236,8 +236,8 @@ unsigned int takePositions(AudioSourceInstance *aVoice, uint64_t aStep, unsigned
 // aScratch (channel k at aScratch + k * aStride); an inaudible ticking one only keeps its source and
 // counters moving.
 template <bool AUDIBLE>
-AUDIO_THREAD void advanceVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratch, unsigned int aSamples,
-	unsigned int aStride, float aSamplerate, unsigned int aResampler) REQUIRES(aEngine.mAudioMutex)
+CANTABO_AUDIO_THREAD void advanceVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aScratch, unsigned int aSamples,
+	unsigned int aStride, float aSamplerate, unsigned int aResampler) CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	unsigned int channels = voiceChannels(aVoice);
 	uint64_t step = Resample::stepFixed(aVoice->mSamplerate, aSamplerate);
@@ -419,9 +419,9 @@ void resampleChannelInto(const DirectRoute &aRoute, unsigned int aChannel, float
 // the resampled samples go straight into the output channels, with no scratch in between. The sound
 // is the same as through the scratch and the matrix (the same sums in the same order).
 template <bool RAMP>
-AUDIO_THREAD void advanceVoiceDirect(Cantabo &aEngine, AudioSourceInstance *aVoice, const DirectRoute &aRoute,
+CANTABO_AUDIO_THREAD void advanceVoiceDirect(Cantabo &aEngine, AudioSourceInstance *aVoice, const DirectRoute &aRoute,
 	float *aBuffer, unsigned int aSamples, unsigned int aStride, const Pan::Ramp *aRamp, float aSamplerate,
-	unsigned int aResampler) REQUIRES(aEngine.mAudioMutex)
+	unsigned int aResampler) CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	unsigned int channels = voiceChannels(aVoice);
 	uint64_t step = Resample::stepFixed(aVoice->mSamplerate, aSamplerate);
@@ -453,9 +453,9 @@ AUDIO_THREAD void advanceVoiceDirect(Cantabo &aEngine, AudioSourceInstance *aVoi
 
 // Mixes an audible voice into the output channels: straight from the resampler where its layout
 // allows, through the scratch and the channel matrix otherwise.
-AUDIO_THREAD void mixVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
+CANTABO_AUDIO_THREAD void mixVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
 	unsigned int aStride, float *aScratch, unsigned int aChannels, float aSamplerate, unsigned int aResampler)
-	REQUIRES(aEngine.mAudioMutex)
+	CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	DirectRoute route;
 	if (aChannels == 0 || !directRoute(aChannels, voiceChannels(aVoice), route))
@@ -482,7 +482,7 @@ AUDIO_THREAD void mixVoice(Cantabo &aEngine, AudioSourceInstance *aVoice, float 
 namespace
 {
 // Mixes aSamples frames in blocks of at most the work size and interleaves them into aBuffer.
-template <class Sample> AUDIO_THREAD void mixInterleaved(Cantabo &aEngine, Sample *aBuffer, unsigned int aSamples)
+template <class Sample> CANTABO_AUDIO_THREAD void mixInterleaved(Cantabo &aEngine, Sample *aBuffer, unsigned int aSamples)
 {
 	if (aSamples == 0 || !aBuffer)
 		return;

@@ -238,7 +238,7 @@ void Cantabo::stopVoice_internal(unsigned int aVoice)
 
 void Cantabo::stop(handle aVoiceHandle)
 {
-	forEachVoice_internal(aVoiceHandle, [this](unsigned int aSlot) REQUIRES(mAudioMutex) { stopVoice_internal(aSlot); });
+	forEachVoice_internal(aVoiceHandle, [this](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { stopVoice_internal(aSlot); });
 }
 
 void Cantabo::stopAll()
@@ -336,7 +336,7 @@ void Cantabo::rebuildActiveList_internal()
 			int pos = 0;
 			int left = 0;
 			int len = (int)(candidates - mustlive);
-			auto volume = [this, data](int aIndex) REQUIRES(mAudioMutex) { return mVoiceSlots[data[aIndex]]->mOverallVolume; };
+			auto volume = [this, data](int aIndex) CANTABO_REQUIRES(mAudioMutex) { return mVoiceSlots[data[aIndex]]->mOverallVolume; };
 			for (;;)
 			{
 				while (left + 1 < len)

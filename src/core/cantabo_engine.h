@@ -38,42 +38,42 @@ public:
 
 	// Guarded by the audio mutex: the voice table, the groups, the active list, the resample pool,
 	// the global filters, the global volume and the stream clock.
-	unsigned int mMaxActiveVoices GUARDED_BY(mAudioMutex) = DEFAULT_ACTIVE_VOICES;
-	unsigned int mSlotLimit GUARDED_BY(mAudioMutex) = 0;
-	AudioSourceInstance *mVoiceSlots[VOICE_COUNT] GUARDED_BY(mAudioMutex) = {};
-	float **mResampleBuffers GUARDED_BY(mAudioMutex) = nullptr;           // 2 x mMaxActiveVoices buffers of 4096 floats
-	FloatBuffer mResampleStorage GUARDED_BY(mAudioMutex);
-	AudioSourceInstance **mResampleOwner GUARDED_BY(mAudioMutex) = nullptr; // which voice holds each buffer pair
-	unsigned int mResampler GUARDED_BY(mAudioMutex) = RESAMPLE_LINEAR;
-	float mGlobalVolume GUARDED_BY(mAudioMutex) = 0;
-	unsigned int mPlaySerial GUARDED_BY(mAudioMutex) = 0;
-	Fader mGlobalVolumeFade GUARDED_BY(mAudioMutex);
-	time mStreamTime GUARDED_BY(mAudioMutex) = 0;
-	time mClockedReference GUARDED_BY(mAudioMutex) = 0;
-	Filter *mFilter[FILTERS_PER_STREAM] GUARDED_BY(mAudioMutex) = {};
-	FilterInstance *mFilterSlotInstance[FILTERS_PER_STREAM] GUARDED_BY(mAudioMutex) = {};
-	unsigned int **mGroups GUARDED_BY(mAudioMutex) = nullptr;
-	unsigned int mGroupCount GUARDED_BY(mAudioMutex) = 0;
-	unsigned int mActiveList[VOICE_COUNT] GUARDED_BY(mAudioMutex) = {};
-	unsigned int mActiveCount GUARDED_BY(mAudioMutex) = 0;
-	bool mActiveStale GUARDED_BY(mAudioMutex) = true;
+	unsigned int mMaxActiveVoices CANTABO_GUARDED_BY(mAudioMutex) = DEFAULT_ACTIVE_VOICES;
+	unsigned int mSlotLimit CANTABO_GUARDED_BY(mAudioMutex) = 0;
+	AudioSourceInstance *mVoiceSlots[VOICE_COUNT] CANTABO_GUARDED_BY(mAudioMutex) = {};
+	float **mResampleBuffers CANTABO_GUARDED_BY(mAudioMutex) = nullptr;           // 2 x mMaxActiveVoices buffers of 4096 floats
+	FloatBuffer mResampleStorage CANTABO_GUARDED_BY(mAudioMutex);
+	AudioSourceInstance **mResampleOwner CANTABO_GUARDED_BY(mAudioMutex) = nullptr; // which voice holds each buffer pair
+	unsigned int mResampler CANTABO_GUARDED_BY(mAudioMutex) = RESAMPLE_LINEAR;
+	float mGlobalVolume CANTABO_GUARDED_BY(mAudioMutex) = 0;
+	unsigned int mPlaySerial CANTABO_GUARDED_BY(mAudioMutex) = 0;
+	Fader mGlobalVolumeFade CANTABO_GUARDED_BY(mAudioMutex);
+	time mStreamTime CANTABO_GUARDED_BY(mAudioMutex) = 0;
+	time mClockedReference CANTABO_GUARDED_BY(mAudioMutex) = 0;
+	Filter *mFilter[FILTERS_PER_STREAM] CANTABO_GUARDED_BY(mAudioMutex) = {};
+	FilterInstance *mFilterSlotInstance[FILTERS_PER_STREAM] CANTABO_GUARDED_BY(mAudioMutex) = {};
+	unsigned int **mGroups CANTABO_GUARDED_BY(mAudioMutex) = nullptr;
+	unsigned int mGroupCount CANTABO_GUARDED_BY(mAudioMutex) = 0;
+	unsigned int mActiveList[VOICE_COUNT] CANTABO_GUARDED_BY(mAudioMutex) = {};
+	unsigned int mActiveCount CANTABO_GUARDED_BY(mAudioMutex) = 0;
+	bool mActiveStale CANTABO_GUARDED_BY(mAudioMutex) = true;
 	// The last block's visualization data, written by the mixer and copied out by the queries.
-	float mChannelPeak[MAX_CHANNELS] GUARDED_BY(mAudioMutex) = {};
-	float mVisualWave[VISUALIZATION_SAMPLES] GUARDED_BY(mAudioMutex) = {};
+	float mChannelPeak[MAX_CHANNELS] CANTABO_GUARDED_BY(mAudioMutex) = {};
+	float mVisualWave[VISUALIZATION_SAMPLES] CANTABO_GUARDED_BY(mAudioMutex) = {};
 	// Scratch lent to seeks (the user's and the mixer's loop restarts), so that they never write the
 	// block the clip stage is writing.
-	FloatBuffer mSeekScratch GUARDED_BY(mAudioMutex);
+	FloatBuffer mSeekScratch CANTABO_GUARDED_BY(mAudioMutex);
 	// Set while a thread is inside mix or mixSigned16, so that a second caller gets silence instead
 	// of sharing the mixer's buffers.
-	bool mMixerBusy_internal GUARDED_BY(mAudioMutex) = false;
+	bool mMixerBusy_internal CANTABO_GUARDED_BY(mAudioMutex) = false;
 	// Voices whose channel layout allows it are resampled straight into the output channels; off, every
 	// voice goes through the scratch and the channel matrix (the same sound, the general path).
-	bool mDirectMix_internal GUARDED_BY(mAudioMutex) = true;
+	bool mDirectMix_internal CANTABO_GUARDED_BY(mAudioMutex) = true;
 
 	// Read once per block: the mixer copies them under the audio mutex at the start of each block
 	// (into the mixer's own copies below); the user's thread changes them under the mutex.
-	unsigned int mFlags GUARDED_BY(mAudioMutex) = 0;
-	float mPostClipScaler GUARDED_BY(mAudioMutex) = 0;
+	unsigned int mFlags CANTABO_GUARDED_BY(mAudioMutex) = 0;
+	float mPostClipScaler CANTABO_GUARDED_BY(mAudioMutex) = 0;
 
 	// The mixing thread's own (the one inside mix, which mMixerBusy_internal admits alone): its
 	// buffers and its per-block copies, used by the clip and visualization stages outside the mutex.
@@ -145,11 +145,11 @@ public:
 	result resumeOutput();
 	// Take and let go of the audio mutex; taking it twice on one thread, or letting go of it when it
 	// is not held, is an invariant failure (!mInsideAudioThreadMutex, mInsideAudioThreadMutex).
-	void lockAudioMutex_internal() const ACQUIRE(mAudioMutex);
-	void unlockAudioMutex_internal() const RELEASE(mAudioMutex);
+	void lockAudioMutex_internal() const CANTABO_ACQUIRE(mAudioMutex);
+	void unlockAudioMutex_internal() const CANTABO_RELEASE(mAudioMutex);
 	// For code that the engine calls with its mutex held where the analysis cannot see it (a voice's
 	// instance being destroyed): checks that the mutex is held, as an invariant.
-	void assertAudioMutexHeld_internal() const ASSERT_CAPABILITY(mAudioMutex);
+	void assertAudioMutexHeld_internal() const CANTABO_ASSERT_CAPABILITY(mAudioMutex);
 	// True when the calling thread holds this engine's audio mutex: for code that may run under
 	// another engine's mutex (a filter on another engine's voice) and must then leave this one alone.
 	bool holdsAudioMutex_internal() const;
@@ -180,16 +180,16 @@ public:
 	// from another engine is stopped there first, queued instances included, so that every
 	// instance of a source lives on the engine its mEngine names.
 	void adoptSource_internal(AudioSource &aSound);
-	int claimVoiceSlot_internal() REQUIRES(mAudioMutex);
-	int slotOfHandle_internal(handle aVoiceHandle) REQUIRES(mAudioMutex);
-	handle handleOfSlot_internal(unsigned int aSlot) REQUIRES(mAudioMutex);
-	void stopVoice_internal(unsigned int aSlot) REQUIRES(mAudioMutex);
-	void rebuildActiveList_internal() REQUIRES(mAudioMutex);
+	int claimVoiceSlot_internal() CANTABO_REQUIRES(mAudioMutex);
+	int slotOfHandle_internal(handle aVoiceHandle) CANTABO_REQUIRES(mAudioMutex);
+	handle handleOfSlot_internal(unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex);
+	void stopVoice_internal(unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex);
+	void rebuildActiveList_internal() CANTABO_REQUIRES(mAudioMutex);
 	// Delay in samples of a clocked play at aSoundTime after the first clocked play of the block,
 	// which becomes the reference; 0 when negative, above MAX_CLOCKED_DELAY or not finite. The
 	// caller holds the mutex.
-	unsigned int clockedDelay_internal(time aSoundTime) REQUIRES(mAudioMutex);
-	unsigned int *groupMembers_internal(handle aVoiceGroupHandle) REQUIRES(mAudioMutex);
+	unsigned int clockedDelay_internal(time aSoundTime) CANTABO_REQUIRES(mAudioMutex);
+	unsigned int *groupMembers_internal(handle aVoiceGroupHandle) CANTABO_REQUIRES(mAudioMutex);
 	// Drops the members whose voices have ended; takes the audio mutex itself.
 	void pruneVoiceGroup_internal(handle aVoiceGroupHandle);
 	// Detaches every voice and global slot from aFilter before it is destroyed.
@@ -198,19 +198,19 @@ public:
 	// ---- Mixer (cantabo_core_mixer.cpp) ----
 	// Mix aSamples frames into aBuffer, interleaved. Run by the audio thread, or by the owner of an
 	// offline engine; they take the audio mutex themselves.
-	AUDIO_THREAD void mix(float *aBuffer, unsigned int aSamples);
-	AUDIO_THREAD void mixSigned16(short *aBuffer, unsigned int aSamples);
-	AUDIO_THREAD void mixBlock_internal(unsigned int aSamples, unsigned int aStride);
+	CANTABO_AUDIO_THREAD void mix(float *aBuffer, unsigned int aSamples);
+	CANTABO_AUDIO_THREAD void mixSigned16(short *aBuffer, unsigned int aSamples);
+	CANTABO_AUDIO_THREAD void mixBlock_internal(unsigned int aSamples, unsigned int aStride);
 	// Mixes aFrames frames of the voices that play into bus aBus into aBuffer (channel c at
 	// aBuffer + c * aChannelStride); aScratch holds a voice's resampled channels at the same stride.
-	AUDIO_THREAD void mixBusBlock_internal(float *aBuffer, unsigned int aFrames, unsigned int aChannelStride,
+	CANTABO_AUDIO_THREAD void mixBusBlock_internal(float *aBuffer, unsigned int aFrames, unsigned int aChannelStride,
 		float *aScratch, handle aBus, float aSamplerate, unsigned int aChannels, unsigned int aResampler)
-		REQUIRES(mAudioMutex);
-	AUDIO_THREAD void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
-		unsigned int aChannelStride, float *aScratch, unsigned int aChannels) REQUIRES(mAudioMutex);
-	AUDIO_THREAD void clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
+		CANTABO_REQUIRES(mAudioMutex);
+	CANTABO_AUDIO_THREAD void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
+		unsigned int aChannelStride, float *aScratch, unsigned int aChannels) CANTABO_REQUIRES(mAudioMutex);
+	CANTABO_AUDIO_THREAD void clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
 		float aVolume1);
-	void mapResampleBuffers_internal() REQUIRES(mAudioMutex);
+	void mapResampleBuffers_internal() CANTABO_REQUIRES(mAudioMutex);
 	float getApproximateVolume(unsigned int aChannel);
 	float *waveSnapshot();
 	float *computeSpectrum();
@@ -266,12 +266,12 @@ public:
 	void oscillateFilterParameter(handle aVoiceHandle, unsigned int aFilterId, unsigned int aAttributeId,
 		float aFrom, float aTo, time aTime);
 
-	void setVoicePause_internal(unsigned int aVoice, bool aPause) REQUIRES(mAudioMutex);
-	void setVoicePan_internal(unsigned int aVoice, float aPan) REQUIRES(mAudioMutex);
-	void setVoiceVolume_internal(unsigned int aVoice, float aVolume) REQUIRES(mAudioMutex);
-	void updateVoiceVolume_internal(unsigned int aVoice) REQUIRES(mAudioMutex);
-	result setVoiceRelativePlaySpeed_internal(unsigned int aVoice, float aSpeed) REQUIRES(mAudioMutex);
-	void updateVoiceRelativePlaySpeed_internal(unsigned int aVoice) REQUIRES(mAudioMutex);
+	void setVoicePause_internal(unsigned int aVoice, bool aPause) CANTABO_REQUIRES(mAudioMutex);
+	void setVoicePan_internal(unsigned int aVoice, float aPan) CANTABO_REQUIRES(mAudioMutex);
+	void setVoiceVolume_internal(unsigned int aVoice, float aVolume) CANTABO_REQUIRES(mAudioMutex);
+	void updateVoiceVolume_internal(unsigned int aVoice) CANTABO_REQUIRES(mAudioMutex);
+	result setVoiceRelativePlaySpeed_internal(unsigned int aVoice, float aSpeed) CANTABO_REQUIRES(mAudioMutex);
+	void updateVoiceRelativePlaySpeed_internal(unsigned int aVoice) CANTABO_REQUIRES(mAudioMutex);
 
 	// ---- 3D audio (cantabo_core_3d.cpp) ----
 	handle play3d(AudioSource &aSound, float aPosX, float aPosY, float aPosZ, float aVelX = 0.0f,
@@ -296,7 +296,7 @@ public:
 	void set3dSourceAttenuation(handle aVoiceHandle, unsigned int aAttenuationModel,
 		float aAttenuationRolloffFactor);
 	void set3dSourceDopplerFactor(handle aVoiceHandle, float aDopplerFactor);
-	void apply3dToVoices_internal(const unsigned int *aSlots, unsigned int aCount) REQUIRES(mAudioMutex);
+	void apply3dToVoices_internal(const unsigned int *aSlots, unsigned int aCount) CANTABO_REQUIRES(mAudioMutex);
 
 	// Runs aOperation(slot) for every live voice a voice or group handle names, under the audio mutex.
 	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation)
@@ -306,7 +306,7 @@ public:
 		unlockAudioMutex_internal();
 	}
 	// The same for a caller that already holds the mutex.
-	template <class Op> void forEachVoiceLocked_internal(handle aVoiceHandle, Op aOperation) REQUIRES(mAudioMutex)
+	template <class Op> void forEachVoiceLocked_internal(handle aVoiceHandle, Op aOperation) CANTABO_REQUIRES(mAudioMutex)
 	{
 		unsigned int single[2] = {aVoiceHandle, 0};
 		const unsigned int *members = groupMembers_internal(aVoiceHandle);
@@ -321,11 +321,11 @@ public:
 	}
 	// The voice a handle names (a group handle reads its first member), or null; caller holds the mutex.
 	// A source keeps its instance's voice through these, never through the voice table itself.
-	AudioSourceInstance *voiceOfHandle_internal(handle aVoiceHandle) REQUIRES(mAudioMutex);
+	AudioSourceInstance *voiceOfHandle_internal(handle aVoiceHandle) CANTABO_REQUIRES(mAudioMutex);
 	// The handle of the voice that aInstance plays as, or 0 when it is not one of this engine's voices.
-	handle handleOfInstance_internal(const AudioSourceInstance *aInstance) REQUIRES(mAudioMutex);
+	handle handleOfInstance_internal(const AudioSourceInstance *aInstance) CANTABO_REQUIRES(mAudioMutex);
 	// Runs aOperation(slot, voice) for every voice that plays into bus aBus (0: the main mix).
-	template <class Op> void forEachVoiceOfBus_internal(handle aBus, Op aOperation) REQUIRES(mAudioMutex)
+	template <class Op> void forEachVoiceOfBus_internal(handle aBus, Op aOperation) CANTABO_REQUIRES(mAudioMutex)
 	{
 		for (unsigned int i = 0; i < mSlotLimit; i++)
 			if (mVoiceSlots[i] && mVoiceSlots[i]->mOwnerBus == aBus)
@@ -333,21 +333,21 @@ public:
 	}
 	// Stops every voice that plays into a bus that is not a live bus voice any more (a bus voice has
 	// just ended): such a voice could never be mixed again. Main-mix voices are never touched.
-	void stopOrphanedBusVoices_internal() REQUIRES(mAudioMutex);
+	void stopOrphanedBusVoices_internal() CANTABO_REQUIRES(mAudioMutex);
 };
 
 // Holds an engine's audio mutex for the scope it lives in; with no engine it holds nothing (the
 // analysis takes it as held: code under a lock of no engine touches no engine's state).
-class SCOPED_CAPABILITY AudioMutexLock
+class CANTABO_SCOPED_CAPABILITY AudioMutexLock
 {
 public:
-	explicit AudioMutexLock(const Cantabo *aEngine) ACQUIRE(aEngine->mAudioMutex) NO_THREAD_SAFETY_ANALYSIS
+	explicit AudioMutexLock(const Cantabo *aEngine) CANTABO_ACQUIRE(aEngine->mAudioMutex) CANTABO_NO_THREAD_SAFETY_ANALYSIS
 		: mEngine(aEngine)
 	{
 		if (mEngine)
 			mEngine->lockAudioMutex_internal();
 	}
-	~AudioMutexLock() RELEASE() NO_THREAD_SAFETY_ANALYSIS
+	~AudioMutexLock() CANTABO_RELEASE() CANTABO_NO_THREAD_SAFETY_ANALYSIS
 	{
 		if (mEngine)
 			mEngine->unlockAudioMutex_internal();

@@ -51,12 +51,12 @@ public:
 	FilterInstance() = default;
 	virtual result allocateParams(int aNumParams);
 	// Advances every fading or oscillating parameter to aTime.
-	AUDIO_THREAD virtual void advanceParams(time aTime);
+	CANTABO_AUDIO_THREAD virtual void advanceParams(time aTime);
 	// Processes aChannels channels in place, channel c at aBuffer + c * aBufferSize. Runs on the
 	// audio thread, under the audio mutex of the engine whose voice or global slot holds the instance.
-	AUDIO_THREAD virtual void filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels,
+	CANTABO_AUDIO_THREAD virtual void filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels,
 		float aSamplerate, time aTime);
-	AUDIO_THREAD virtual void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
+	CANTABO_AUDIO_THREAD virtual void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
 		unsigned int aChannel, unsigned int aChannels);
 	virtual float getFilterParameter(unsigned int aAttributeId);
 	virtual void setFilterParameter(unsigned int aAttributeId, float aValue);

@@ -92,12 +92,12 @@ void Mutex::destroy()
 	mHandle = nullptr;
 }
 
-bool Mutex::lock() NO_THREAD_SAFETY_ANALYSIS
+bool Mutex::lock() CANTABO_NO_THREAD_SAFETY_ANALYSIS
 {
 	return lockMutex(mHandle);
 }
 
-bool Mutex::unlock() NO_THREAD_SAFETY_ANALYSIS
+bool Mutex::unlock() CANTABO_NO_THREAD_SAFETY_ANALYSIS
 {
 	return unlockMutex(mHandle);
 }

@@ -12,27 +12,28 @@
 // before it takes the second. Filters and sources have no locks of their own.
 //
 // Annotations (clang's -Wthread-safety checks them; other compilers see nothing):
-//   GUARDED_BY(m)       the field is read and written only with m held
-//   REQUIRES(m)         the caller holds m
-//   ACQUIRE / RELEASE   the function takes / lets go of m
-//   AUDIO_THREAD        the function runs on the audio thread (inside mix): it allocates nothing,
-//                       blocks on nothing but the audio mutex and prints nothing
+//   CANTABO_GUARDED_BY(m)                the field is read and written only with m held
+//   CANTABO_REQUIRES(m)                  the caller holds m
+//   CANTABO_ACQUIRE / CANTABO_RELEASE    the function takes / lets go of m
+//   CANTABO_AUDIO_THREAD                 the function runs on the audio thread (inside mix): it
+//                                        allocates nothing, blocks on nothing but the audio mutex and
+//                                        prints nothing
 #if defined(__clang__)
 #define CANTABO_THREAD_ATTRIBUTE(x) __attribute__((x))
 #else
 #define CANTABO_THREAD_ATTRIBUTE(x)
 #endif
-#define CAPABILITY(x) CANTABO_THREAD_ATTRIBUTE(capability(x))
-#define SCOPED_CAPABILITY CANTABO_THREAD_ATTRIBUTE(scoped_lockable)
-#define GUARDED_BY(x) CANTABO_THREAD_ATTRIBUTE(guarded_by(x))
-#define PT_GUARDED_BY(x) CANTABO_THREAD_ATTRIBUTE(pt_guarded_by(x))
-#define REQUIRES(...) CANTABO_THREAD_ATTRIBUTE(requires_capability(__VA_ARGS__))
-#define EXCLUDES(...) CANTABO_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
-#define ACQUIRE(...) CANTABO_THREAD_ATTRIBUTE(acquire_capability(__VA_ARGS__))
-#define RELEASE(...) CANTABO_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))
-#define ASSERT_CAPABILITY(x) CANTABO_THREAD_ATTRIBUTE(assert_capability(x))
-#define NO_THREAD_SAFETY_ANALYSIS CANTABO_THREAD_ATTRIBUTE(no_thread_safety_analysis)
-#define AUDIO_THREAD
+#define CANTABO_CAPABILITY(x) CANTABO_THREAD_ATTRIBUTE(capability(x))
+#define CANTABO_SCOPED_CAPABILITY CANTABO_THREAD_ATTRIBUTE(scoped_lockable)
+#define CANTABO_GUARDED_BY(x) CANTABO_THREAD_ATTRIBUTE(guarded_by(x))
+#define CANTABO_PT_GUARDED_BY(x) CANTABO_THREAD_ATTRIBUTE(pt_guarded_by(x))
+#define CANTABO_REQUIRES(...) CANTABO_THREAD_ATTRIBUTE(requires_capability(__VA_ARGS__))
+#define CANTABO_EXCLUDES(...) CANTABO_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
+#define CANTABO_ACQUIRE(...) CANTABO_THREAD_ATTRIBUTE(acquire_capability(__VA_ARGS__))
+#define CANTABO_RELEASE(...) CANTABO_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))
+#define CANTABO_ASSERT_CAPABILITY(x) CANTABO_THREAD_ATTRIBUTE(assert_capability(x))
+#define CANTABO_NO_THREAD_SAFETY_ANALYSIS CANTABO_THREAD_ATTRIBUTE(no_thread_safety_analysis)
+#define CANTABO_AUDIO_THREAD
 
 namespace Cantabo
 {
@@ -53,7 +54,7 @@ bool unlockMutex(MutexHandle aMutex);  // null is ignored (true)
 
 // A mutex handle as a capability the analysis can follow. It may be empty (no mutex made yet):
 // locking an empty one does nothing, as for a null handle.
-class CAPABILITY("mutex") Mutex
+class CANTABO_CAPABILITY("mutex") Mutex
 {
 public:
 	Mutex() = default;
@@ -65,8 +66,8 @@ public:
 	void destroy();
 	bool exists() const { return mHandle != nullptr; }
 	// Results as lockMutex and unlockMutex.
-	bool lock() ACQUIRE();
-	bool unlock() RELEASE();
+	bool lock() CANTABO_ACQUIRE();
+	bool unlock() CANTABO_RELEASE();
 
 private:
 	MutexHandle mHandle = nullptr;

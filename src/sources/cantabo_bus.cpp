@@ -22,7 +22,7 @@ void zeroBlock(float *aBuffer, unsigned int aChannels, unsigned int aStride)
 
 // True when aVoice is the voice of aBus or of a bus that aBus plays into, directly or further up.
 // The caller holds the audio mutex.
-bool enclosesBus(Cantabo &aEngine, handle aBus, handle aVoice) REQUIRES(aEngine.mAudioMutex)
+bool enclosesBus(Cantabo &aEngine, handle aBus, handle aVoice) CANTABO_REQUIRES(aEngine.mAudioMutex)
 {
 	handle current = aBus;
 	// A chain of buses is at most as long as there are voices.

@@ -16,13 +16,13 @@ class Bus : public AudioSource
 public:
 	// Shared with the bus voice on the audio thread of the engine the bus plays on:
 	// the instance of the bus's voice (the engine owns it),
-	BusInstance *mLiveInstance GUARDED_BY(mEngine->mAudioMutex) = nullptr;
-	handle mBusVoice GUARDED_BY(mEngine->mAudioMutex) = 0; // handle of the bus's voice; 0 until looked up
+	BusInstance *mLiveInstance CANTABO_GUARDED_BY(mEngine->mAudioMutex) = nullptr;
+	handle mBusVoice CANTABO_GUARDED_BY(mEngine->mAudioMutex) = 0; // handle of the bus's voice; 0 until looked up
 	// resampler for the voices playing into the bus
-	unsigned int mResampler GUARDED_BY(mEngine->mAudioMutex) = RESAMPLE_LINEAR;
+	unsigned int mResampler CANTABO_GUARDED_BY(mEngine->mAudioMutex) = RESAMPLE_LINEAR;
 	// The visualization switch as the bus voice reads it: it changes under the audio mutex, while the
 	// other source flags may change at any time for future voices.
-	bool mVisualize_internal GUARDED_BY(mEngine->mAudioMutex) = false;
+	bool mVisualize_internal CANTABO_GUARDED_BY(mEngine->mAudioMutex) = false;
 	// The user's thread's own: the copies the visualization queries return.
 	float mSpectrum[VISUALIZATION_SAMPLES] = {};
 	float mWaveCopy[VISUALIZATION_SAMPLES] = {};
@@ -62,7 +62,7 @@ public:
 	float *computeSpectrum();
 
 	// Handle of the bus voice, looked up if it is not known yet; the caller holds the audio mutex.
-	handle busHandle_internal() REQUIRES(mEngine->mAudioMutex);
+	handle busHandle_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Whether the bus has a live voice (or an instance waiting to become one).
 	bool isPlaying_internal();
 
@@ -84,16 +84,16 @@ public:
 	explicit BusInstance(Bus *aParent);
 	// Runs under the audio mutex (inside the engine's voice stop): stops every voice playing into
 	// the bus and forgets the bus's reference to this instance.
-	~BusInstance() override REQUIRES(mParent->mEngine->mAudioMutex);
+	~BusInstance() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
 	// Mixes the voices playing into the bus; always delivers aSamplesToRead samples.
-	AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override
-		REQUIRES(mParent->mEngine->mAudioMutex);
+	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override
+		CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
 	// A bus plays until it is stopped.
 	bool hasFinished() override;
 	// Moves the voices that play into the bus on by the same time (each by its own seek), instead
 	// of mixing and discarding everything in between; a bus cannot go back (NOT_IMPLEMENTED).
 	result seek(time aSeconds, float *aScratch, unsigned int aScratchSize) override
-		REQUIRES(mParent->mEngine->mAudioMutex);
+		CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
 	bool isBus_internal() const override;
 	float channelPeak_internal(unsigned int aChannel) const override;
 };

@@ -14,13 +14,13 @@ class Queue : public AudioSource
 {
 public:
 	// Shared with the queue's voice on the audio thread of the engine the queue plays on.
-	unsigned int mReadIndex GUARDED_BY(mEngine->mAudioMutex) = 0;  // ring position of the source now playing
-	unsigned int mWriteIndex GUARDED_BY(mEngine->mAudioMutex) = 0; // ring position where the next source goes
-	unsigned int mCount GUARDED_BY(mEngine->mAudioMutex) = 0;      // queued sources
+	unsigned int mReadIndex CANTABO_GUARDED_BY(mEngine->mAudioMutex) = 0;  // ring position of the source now playing
+	unsigned int mWriteIndex CANTABO_GUARDED_BY(mEngine->mAudioMutex) = 0; // ring position where the next source goes
+	unsigned int mCount CANTABO_GUARDED_BY(mEngine->mAudioMutex) = 0;      // queued sources
 	// the ring; the queue owns these instances
-	AudioSourceInstance *mSource[QUEUE_CAPACITY] GUARDED_BY(mEngine->mAudioMutex) = {};
-	QueueInstance *mLiveInstance GUARDED_BY(mEngine->mAudioMutex) = nullptr; // the queue's voice (the engine owns it)
-	handle mQueueVoice GUARDED_BY(mEngine->mAudioMutex) = 0; // handle of the queue's voice, looked up while 0
+	AudioSourceInstance *mSource[QUEUE_CAPACITY] CANTABO_GUARDED_BY(mEngine->mAudioMutex) = {};
+	QueueInstance *mLiveInstance CANTABO_GUARDED_BY(mEngine->mAudioMutex) = nullptr; // the queue's voice (the engine owns it)
+	handle mQueueVoice CANTABO_GUARDED_BY(mEngine->mAudioMutex) = 0; // handle of the queue's voice, looked up while 0
 
 	~Queue() override;
 	// Ends the queue's previous voice first: a queue has one voice.
@@ -40,13 +40,13 @@ public:
 	result setParams(float aSamplerate, unsigned int aChannels = 2);
 
 	// Destroys every queued instance; the caller holds the audio mutex (or there is no engine).
-	void clearRing_internal() REQUIRES(mEngine->mAudioMutex);
+	void clearRing_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Removes the head of the ring after it has finished; the caller holds the audio mutex.
-	AUDIO_THREAD void dropHead_internal() REQUIRES(mEngine->mAudioMutex);
+	CANTABO_AUDIO_THREAD void dropHead_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 
 private:
 	// Handle of the queue's voice, looked up if needed, or 0; the caller holds the audio mutex.
-	handle queueVoice_internal() REQUIRES(mEngine->mAudioMutex);
+	handle queueVoice_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Whether the queue has a voice (or an instance waiting to become one).
 	bool isPlaying_internal();
 };
@@ -60,13 +60,13 @@ public:
 
 	explicit QueueInstance(Queue *aParent);
 	// Ending the queue's voice releases whatever is still queued and forgets the voice.
-	~QueueInstance() override REQUIRES(mParent->mEngine->mAudioMutex);
+	~QueueInstance() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
 	// Plays the queued sources one after another inside the block. A queued source that delivers
 	// nothing without having finished ends the block early; it is asked again at the next one.
-	AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override
-		REQUIRES(mParent->mEngine->mAudioMutex);
+	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override
+		CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
 	// True once a queued source has finished and nothing is left; an empty new queue waits.
-	AUDIO_THREAD bool hasFinished() override REQUIRES(mParent->mEngine->mAudioMutex);
+	CANTABO_AUDIO_THREAD bool hasFinished() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
 };
 
 } // namespace Cantabo

@@ -11,12 +11,12 @@
 #include "cantabo_speech.h"
 #include "cantabo_vic.h"
 #include "cantabo_vizsn.h"
-#include "../synth/test_mod_fixture.h"
+#include "cantabo_mod_fixture.h"
 #include "cantabo_every_filter.h"
 #include "cantabo_ay.h"
 #include "cantabo_monotone.h"
 #include "cantabo_tedsid.h"
-#include "../synth/test_chipsound.h"
+#include "cantabo_chipsound.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "cantabo_console_runner.h"
 #include "cantabo_ay.h"
 #include "cantabo_engine.h"
-#include "../synth/test_chipsound.h"
+#include "cantabo_chipsound.h"
 
 #include <gtest/gtest.h>
 

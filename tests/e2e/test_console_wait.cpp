@@ -4,7 +4,7 @@
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_command.h"
 #include "cantabo_terminal_driver.h"
-#include "../sources/test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // tone and a tracker module written by the test.
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_runner.h"
-#include "../synth/test_mod_fixture.h"
+#include "cantabo_mod_fixture.h"
 #include "cantabo_sfxr.h"
 
 #include <gtest/gtest.h>

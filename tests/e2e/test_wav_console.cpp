@@ -2,7 +2,7 @@
 // private PulseAudio records in real time while the console keeps running.
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_runner.h"
-#include "../sources/test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "cantabo_wav.h"
 #include "cantabo_engine.h"
 #include "cantabo_test_engine.h"
-#include "test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -2,8 +2,8 @@
 // and Ogg Vorbis headers, and the raw loaders.
 #include "cantabo_wav.h"
 #include "cantabo_wavstream.h"
-#include "test_ogg_pages.h"
-#include "test_wav_fixture.h"
+#include "cantabo_ogg_pages.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "cantabo_wavstream.h"
 #include "cantabo_wav.h"
-#include "test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

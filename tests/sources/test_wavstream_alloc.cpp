@@ -4,7 +4,7 @@
 #include "cantabo_heap_counter.h"
 #include "cantabo_wav.h"
 #include "cantabo_wavstream.h"
-#include "test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

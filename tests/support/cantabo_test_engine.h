@@ -31,11 +31,11 @@ inline Cantabo::result initOffline(Cantabo::Cantabo &aEngine, unsigned int aSamp
 
 // The audio mutex taken and let go of as a faulty caller would, for the tests of the invariant
 // checks: the analysis refuses such calls, which is their point.
-inline void lockUnchecked(const Cantabo::Cantabo &aEngine) NO_THREAD_SAFETY_ANALYSIS
+inline void lockUnchecked(const Cantabo::Cantabo &aEngine) CANTABO_NO_THREAD_SAFETY_ANALYSIS
 {
 	aEngine.lockAudioMutex_internal();
 }
-inline void unlockUnchecked(const Cantabo::Cantabo &aEngine) NO_THREAD_SAFETY_ANALYSIS
+inline void unlockUnchecked(const Cantabo::Cantabo &aEngine) CANTABO_NO_THREAD_SAFETY_ANALYSIS
 {
 	aEngine.unlockAudioMutex_internal();
 }

@@ -1,7 +1,7 @@
 // The octave-weighted noise generator: its colours, and the same noise whatever the block sizes.
 #include "cantabo_fft.h"
 #include "cantabo_noise.h"
-#include "test_synth_support.h"
+#include "cantabo_synth_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "cantabo_sfxr.h"
 #include "cantabo_temp_dir.h"
 #include "cantabo_test_engine.h"
-#include "test_synth_support.h"
+#include "cantabo_synth_support.h"
 
 #include <gtest/gtest.h>
 

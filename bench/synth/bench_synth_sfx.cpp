@@ -6,7 +6,7 @@
 #include "cantabo_sfxr.h"
 #include "cantabo_vic.h"
 #include "cantabo_wavstream.h"
-#include "../tests/synth/test_mod_fixture.h"
+#include "cantabo_mod_fixture.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -1,7 +1,7 @@
 // SIDsound: the envelope's times against the chip's table, the filter's cutoff, hard sync, ring
 // modulation, the test bit, and a chip used before its sample rate is set.
 #include "cantabo_sidsound.h"
-#include "test_chipsound.h"
+#include "cantabo_chipsound.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_command.h"
 #include "cantabo_console_runner.h"
-#include "../sources/test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Which of the speech's sounds a speech recogniser hears, and what it hears instead.
 
-    scripts/speech_phones.py [-j JOBS] WAVDIR
+    tools/speech/speech_phones.py [-j JOBS] WAVDIR
 
 WAVDIR holds WAV files and a transcript.tsv of "file<TAB>text" lines, as the intelligibility tool
 leaves them with -o DIR (DIR/wav). Each file is brought to the form the tool decodes (speech_fit.py's
 noisy_audio) and pocketsphinx decodes it as a bare sequence of sounds (its phone models and phone
 language model, no words). That sequence is aligned, by edit distance, with the phonemes the text
-rules give for the file's text (scripts/say.sh speech_phonemes), and for each intended sound the
+rules give for the file's text (tools/speech/say.sh speech_phonemes), and for each intended sound the
 table counts how often it was heard as itself, as which other sounds, and as nothing (-).
 
 The phone decoder errs on natural speech too, and a pair that English itself blurs (s and z, t

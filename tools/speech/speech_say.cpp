@@ -1,7 +1,7 @@
 // Speaks one text into a 16-bit mono WAV file at the synthesizer's own 11025 Hz, straight from a
 // Speech voice's getAudio, so that the speech can be listened to and measured without a sound device.
 //   speech_say [-f FREQUENCY] [-s SPEED] [-d DECLINATION] [-w WAVEFORM] TEXT OUT.wav
-// Built by scripts/speech_say.sh.
+// Built by tools/speech/speech_say.sh.
 #include "cantabo_speech.h"
 #include "say_wav.h"
 

@@ -3,8 +3,8 @@
 #include "cantabo_stb_vorbis.h"
 #include "cantabo_wav.h"
 #include "cantabo_wavstream.h"
-#include "test_ogg_pages.h"
-#include "test_wav_fixture.h"
+#include "cantabo_ogg_pages.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // The buffered reader the Ogg Vorbis decoder reads through: the same bytes, items and positions as
 // the File adapters on the file itself, across buffer refills, seeks and the end of the data.
 #include "cantabo_file.h"
-#include "test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 

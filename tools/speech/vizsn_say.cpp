@@ -1,7 +1,7 @@
 // Speaks one text with Vizsn into a 16-bit mono WAV file at its own 8000 Hz, straight from a voice's
 // getAudio, so that it can be listened to and measured without a sound device.
 //   vizsn_say TEXT OUT.wav
-// Built by scripts/vizsn_say.sh.
+// Built by tools/speech/vizsn_say.sh.
 #include "cantabo_vizsn.h"
 #include "say_wav.h"
 

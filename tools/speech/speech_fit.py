@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How well a speech recogniser's acoustic models fit speech whose words are known.
 
-    scripts/speech_fit.py [-j JOBS] WAVDIR
+    tools/speech/speech_fit.py [-j JOBS] WAVDIR
 
 WAVDIR holds WAV files and a transcript.tsv of "file<TAB>text" lines, as the intelligibility tool
 leaves them with -o DIR (DIR/wav). Each file is resampled to 16 kHz, brought to -3 dBFS, padded with

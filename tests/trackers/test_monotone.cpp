@@ -2,7 +2,7 @@
 // hardware-channel setting, its order list and the shared waveform function.
 #include "cantabo_monotone.h"
 #include "cantabo_waveform.h"
-#include "test_chipsound.h"
+#include "cantabo_chipsound.h"
 
 #include <gtest/gtest.h>
 

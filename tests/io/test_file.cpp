@@ -1,6 +1,6 @@
 #include "cantabo_file.h"
 #include "cantabo_wavstream.h"
-#include "test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

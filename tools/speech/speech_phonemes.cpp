@@ -1,5 +1,5 @@
 // Prints the phonemes the letter-to-sound rules give for each line of standard input, one line out
-// per line in: the text, a tab, its phonemes. Built and run by scripts/say.sh speech_phonemes.
+// per line in: the text, a tab, its phonemes. Built and run by tools/speech/say.sh speech_phonemes.
 #include "cantabo_speech_rules.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "cantabo_openmpt.h"
 #include "cantabo_temp_dir.h"
 #include "cantabo_test_engine.h"
-#include "test_mod_fixture.h"
-#include "test_synth_support.h"
+#include "cantabo_mod_fixture.h"
+#include "cantabo_synth_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The VIC sound chip: its registers, the pitches they define on either model, its noise.
 #include "cantabo_test_engine.h"
 #include "cantabo_vic.h"
-#include "test_synth_support.h"
+#include "cantabo_synth_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """How far the letter-to-sound rules are from a pronouncing dictionary, weighted by word use.
 
-    scripts/speech_rules_score.py [-B BUILD] [-n WORDS] [-w WORST] [WORDFILE...]
+    tools/speech/speech_rules_score.py [-B BUILD] [-n WORDS] [-w WORST] [WORDFILE...]
 
 Takes the WORDS most used words (default 30000) of the speech recogniser's own language model
 (pocketsphinx-en-us, or the model folder PS_MODEL names: its unigram probabilities and its
 pronouncing dictionary), says each through the rules of the build's library
-(scripts/speech_phonemes.cpp, built by scripts/say.sh) and prints:
+(tools/speech/speech_phonemes.cpp, built by tools/speech/say.sh) and prints:
 the weighted phone error (dictionary-weighted edit distance per 100 running words of speech) and
 the share of running words whose pronunciation is wrong by a whole phone or more, then the WORST
 words (default 40) by their weight in that error. With WORDFILE, the words of those files instead,
@@ -27,7 +27,7 @@ import subprocess
 import sys
 
 MODEL = os.environ.get("PS_MODEL", "/usr/share/pocketsphinx/model/en-us")
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # The dictionary's phones in the rules' alphabet (its AH is both V and @; stress is not marked).
 VOWELS = {"AA": "0", "AE": "&", "AH": "@", "AO": "O", "AW": "aU", "AY": "aI", "EH": "e", "ER": "3",
@@ -117,7 +117,7 @@ def main():
         used = sorted(((p, w) for w, p in unigrams() if w.isalpha() and w in prons), reverse=True)
         weighted = [(w, 10 ** p) for p, w in used[:args.count]]
 
-    tool = subprocess.run([os.path.join(ROOT, "scripts", "say.sh"), "speech_phonemes", "-B", args.build],
+    tool = subprocess.run([os.path.join(ROOT, "tools", "speech", "say.sh"), "speech_phonemes", "-B", args.build],
                           input="".join(w + "\n" for w, _ in weighted), capture_output=True, text=True, check=True)
     said = [line.split("\t", 1)[1] for line in tool.stdout.splitlines()]
 

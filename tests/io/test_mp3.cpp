@@ -3,7 +3,7 @@
 #include "cantabo_stderr_capture.h"
 #include "cantabo_wav.h"
 #include "cantabo_wavstream.h"
-#include "test_wav_fixture.h"
+#include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
