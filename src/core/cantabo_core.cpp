@@ -237,6 +237,11 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 	swapResamplePool(*this, pool);
 	pool.release();
 	mActiveStale = true;
+	// Global filters set before the engine knew its rate and channels get their memory now, before
+	// any block (an instance keeps what it made first).
+	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+		if (mFilterSlotInstance[i])
+			mFilterSlotInstance[i]->prepare_internal((float)aSamplerate, aChannels);
 	if (ok)
 		return NO_ERROR;
 	// An engine without its buffers is one that was never sized: nothing mixes.

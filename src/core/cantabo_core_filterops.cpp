@@ -5,6 +5,7 @@
 #include "cantabo_filter.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Cantabo
 {
@@ -38,13 +39,15 @@ void Cantabo::setGlobalFilter(unsigned int aFilterId, Filter *aFilter)
 {
 	if (aFilterId >= FILTERS_PER_STREAM)
 		return;
-	lockAudioMutex_internal();
-	delete mFilterSlotInstance[aFilterId];
-	mFilterSlotInstance[aFilterId] = nullptr;
-	mFilter[aFilterId] = aFilter;
-	if (aFilter)
-		mFilterSlotInstance[aFilterId] = aFilter->makeInstance();
-	unlockAudioMutex_internal();
+	// Made and prepared for the main mix before the mutex is taken; the old one goes after it is let go.
+	std::unique_ptr<FilterInstance> instance(aFilter ? aFilter->makePreparedInstance_internal((float)mSamplerate, mChannels) : nullptr);
+	{
+		AudioMutexLock lock(this);
+		mFilter[aFilterId] = aFilter;
+		FilterInstance *old = mFilterSlotInstance[aFilterId];
+		mFilterSlotInstance[aFilterId] = instance.release();
+		instance.reset(old);
+	}
 }
 
 void Cantabo::setFilterParameter(handle aVoiceHandle, unsigned int aFilterId, unsigned int aAttributeId, float aValue)

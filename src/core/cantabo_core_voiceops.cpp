@@ -4,6 +4,7 @@
 #include "cantabo_filter.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Cantabo
 {
@@ -136,12 +137,18 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	if (aSound.mFlags & AudioSource::SRC_SINGLE)
 		aSound.stop();
 	adoptSource_internal(aSound);
-	// Outside the mutex: a bus or queue stops its previous voice while it makes the new instance.
+	// Everything that allocates happens before the mutex is taken. A bus or queue stops its previous
+	// voice while it makes the new instance; the filter instances are prepared for the voice's first
+	// blocks, at the source's rate and channel count, so that the mixer need not make their memory.
+	std::unique_ptr<FilterInstance> filters[FILTERS_PER_STREAM];
+	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+		if (Filter *filter = aSound.mFilter[i])
+			filters[i].reset(filter->makePreparedInstance_internal(aSound.mNativeRate, aSound.mChannels));
 	AudioSourceInstance *instance = aSound.makeInstance();
 	if (!instance)
 		return 0;
 
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	const int slot = claimVoiceSlot_internal();
 	// A voice can only play into a live bus voice; otherwise it would never be mixed. The check
 	// comes after the claim, which may have stolen the bus voice.
@@ -151,7 +158,6 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	{
 		// Instances are destroyed under the mutex wherever they die (a bus instance relies on it).
 		delete instance;
-		unlockAudioMutex_internal();
 		return 0;
 	}
 	if (aSound.mSourceId == 0)
@@ -174,16 +180,11 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	setVoiceRelativePlaySpeed_internal((unsigned int)slot, 1.0f);
 	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
 	{
-		Filter *filter = aSound.mFilter[i];
-		if (!filter)
-			continue;
-		instance->mFilter[i] = filter->makeInstance();
-		instance->mFilterParent[i] = instance->mFilter[i] ? filter : nullptr;
+		instance->mFilterParent[i] = filters[i] ? aSound.mFilter[i] : nullptr;
+		instance->mFilter[i] = filters[i].release();
 	}
 	mActiveStale = true;
-	const handle voiceHandle = handleOfSlot_internal((unsigned int)slot);
-	unlockAudioMutex_internal();
-	return voiceHandle;
+	return handleOfSlot_internal((unsigned int)slot);
 }
 
 handle Cantabo::playClocked(time aSoundTime, AudioSource &aSound, float aVolume, float aPan, handle aBus)
@@ -432,15 +433,17 @@ void Cantabo::mapResampleBuffers_internal()
 	}
 }
 
-void Cantabo::forgetFilter_internal(Filter *aFilter)
+bool Cantabo::forgetFilter_internal(Filter *aFilter)
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
+	bool found = false;
 	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
 		if (mFilter[i] == aFilter)
 		{
 			delete mFilterSlotInstance[i];
 			mFilterSlotInstance[i] = nullptr;
 			mFilter[i] = nullptr;
+			found = true;
 		}
 	for (unsigned int slot = 0; slot < mSlotLimit; slot++)
 	{
@@ -453,8 +456,9 @@ void Cantabo::forgetFilter_internal(Filter *aFilter)
 				delete voice->mFilter[i];
 				voice->mFilter[i] = nullptr;
 				voice->mFilterParent[i] = nullptr;
+				found = true;
 			}
 	}
-	unlockAudioMutex_internal();
+	return found;
 }
 } // namespace Cantabo

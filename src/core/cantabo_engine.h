@@ -192,8 +192,8 @@ public:
 	unsigned int *groupMembers_internal(handle aVoiceGroupHandle) CANTABO_REQUIRES(mAudioMutex);
 	// Drops the members whose voices have ended; takes the audio mutex itself.
 	void pruneVoiceGroup_internal(handle aVoiceGroupHandle);
-	// Detaches every voice and global slot from aFilter before it is destroyed.
-	void forgetFilter_internal(Filter *aFilter);
+	// Detaches every voice and global slot from aFilter before it is destroyed; true when one held it.
+	bool forgetFilter_internal(Filter *aFilter);
 
 	// ---- Mixer (cantabo_core_mixer.cpp) ----
 	// Mix aSamples frames into aBuffer, interleaved. Run by the audio thread, or by the owner of an

@@ -34,12 +34,13 @@ public:
 	unsigned int mInputPos[MAX_CHANNELS];
 	unsigned int mOutputPos[MAX_CHANNELS];
 	unsigned int mOutputReadPos[MAX_CHANNELS];
-	FFTFilter *mParent;
-	unsigned int mRingChannels = 0; // channels the rings were allocated for at the first block
+	unsigned int mRingChannels = 0; // channels the rings were made for
 
 	// One live parameter ("Wet"); derived instances allocate their own parameters after this.
 	explicit FFTFilterInstance(FFTFilter *aParent = nullptr);
 	~FFTFilterInstance() override;
+	// Makes the rings for aChannels channels.
+	void prepare_internal(float aSamplerate, unsigned int aChannels) override;
 	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
 		unsigned int aChannel, unsigned int aChannels) override;
 	// Changes one frame's spectrum in place: aSamples complex bins (2 x aSamples floats). The default
@@ -59,7 +60,7 @@ public:
 
 private:
 	bool allocateRings(unsigned int aChannels);
-	// The channel's part of a phase table, with aCount cut to its length; null before the first block.
+	// The channel's part of a phase table, with aCount cut to its length; null before the rings are made.
 	float *phaseTable(float *aTable, unsigned int aChannel, unsigned int &aCount);
 	float mWet = 1.0f; // last usable wet value
 };
@@ -69,6 +70,7 @@ class FFTFilter : public Filter
 {
 public:
 	FFTFilter() = default;
+	~FFTFilter() override { detach_internal(); }
 	FilterInstance *makeInstance() override;
 };
 

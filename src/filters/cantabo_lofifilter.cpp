@@ -7,12 +7,12 @@
 
 namespace Cantabo
 {
-LofiFilterInstance::LofiFilterInstance(LofiFilter *aParent) : mParent(aParent)
+LofiFilterInstance::LofiFilterInstance(LofiFilter *aParent)
 {
 	for (ChannelState &s : mChannelData)
 		s = ChannelState{0, 0};
-	allocateParams(3);
-	if (mNumParams == 3)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[SAMPLERATE] = aParent->mSampleRate;
 		mParamValue[BITDEPTH] = aParent->mBitdepth;

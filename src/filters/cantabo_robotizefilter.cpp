@@ -8,10 +8,10 @@
 
 namespace Cantabo
 {
-RobotizeFilterInstance::RobotizeFilterInstance(RobotizeFilter *aParent) : mParent(aParent)
+RobotizeFilterInstance::RobotizeFilterInstance(RobotizeFilter *aParent)
 {
-	allocateParams(3);
-	if (mNumParams == 3)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[FREQUENCY] = aParent->mFreq;
 		mParamValue[WAVEFORM] = (float)aParent->mWaveform;
