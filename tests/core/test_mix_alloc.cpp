@@ -262,6 +262,45 @@ TEST_F(MixNoAlloc, EveryFilterAllocatesNothingAfterItsFirstBlock)
 		ASSERT_TRUE(std::isfinite(v));
 }
 
+// The filters' memory (delay lines, windows, spectral rings) is made where the instances are made, on
+// the caller's thread: not even the first block allocates, for a voice's filters, a bus's filters set
+// while it plays, and the global filters set before and after the engine was started.
+TEST(MixNoAllocFirstBlock, EveryFilterAllocatesNothingEvenInItsFirstBlock)
+{
+	Cantabo::Cantabo engine;
+	auto early = CantaboTest::makeEveryFilter();
+	for (unsigned int i = 0; i < 2; i++)
+		engine.setGlobalFilter(i, early[i + 1].mFilter.get()); // echo and lofi: no rate is known yet
+	CantaboTest::initOffline(engine, 44100, 2048, 2);
+	Cantabo::Bus bus;
+	const handle busVoice = engine.play(bus);
+	ASSERT_NE(busVoice, 0u);
+	auto filters = CantaboTest::makeEveryFilter(&engine, busVoice);
+	std::vector<std::unique_ptr<TestSource>> sounds;
+	for (size_t i = 0; i < filters.size(); i++)
+	{
+		sounds.emplace_back(new TestSource(smooth, 0, 1 + (unsigned int)(i % 2), 22050.0f + 1000.0f * (float)i));
+		sounds.back()->setFilter((unsigned int)i % Cantabo::FILTERS_PER_STREAM, filters[i].mFilter.get());
+		ASSERT_NE(engine.play(*sounds.back(), 0.5f), 0u);
+		ASSERT_NE(bus.play(*sounds.back(), 0.5f), 0u);
+	}
+	for (unsigned int i = 2; i < Cantabo::FILTERS_PER_STREAM; i++)
+		engine.setGlobalFilter(i, filters[i].mFilter.get());
+	bus.setFilter(0, filters[4].mFilter.get()); // the DC removal
+	bus.setFilter(1, filters[11].mFilter.get()); // the spectral filter
+
+	std::vector<float> out(2048 * 2);
+	HeapCounter::start();
+	for (int block = 0; block < 4; block++)
+		engine.mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	for (float v : out)
+		ASSERT_TRUE(std::isfinite(v));
+	engine.stopAll();
+	engine.setGlobalFilter(0, nullptr);
+	engine.setGlobalFilter(1, nullptr);
+}
+
 // The chip players (SID and TED chips, two AY chips, the Monotone tracker) make their sound without
 // allocating, through long waits, loops and ring refills.
 TEST_F(MixNoAlloc, ChipPlayersAllocateNothing)
