@@ -21,10 +21,9 @@ template <class Op> void forEachFilterInstance(Cantabo &aEngine, handle aVoiceHa
 		return;
 	if (aVoiceHandle == 0)
 	{
-		aEngine.lockAudioMutex_internal();
+		AudioMutexLock lock(&aEngine);
 		if (FilterInstance *instance = aEngine.mFilterSlotInstance[aFilterId])
 			aOperation(instance);
-		aEngine.unlockAudioMutex_internal();
 		return;
 	}
 	aEngine.forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) {
@@ -63,7 +62,7 @@ float Cantabo::getFilterParameter(handle aVoiceHandle, unsigned int aFilterId, u
 	if (aFilterId >= FILTERS_PER_STREAM)
 		return NO_FILTER_PARAMETER;
 	float value = NO_FILTER_PARAMETER;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	FilterInstance *instance = nullptr;
 	if (aVoiceHandle == 0)
 		instance = mFilterSlotInstance[aFilterId];
@@ -71,7 +70,6 @@ float Cantabo::getFilterParameter(handle aVoiceHandle, unsigned int aFilterId, u
 		instance = voice->mFilter[aFilterId];
 	if (instance)
 		value = instance->getFilterParameter(aAttributeId);
-	unlockAudioMutex_internal();
 	return value;
 }
 

@@ -87,9 +87,8 @@ bool Cantabo::isValidVoiceHandle(handle aVoiceHandle)
 {
 	if (aVoiceHandle == 0 || isGroupHandle(aVoiceHandle))
 		return false;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	const bool valid = slotOfHandle_internal(aVoiceHandle) >= 0;
-	unlockAudioMutex_internal();
 	return valid;
 }
 
@@ -192,9 +191,11 @@ handle Cantabo::playClocked(time aSoundTime, AudioSource &aSound, float aVolume,
 	const handle voiceHandle = play(aSound, aVolume, aPan, true, aBus);
 	// The first clocked play of a block is the reference even when it finds no slot, so the plays
 	// after it keep their places on the caller's timeline.
-	lockAudioMutex_internal();
-	const unsigned int samples = clockedDelay_internal(aSoundTime);
-	unlockAudioMutex_internal();
+	unsigned int samples = 0;
+	{
+		AudioMutexLock lock(this);
+		samples = clockedDelay_internal(aSoundTime);
+	}
 	if (voiceHandle == 0)
 		return 0;
 	setDelaySamples(voiceHandle, samples);
@@ -244,10 +245,9 @@ void Cantabo::stop(handle aVoiceHandle)
 
 void Cantabo::stopAll()
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	for (unsigned int i = 0; i < mSlotLimit; i++)
 		stopVoice_internal(i);
-	unlockAudioMutex_internal();
 }
 
 void Cantabo::stopAudioSource(AudioSource &aSound)
@@ -255,11 +255,10 @@ void Cantabo::stopAudioSource(AudioSource &aSound)
 	const unsigned int id = aSound.mSourceId;
 	if (id == 0)
 		return;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	for (unsigned int i = 0; i < mSlotLimit; i++)
 		if (mVoiceSlots[i] && mVoiceSlots[i]->mSourceId == id)
 			stopVoice_internal(i);
-	unlockAudioMutex_internal();
 }
 
 int Cantabo::countAudioSource(AudioSource &aSound)
@@ -268,32 +267,29 @@ int Cantabo::countAudioSource(AudioSource &aSound)
 	if (id == 0)
 		return 0;
 	int count = 0;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	for (unsigned int i = 0; i < mSlotLimit; i++)
 		if (mVoiceSlots[i] && mVoiceSlots[i]->mSourceId == id)
 			count++;
-	unlockAudioMutex_internal();
 	return count;
 }
 
 unsigned int Cantabo::getVoiceCount()
 {
 	unsigned int count = 0;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	for (unsigned int i = 0; i < mSlotLimit; i++)
 		if (mVoiceSlots[i])
 			count++;
-	unlockAudioMutex_internal();
 	return count;
 }
 
 unsigned int Cantabo::getActiveVoiceCount()
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	if (mActiveStale)
 		rebuildActiveList_internal();
 	const unsigned int count = mActiveCount;
-	unlockAudioMutex_internal();
 	return count;
 }
 

@@ -299,12 +299,7 @@ public:
 	void apply3dToVoices_internal(const unsigned int *aSlots, unsigned int aCount) CANTABO_REQUIRES(mAudioMutex);
 
 	// Runs aOperation(slot) for every live voice a voice or group handle names, under the audio mutex.
-	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation)
-	{
-		lockAudioMutex_internal();
-		forEachVoiceLocked_internal(aVoiceHandle, aOperation);
-		unlockAudioMutex_internal();
-	}
+	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation);
 	// The same for a caller that already holds the mutex.
 	template <class Op> void forEachVoiceLocked_internal(handle aVoiceHandle, Op aOperation) CANTABO_REQUIRES(mAudioMutex)
 	{
@@ -358,4 +353,10 @@ public:
 private:
 	const Cantabo *mEngine;
 };
+
+template <class Op> void Cantabo::forEachVoice_internal(handle aVoiceHandle, Op aOperation)
+{
+	AudioMutexLock lock(this);
+	forEachVoiceLocked_internal(aVoiceHandle, aOperation);
+}
 } // namespace Cantabo
