@@ -8,6 +8,14 @@ namespace Cantabo
 {
 FrameDecoder::~FrameDecoder() {}
 
+void FrameDecoder::forgetFormat_internal()
+{
+	mChannels = 0;
+	mSamplerate = 0;
+	mFrames = 0;
+	mFramesKnown = false;
+}
+
 unsigned int FrameDecoder::framesPerRead() const
 {
 	if (mChannels == 0)

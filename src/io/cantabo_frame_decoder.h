@@ -43,6 +43,10 @@ public:
 
 	FrameDecoder(const FrameDecoder &) = delete;
 	FrameDecoder &operator=(const FrameDecoder &) = delete;
+
+protected:
+	// Back to the state of a decoder that has opened nothing: no channels, rate or length.
+	void forgetFormat_internal();
 };
 
 // How much an opening learns about the length.
