@@ -8,6 +8,7 @@
 #include "cantabo_flat_table.h"
 #include "cantabo_mod_fixture.h"
 #include "cantabo_monotone.h"
+#include "cantabo_monotone_fixture.h"
 #include "cantabo_noise.h"
 #include "cantabo_openmpt.h"
 #include "cantabo_queue.h"
@@ -50,22 +51,6 @@ std::unique_ptr<Cantabo::Wav> loopingWav()
 	return wav;
 }
 
-std::vector<uint8_t> monotoneSong()
-{
-	std::vector<uint8_t> song = {0x08, 'M', 'O', 'N', 'O', 'T', 'O', 'N', 'E'};
-	song.resize(9 + 82, 0);
-	song.insert(song.end(), {1, 1, 2, 2});
-	std::vector<uint8_t> orders(256, 255);
-	orders[0] = 0;
-	song.insert(song.end(), orders.begin(), orders.end());
-	for (unsigned int c = 0; c < 64 * 2; c++)
-	{
-		const unsigned int cell = c % 6 == 0 ? (40 + c % 20) << 9 | (c % 5) << 6 | 9 : 0;
-		song.insert(song.end(), {(uint8_t)(cell & 0xFF), (uint8_t)(cell >> 8)});
-	}
-	return song;
-}
-
 // A source of the class, loaded so that it plays for longer than the test runs.
 struct SourceMaker
 {
@@ -102,7 +87,7 @@ std::vector<SourceMaker> everySource(const CantaboTest::TempDir &aDir)
 		ChipTest::makeDump(ayHeader, {0x0064, 0x0736, 0x080F, 0x0910, 0x1000 | 0x0050, 0x8000 | 200});
 	const CantaboTest::Fixture stream = CantaboTest::makeFixture(aDir.file("s.wav"), CantaboTest::FIX_WAV16, 2, 22050, 20000);
 	const std::vector<unsigned char> module = ModFixture::makeModule();
-	const std::vector<uint8_t> song = monotoneSong();
+	const std::vector<uint8_t> song = CantaboTest::monotoneSong();
 	return {
 		loaded<Cantabo::Wav>("Wav", loadSquare),
 		loaded<Cantabo::WavStream>("WavStream", [stream](Cantabo::WavStream &aStream) { loadBytes(aStream, stream.mBytes); }),

@@ -15,6 +15,7 @@
 #include "cantabo_every_filter.h"
 #include "cantabo_ay.h"
 #include "cantabo_monotone.h"
+#include "cantabo_monotone_fixture.h"
 #include "cantabo_tedsid.h"
 #include "cantabo_chipsound.h"
 
@@ -316,17 +317,7 @@ TEST_F(MixNoAlloc, ChipPlayersAllocateNothing)
 	ayHeader.mField24 = 1773400;
 	const std::vector<uint8_t> ay = ChipTest::makeDump(ayHeader, {0x0064, 0x0736, 0x080F, 0x0910, 0x0B40, 0x0D0E,
 		0x1000 | 0x0050, 0x1000 | 0x0A0C, 0x1000 | 0x0738, 0x8000 | 200});
-	std::vector<uint8_t> song = {0x08, 'M', 'O', 'N', 'O', 'T', 'O', 'N', 'E'};
-	song.resize(9 + 82, 0);
-	song.insert(song.end(), {1, 1, 2, 2});
-	std::vector<uint8_t> orders(256, 255);
-	orders[0] = 0;
-	song.insert(song.end(), orders.begin(), orders.end());
-	for (unsigned int c = 0; c < 64 * 2; c++)
-	{
-		const unsigned int cell = c % 6 == 0 ? (40 + c % 20) << 9 | (c % 5) << 6 | 9 : 0;
-		song.insert(song.end(), {(uint8_t)(cell & 0xFF), (uint8_t)(cell >> 8)});
-	}
+	const std::vector<uint8_t> song = CantaboTest::monotoneSong();
 	Cantabo::TedSid tedSid;
 	Cantabo::Ay chips;
 	Cantabo::Monotone tracker;
