@@ -263,6 +263,8 @@ float AudioSourceInstance::getInfo(unsigned int)
 	return 0;
 }
 
+void AudioSourceInstance::retired_internal() {}
+
 bool AudioSourceInstance::isBus_internal() const
 {
 	return false;

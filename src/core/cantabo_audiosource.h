@@ -169,6 +169,8 @@ public:
 	time mLoopPoint = 0;
 	// The filter each mFilter entry was made from, so that a filter going away can find its instances.
 	Filter *mFilterParent[FILTERS_PER_STREAM] = {};
+	// The next of the engine's retired voices (see Cantabo::retireVoice_internal).
+	AudioSourceInstance *mNextRetired_internal = nullptr;
 
 	AudioSourceInstance() = default;
 	virtual ~AudioSourceInstance();
@@ -191,6 +193,10 @@ public:
 
 	// Called when the instance enters a voice slot.
 	void init(AudioSource &aSource, unsigned int aPlayIndex);
+	// Called under the engine's audio mutex when the engine takes the instance out of its voice
+	// slot; the instance is destroyed later, without the mutex, on a user's thread. Whatever its end
+	// must change in state the mutex guards changes here. The base does nothing.
+	virtual void retired_internal();
 
 	AudioSourceInstance(const AudioSourceInstance &) = delete;
 	AudioSourceInstance &operator=(const AudioSourceInstance &) = delete;

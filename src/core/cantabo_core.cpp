@@ -114,6 +114,7 @@ Cantabo::~Cantabo()
 	LiveEngines::instance().remove(this);
 	stopAll();
 	deinit();
+	freeRetiredVoices_internal();
 	// Sources the user still holds must not reach this engine once it is gone.
 	AudioSource::detachEngine_internal(this);
 	// No thread mixes any more (and the mutex is gone); the lock only says what is touched.
@@ -184,6 +185,7 @@ void Cantabo::deinit()
 	if (mBackendShutdown)
 		mBackendShutdown(this);
 	mBackendShutdown = nullptr;
+	freeRetiredVoices_internal(); // those the audio thread ended before it stopped
 	mAudioMutex.destroy();
 }
 

@@ -314,6 +314,7 @@ static handle start3dVoice(Cantabo &aEngine, AudioSource &aSound, const float *a
 			aEngine.mActiveStale = true;
 		}
 	}
+	aEngine.freeRetiredVoices_internal(); // a voice inaudible from the start may have been stopped
 	aEngine.setDelaySamples(voiceHandle, delay);
 	aEngine.setPause(voiceHandle, aPaused);
 	return voiceHandle;
@@ -372,8 +373,11 @@ void Cantabo::update3dAudio()
 			take3dResults(*this, slot, INAUDIBLE_AT_UPDATE);
 		}
 	}
-	AudioMutexLock lock(this);
-	mActiveStale = true;
+	{
+		AudioMutexLock lock(this);
+		mActiveStale = true;
+	}
+	freeRetiredVoices_internal(); // the voices that became inaudible and were to be stopped then
 }
 
 result Cantabo::set3dSoundSpeed(float aSpeed)

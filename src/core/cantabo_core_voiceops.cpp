@@ -146,7 +146,15 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	AudioSourceInstance *instance = aSound.makeInstance();
 	if (!instance)
 		return 0;
+	const handle voiceHandle = placeVoice_internal(aSound, instance, filters, aVolume, aPan, aPaused, aBus);
+	freeRetiredVoices_internal(); // the voice that made room, and any that ended meanwhile
+	return voiceHandle;
+}
 
+handle Cantabo::placeVoice_internal(AudioSource &aSound, AudioSourceInstance *aInstance,
+	std::unique_ptr<FilterInstance> *aFilters, float aVolume, float aPan, bool aPaused, handle aBus)
+{
+	AudioSourceInstance *instance = aInstance;
 	AudioMutexLock lock(this);
 	const int slot = claimVoiceSlot_internal();
 	// A voice can only play into a live bus voice; otherwise it would never be mixed. The check
@@ -155,8 +163,7 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	                                 voiceOfHandle_internal(aBus)->isBus_internal());
 	if (slot < 0 || !busOk)
 	{
-		// Instances are destroyed under the mutex wherever they die (a bus instance relies on it).
-		delete instance;
+		retireVoice_internal(instance); // play destroys it once the mutex is let go
 		return 0;
 	}
 	if (aSound.mSourceId == 0)
@@ -179,8 +186,8 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	setVoiceRelativePlaySpeed_internal((unsigned int)slot, 1.0f);
 	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
 	{
-		instance->mFilterParent[i] = filters[i] ? aSound.mFilter[i] : nullptr;
-		instance->mFilter[i] = filters[i].release();
+		instance->mFilterParent[i] = aFilters[i] ? aSound.mFilter[i] : nullptr;
+		instance->mFilter[i] = aFilters[i].release();
 	}
 	mActiveStale = true;
 	return handleOfSlot_internal((unsigned int)slot);
@@ -235,19 +242,46 @@ void Cantabo::stopVoice_internal(unsigned int aVoice)
 		for (unsigned int i = 0; i < mMaxActiveVoices; i++)
 			if (mResampleOwner[i] == voice)
 				mResampleOwner[i] = nullptr;
-	delete voice;
+	retireVoice_internal(voice);
+}
+
+void Cantabo::retireVoice_internal(AudioSourceInstance *aVoice)
+{
+	aVoice->retired_internal();
+	aVoice->mNextRetired_internal = mRetiredVoices;
+	mRetiredVoices = aVoice;
+}
+
+void Cantabo::freeRetiredVoices_internal()
+{
+	AudioSourceInstance *retired = nullptr;
+	{
+		AudioMutexLock lock(this);
+		retired = mRetiredVoices;
+		mRetiredVoices = nullptr;
+	}
+	while (retired)
+	{
+		AudioSourceInstance *next = retired->mNextRetired_internal;
+		delete retired;
+		retired = next;
+	}
 }
 
 void Cantabo::stop(handle aVoiceHandle)
 {
 	forEachVoice_internal(aVoiceHandle, [this](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { stopVoice_internal(aSlot); });
+	freeRetiredVoices_internal();
 }
 
 void Cantabo::stopAll()
 {
-	AudioMutexLock lock(this);
-	for (unsigned int i = 0; i < mSlotLimit; i++)
-		stopVoice_internal(i);
+	{
+		AudioMutexLock lock(this);
+		for (unsigned int i = 0; i < mSlotLimit; i++)
+			stopVoice_internal(i);
+	}
+	freeRetiredVoices_internal();
 }
 
 void Cantabo::stopAudioSource(AudioSource &aSound)
@@ -255,10 +289,13 @@ void Cantabo::stopAudioSource(AudioSource &aSound)
 	const unsigned int id = aSound.mSourceId;
 	if (id == 0)
 		return;
-	AudioMutexLock lock(this);
-	for (unsigned int i = 0; i < mSlotLimit; i++)
-		if (mVoiceSlots[i] && mVoiceSlots[i]->mSourceId == id)
-			stopVoice_internal(i);
+	{
+		AudioMutexLock lock(this);
+		for (unsigned int i = 0; i < mSlotLimit; i++)
+			if (mVoiceSlots[i] && mVoiceSlots[i]->mSourceId == id)
+				stopVoice_internal(i);
+	}
+	freeRetiredVoices_internal();
 }
 
 int Cantabo::countAudioSource(AudioSource &aSound)

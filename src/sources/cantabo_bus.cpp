@@ -49,8 +49,18 @@ BusInstance::BusInstance(Bus *aParent) : mParent(aParent)
 
 BusInstance::~BusInstance()
 {
+	if (mRetired)
+		return;
+	if (mParent->mEngine)
+		mParent->mEngine->assertAudioMutexHeld_internal();
+	retired_internal();
+}
+
+void BusInstance::retired_internal()
+{
+	mRetired = true;
 	// Every instance of the bus lives on the engine the bus plays on (a bus moving to another engine
-	// ends all of them first), and dies under that engine's mutex.
+	// ends all of them first).
 	if (mParent->mEngine)
 	{
 		mParent->mEngine->assertAudioMutexHeld_internal();
