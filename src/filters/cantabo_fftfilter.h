@@ -8,12 +8,12 @@ namespace Cantabo
 {
 class FFTFilter;
 
-constexpr unsigned int FFT_FRAME = 256;        // samples analysed per frame
-constexpr unsigned int FFT_HOP = 128;          // samples between the starts of two frames
+constexpr unsigned int FFT_FRAME = 256;        // frames of one channel analysed per transform
+constexpr unsigned int FFT_HOP = 128;          // frames between the starts of two transforms
 constexpr unsigned int FFT_BINS = 128;         // spectrum bins a hook receives (0 .. FFT_BINS - 1)
 constexpr unsigned int FFT_RING = 512;         // per-channel length of the input and overlap-add rings
 constexpr unsigned int FFT_PHASE_SLOTS = 256;  // per-channel entries of the phase tables
-constexpr unsigned int FFT_LATENCY = 256;      // the output lags the input by this many samples
+constexpr unsigned int FFT_LATENCY = 256;      // the output lags the input by this many frames
 constexpr unsigned int FFT_INPUT_START = 256;  // input position of a new instance
 constexpr unsigned int FFT_OUTPUT_START = 128; // overlap-add position of a new instance
 
@@ -27,8 +27,8 @@ class FFTFilterInstance : public FilterInstance
 {
 public:
 	float *mSpectrumWork = nullptr; // the frame being transformed (FFT_BINS complex bins)
-	float *mInputRing = nullptr;    // per channel, FFT_RING input samples
-	float *mOutputRing = nullptr;   // per channel, FFT_RING overlap-add samples
+	float *mInputRing = nullptr;    // per channel, FFT_RING input frames
+	float *mOutputRing = nullptr;   // per channel, FFT_RING overlap-add frames
 	float *mPrevPhase = nullptr;    // per channel and bin, the analysis phase of the previous frame
 	float *mPhaseAccum = nullptr;   // per channel and bin, the accumulated synthesis phase
 	unsigned int mInputPos[MAX_CHANNELS];

@@ -17,8 +17,8 @@ constexpr float FREEVERB_DEFAULT_WIDTH = 1.0f;
 
 constexpr unsigned int REVERB_COMBS = 8;          // per side
 constexpr unsigned int REVERB_ALLPASSES = 4;      // per side
-constexpr unsigned int REVERB_STEREO_SPREAD = 23; // the right side's lines are this much longer
-// Line lengths of the left side in samples, in processing order.
+constexpr unsigned int REVERB_STEREO_SPREAD = 23; // frames the right side's lines are longer
+// Line lengths of the left side in frames, in processing order.
 constexpr unsigned int REVERB_COMB_SIZES[REVERB_COMBS] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 constexpr unsigned int REVERB_ALLPASS_SIZES[REVERB_ALLPASSES] = {556, 441, 341, 225};
 constexpr float REVERB_FIXED_GAIN = 0.015f;  // input gain

@@ -41,7 +41,7 @@ public:
 	struct ChannelState
 	{
 		float mSample;        // the held sample
-		float mSamplesToSkip; // samples left to hold it, with a fraction
+		float mFramesToHold;  // frames left to hold it, with a fraction
 	};
 
 	ChannelState mChannelData[MAX_CHANNELS];
