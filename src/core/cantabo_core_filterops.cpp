@@ -39,7 +39,8 @@ void Cantabo::setGlobalFilter(unsigned int aFilterId, Filter *aFilter)
 	if (aFilterId >= FILTERS_PER_STREAM)
 		return;
 	// Made and prepared for the main mix before the mutex is taken; the old one goes after it is let go.
-	std::unique_ptr<FilterInstance> instance(aFilter ? aFilter->makePreparedInstance_internal((float)mSamplerate, mChannels) : nullptr);
+	std::unique_ptr<FilterInstance> instance(
+		aFilter ? aFilter->makePreparedInstance_internal((float)mSamplerate, mChannels) : nullptr);
 	{
 		AudioMutexLock lock(this);
 		mFilter[aFilterId] = aFilter;

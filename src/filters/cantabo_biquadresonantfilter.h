@@ -21,7 +21,7 @@ constexpr FilterParamInfo BIQUAD_PARAMS[] = {
 	{"Frequency", Filter::PARAM_FLOAT, 10.0f, 8000.0f},
 	{"Resonance", Filter::PARAM_FLOAT, 0.1f, 20.0f},
 };
-constexpr FilterParamTable BIQUAD_TABLE = {BIQUAD_PARAMS, std::size(BIQUAD_PARAMS), {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable BIQUAD_TABLE = {BIQUAD_PARAMS, std::size(BIQUAD_PARAMS), NO_PARAM};
 
 // The parameter indices, named on the filter and on its instance.
 struct BiquadResonantFilterParams

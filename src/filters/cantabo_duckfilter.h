@@ -25,7 +25,7 @@ constexpr FilterParamInfo DUCK_PARAMS[] = {
 	{"OffRamp", Filter::PARAM_FLOAT, 0.0f, 1.0f},
 	{"Level", Filter::PARAM_FLOAT, 0.0f, 1.0f},
 };
-constexpr FilterParamTable DUCK_TABLE = {DUCK_PARAMS, std::size(DUCK_PARAMS), {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable DUCK_TABLE = {DUCK_PARAMS, std::size(DUCK_PARAMS), NO_PARAM};
 
 // The parameter indices, named on the filter and on its instance.
 struct DuckFilterParams

@@ -24,7 +24,7 @@ constexpr FilterParamInfo ECHO_PARAMS[] = {
 	{"Decay", Filter::PARAM_FLOAT, 0.0f, 1.0f},
 	{"Filter", Filter::PARAM_FLOAT, 0.0f, 1.0f},
 };
-constexpr FilterParamTable ECHO_TABLE = {ECHO_PARAMS, std::size(ECHO_PARAMS), {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable ECHO_TABLE = {ECHO_PARAMS, std::size(ECHO_PARAMS), NO_PARAM};
 
 // The parameter indices, named on the filter and on its instance.
 struct EchoFilterParams

@@ -21,7 +21,8 @@ constexpr FilterParamInfo FLANGER_PARAMS[] = {
 	{"Delay", Filter::PARAM_FLOAT, 0.001f, 0.1f},
 	{"Freq", Filter::PARAM_FLOAT, 0.001f, 100.0f},
 };
-constexpr FilterParamTable FLANGER_TABLE = {FLANGER_PARAMS, std::size(FLANGER_PARAMS), {nullptr, Filter::PARAM_FLOAT, 0.001f, 1.0f}};
+constexpr FilterParamTable FLANGER_TABLE = {
+	FLANGER_PARAMS, std::size(FLANGER_PARAMS), {nullptr, Filter::PARAM_FLOAT, 0.001f, 1.0f}};
 
 // The parameter indices, named on the filter and on its instance.
 struct FlangerFilterParams

@@ -20,7 +20,7 @@ constexpr FilterParamInfo LOFI_PARAMS[] = {
 	{"Samplerate", Filter::PARAM_FLOAT, 100.0f, 22000.0f},
 	{"Bitdepth", Filter::PARAM_FLOAT, 0.5f, 16.0f},
 };
-constexpr FilterParamTable LOFI_TABLE = {LOFI_PARAMS, std::size(LOFI_PARAMS), {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable LOFI_TABLE = {LOFI_PARAMS, std::size(LOFI_PARAMS), NO_PARAM};
 
 // The parameter indices, named on the filter and on its instance.
 struct LofiFilterParams

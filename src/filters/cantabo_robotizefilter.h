@@ -18,7 +18,7 @@ constexpr FilterParamInfo ROBOTIZE_PARAMS[] = {
 	{"Frequency", Filter::PARAM_FLOAT, 0.1f, 100.0f},
 	{"Waveform", Filter::PARAM_INT, 0.0f, 6.0f},
 };
-constexpr FilterParamTable ROBOTIZE_TABLE = {ROBOTIZE_PARAMS, std::size(ROBOTIZE_PARAMS), {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable ROBOTIZE_TABLE = {ROBOTIZE_PARAMS, std::size(ROBOTIZE_PARAMS), NO_PARAM};
 
 // The parameter indices, named on the filter and on its instance.
 struct RobotizeFilterParams

@@ -183,8 +183,8 @@ void Bus::setFilter(unsigned int aFilterId, Filter *aFilter)
 	std::unique_ptr<FilterInstance> instance;
 	if (aFilter)
 	{
-		unsigned int channels = mChannels;
-		float samplerate = mNativeRate;
+		unsigned int channels = 0;
+		float samplerate = 0;
 		{
 			AudioMutexLock lock(mEngine);
 			if (!mLiveInstance)

@@ -85,7 +85,8 @@ std::vector<SourceMaker> everySource(const CantaboTest::TempDir &aDir)
 	ayHeader.mField24 = 1773400;
 	const std::vector<uint8_t> ay =
 		ChipTest::makeDump(ayHeader, {0x0064, 0x0736, 0x080F, 0x0910, 0x1000 | 0x0050, 0x8000 | 200});
-	const CantaboTest::Fixture stream = CantaboTest::makeFixture(aDir.file("s.wav"), CantaboTest::FIX_WAV16, 2, 22050, 20000);
+	const CantaboTest::Fixture stream =
+		CantaboTest::makeFixture(aDir.file("s.wav"), CantaboTest::FIX_WAV16, 2, 22050, 20000);
 	const std::vector<unsigned char> module = ModFixture::makeModule();
 	const std::vector<uint8_t> song = CantaboTest::monotoneSong();
 	return {
