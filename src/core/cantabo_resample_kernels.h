@@ -90,7 +90,18 @@ void nearestInto(const float *aSrc, const float *, uint32_t aPos, uint32_t aStep
 		Detail::copyRun(aSrc, (int)(aPos >> FIXPOINT_FRAC_BITS), 0, aCount, aSink);
 		return;
 	}
-	for (unsigned int m = 0; m < aCount; m++)
+	// Four outputs at a time: each picks its sample by its own index, the sink takes them as a vector.
+	using namespace Detail;
+	unsigned int m = 0;
+	uint32_t p = aPos;
+	const uint32_t groupStep = LANES * aStep;
+	for (VecF frames = framesFrom(m); m + LANES <= aCount; m += LANES, p += groupStep, frames = frames + (float)LANES)
+	{
+		VecF v = {aSrc[p >> FIXPOINT_FRAC_BITS], aSrc[(p + aStep) >> FIXPOINT_FRAC_BITS],
+			aSrc[(p + 2 * aStep) >> FIXPOINT_FRAC_BITS], aSrc[(p + 3 * aStep) >> FIXPOINT_FRAC_BITS]};
+		aSink(VecF{}, m, v, frames);
+	}
+	for (; m < aCount; m++)
 		aSink(0.0f, m, aSrc[(aPos + m * aStep) >> FIXPOINT_FRAC_BITS]);
 }
 
