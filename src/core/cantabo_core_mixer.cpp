@@ -31,6 +31,12 @@ inline unsigned int voiceChannels(const AudioSourceInstance *aVoice)
 	return aVoice->mChannels < MAX_CHANNELS ? aVoice->mChannels : MAX_CHANNELS;
 }
 
+// Kept a loop of vector stores rather than the memset call that compilers turn it into: the same work
+// on these short runs, and instruction counts that compare with the rest of the mixer (a string store
+// counts once per byte).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
 void zeroChannels(float *aBuffer, unsigned int aChannels, unsigned int aStride, unsigned int aFrom,
 	unsigned int aTo)
 {
@@ -64,8 +70,18 @@ void clipChannel(const float *__restrict aSource, float *__restrict aDestination
 {
 	using namespace Simd;
 	typedef Vec4 V;
-	V frame = laneIndex(V{});
 	int j = 0;
+	if (aVolumeStep == 0.0f)
+	{
+		// A steady volume: every sample's gain is aVolume0 + j * 0, which is aVolume0 + 0.
+		const float volume = aVolume0 + 0.0f;
+		for (; j + (int)LANES <= aCount; j += LANES)
+			store(aDestination + j, clipSample<SOFT>(load(aSource + j, V{}) * volume, V{}) * aScaler);
+		for (; j < aCount; j++)
+			aDestination[j] = clipSample<SOFT>(aSource[j] * volume, 0.0f) * aScaler;
+		return;
+	}
+	V frame = laneIndex(V{});
 	for (; j + (int)LANES <= aCount; j += LANES)
 	{
 		V y = load(aSource + j, V{}) * (aVolume0 + frame * aVolumeStep);
@@ -345,11 +361,12 @@ template <bool RAMP, unsigned int N> struct GainSink
 	{
 		add(aTag, mBase + (int)aIndex, aValue, (float)(mBase + (int)aIndex + 1));
 	}
-	// Four outputs: their frame numbers from the kernel's running ones (the same integers, exact).
-	inline void operator()(Simd::Vec4 aTag, unsigned int aIndex, Simd::Vec4 aValue, Simd::Vec4 aFrames)
+	// Four outputs: the kernel counts their steps, j + 1, from frameOrigin (the same integers, exact).
+	inline void operator()(Simd::Vec4 aTag, unsigned int aIndex, Simd::Vec4 aValue, Simd::Vec4 aSteps)
 	{
-		add(aTag, mBase + (int)aIndex, aValue, aFrames + (float)(mBase + 1));
+		add(aTag, mBase + (int)aIndex, aValue, aSteps);
 	}
+	float frameOrigin() const { return (float)(mBase + 1); }
 
 	// aSteps: j + 1 for each output j.
 	template <class T> inline void add(T aTag, int j, T aValue, T aSteps)

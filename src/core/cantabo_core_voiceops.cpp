@@ -3,6 +3,7 @@
 #include "cantabo_audiosource.h"
 #include "cantabo_filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -447,13 +448,14 @@ void Cantabo::mapResampleBuffers_internal()
 		if (next == pairs)
 			break; // cannot happen: there are as many pairs as list places
 		mResampleOwner[next] = voice;
+		// A voice that (re)enters the list starts its resampling history from silence. Only its own
+		// channels are ever read (the rest of a buffer belongs to no channel of this voice).
+		const unsigned int channels = voice->mChannels < MAX_CHANNELS ? voice->mChannels : MAX_CHANNELS;
 		for (unsigned int b = 0; b < 2; b++)
 		{
 			float *buffer = mResampleBuffers[2 * next + b];
 			voice->mResampleBuffers[b] = buffer;
-			// A voice that (re)enters the list starts its resampling history from silence.
-			for (unsigned int f = 0; f < RESAMPLE_BUFFER_FLOATS; f++)
-				buffer[f] = 0;
+			std::fill(buffer, buffer + channels * SAMPLE_GRANULARITY, 0.0f);
 		}
 		// The rest of the block it was playing went with its old buffers: it fetches a new block at
 		// once instead of playing out that block as zeros, which would put silence into the sound.

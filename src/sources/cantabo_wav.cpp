@@ -235,12 +235,7 @@ result Wav::decodeSoundFile_internal(MemoryFile &aReader, unsigned int aKind)
 			break;
 		if (!out.grow(got, limit))
 			return OUT_OF_MEMORY;
-		for (unsigned int k = 0; k < channels; k++)
-		{
-			float *dst = out.mData + (size_t)k * out.mCapacity + out.mCount;
-			for (unsigned int j = 0; j < got; j++)
-				dst[j] = work[j * fileChannels + k];
-		}
+		deinterleaveFrames(work, fileChannels, got, out.mData + out.mCount, out.mCapacity, channels);
 		out.mCount += got;
 		if (got < want)
 			break;
