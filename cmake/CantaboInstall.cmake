@@ -28,7 +28,8 @@ set(CANTABO_PUBLIC_HEADER_SOURCES
   io/cantabo_file.h
   dsp/cantabo_random.h dsp/cantabo_resonator.h
   sources/cantabo_bus.h sources/cantabo_queue.h sources/cantabo_wav.h sources/cantabo_wavstream.h
-  filters/cantabo_filterparams.h filters/cantabo_fftfilter.h filters/cantabo_bassboostfilter.h
+  filters/cantabo_filterparams.h filters/cantabo_filterlines.h filters/cantabo_fftfilter.h
+  filters/cantabo_bassboostfilter.h
   filters/cantabo_biquadresonantfilter.h filters/cantabo_dcremovalfilter.h filters/cantabo_duckfilter.h
   filters/cantabo_echofilter.h filters/cantabo_eqfilter.h filters/cantabo_flangerfilter.h
   filters/cantabo_freeverbfilter.h filters/cantabo_lofifilter.h filters/cantabo_robotizefilter.h
