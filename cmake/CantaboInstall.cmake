@@ -20,8 +20,8 @@ endforeach()
 
 # The headers a program includes, each named here: the engine, the sources, the filters and the
 # C header. The chips, the speech synthesizer's internals, the decoders, the SIMD kernels and the
-# thread-safety annotations stay the engine's own. Speech and Ay hold their synthesizer and chips by
-# value, so they are reached through the C header only.
+# thread-safety annotations stay the engine's own (the voices that hold them are declared in headers
+# of their own: cantabo_ay_player.h, cantabo_speech_instance.h).
 set(CANTABO_PUBLIC_HEADER_SOURCES
   core/cantabo_types.h core/cantabo_fader.h core/cantabo_3d.h core/cantabo_audiosource.h core/cantabo_filter.h
   core/cantabo_engine.h
@@ -35,9 +35,9 @@ set(CANTABO_PUBLIC_HEADER_SOURCES
   filters/cantabo_freeverbfilter.h filters/cantabo_lofifilter.h filters/cantabo_robotizefilter.h
   filters/cantabo_waveshaperfilter.h
   synth/cantabo_sfxr.h synth/cantabo_noise.h
-  speech/cantabo_vizsn.h
+  speech/cantabo_speech.h speech/cantabo_speechvoice.h speech/cantabo_growablebytearray.h speech/cantabo_vizsn.h
   trackers/cantabo_monotone.h trackers/cantabo_openmpt.h
-  chips/cantabo_tedsid.h chips/cantabo_vic.h)
+  chips/cantabo_ay.h chips/cantabo_tedsid.h chips/cantabo_vic.h)
 
 # In the build tree they lie in include/cantabo/ as the installed tree has them, so that the examples
 # build the same way here as against an installed Cantabo: copies without the thread annotations, the
