@@ -113,6 +113,9 @@ std::map<std::string, std::string> writeHtml(const std::map<std::string, std::st
 					"</td><td>" + floatText(p.mMax) + "</td></tr>\n";
 			body += "</table>\n";
 		}
+		if (object.mKind != Kind::ENGINE)
+			body += std::string("<p>Besides its own functions, the ") + object.mName + " has those of every " +
+				(object.mKind == Kind::SOURCE ? "audio source" : "filter") + ", shown here with its name.</p>\n";
 		body += "<h2>Functions</h2>\n<dl>\n";
 		for (const Function &f : object.mFunctions)
 			body += functionEntry(f);
