@@ -85,6 +85,8 @@ public:
 
 	// Decodes the module held into a new libopenmpt module, or null.
 	openmpt_module *openModule_internal();
+	// The thread that renders the voices, null before the first voice.
+	OpenmptWorker *worker_internal() const { return mWorker; }
 
 private:
 	double mLengthSeconds = 0;

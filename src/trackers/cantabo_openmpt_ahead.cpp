@@ -223,7 +223,6 @@ void OpenmptWorker::add(OpenmptStream *aStream)
 bool OpenmptWorker::waitForChunk(const OpenmptStream &aStream)
 {
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(OPENMPT_READER_PATIENCE_MS);
-	mWaitingReaders.fetch_add(1);
 	{
 		std::unique_lock<std::mutex> lock(mRenderedMutex);
 		while (!aStream.wellFilled())
@@ -233,7 +232,6 @@ bool OpenmptWorker::waitForChunk(const OpenmptStream &aStream)
 				break;
 		}
 	}
-	mWaitingReaders.fetch_sub(1);
 	return aStream.readableChunk() != nullptr;
 }
 
@@ -286,9 +284,7 @@ void OpenmptWorker::run()
 					link = &stream->mNext;
 				}
 			}
-			// Against the reader's count and look: either it sees the chunks or this sees the reader.
-			std::atomic_thread_fence(std::memory_order_seq_cst);
-			if (filled && mWaitingReaders.load() != 0)
+			if (filled)
 			{
 				// Taken and let go of, so that a reader between its look and its sleep hears this.
 				{

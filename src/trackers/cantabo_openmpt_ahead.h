@@ -151,8 +151,7 @@ private:
 	sem_t mWakeup;
 	// Waiting readers sleep on their own lock, not on mMutex, which a rendering round holds.
 	std::mutex mRenderedMutex;
-	std::condition_variable mRendered;    // a round rendered chunks (with mRenderedMutex)
-	std::atomic<unsigned int> mWaitingReaders{0};
+	std::condition_variable mRendered; // a ring became well filled (with mRenderedMutex)
 	std::atomic<bool> mQuit{false};
 	OpenmptStream *mStreams = nullptr; // under mMutex
 };
