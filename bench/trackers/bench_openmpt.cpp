@@ -27,6 +27,30 @@ bool loadSong(benchmark::State &aState, Cantabo::Openmpt &aSong)
 	return false;
 }
 
+// A looping voice of aSong, as the engine would start it.
+std::unique_ptr<Cantabo::AudioSourceInstance> loopingVoice(Cantabo::Openmpt &aSong)
+{
+	aSong.setLooping(true);
+	std::unique_ptr<Cantabo::AudioSourceInstance> voice(aSong.makeInstance());
+	voice->init(aSong, 0);
+	return voice;
+}
+
+// aFrames stereo frames of aVoice in the mixer's reads.
+void readFrames(Cantabo::AudioSourceInstance &aVoice, unsigned int aFrames, std::vector<float> &aBuffer)
+{
+	for (unsigned int done = 0; done < aFrames; done += READ_FRAMES)
+		aVoice.getAudio(aBuffer.data(), READ_FRAMES, READ_FRAMES);
+	benchmark::DoNotOptimize(aBuffer.data());
+}
+
+void countFrames(benchmark::State &aState, unsigned int aFramesPerIteration)
+{
+	aState.SetItemsProcessed((int64_t)aState.iterations() * aFramesPerIteration);
+	aState.counters["ns_per_sample"] = benchmark::Counter((double)aFramesPerIteration,
+		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // FRAMES stereo frames of a looping voice per iteration, in the mixer's reads. The time is the
 // reader's wall time (it waits for the decoding); the CPU time is the whole process's, decoding
 // included.
@@ -35,19 +59,11 @@ void BM_OpenmptPerSample(benchmark::State &aState)
 	Cantabo::Openmpt song;
 	if (!loadSong(aState, song))
 		return;
-	song.setLooping(true);
-	std::unique_ptr<Cantabo::AudioSourceInstance> voice(song.makeInstance());
-	voice->init(song, 0);
+	auto voice = loopingVoice(song);
 	std::vector<float> buffer(2 * READ_FRAMES);
 	for (auto _ : aState)
-	{
-		for (unsigned int done = 0; done < FRAMES; done += READ_FRAMES)
-			voice->getAudio(buffer.data(), READ_FRAMES, READ_FRAMES);
-		benchmark::DoNotOptimize(buffer.data());
-	}
-	aState.SetItemsProcessed((int64_t)aState.iterations() * FRAMES);
-	aState.counters["ns_per_sample"] =
-		benchmark::Counter((double)FRAMES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+		readFrames(*voice, FRAMES, buffer);
+	countFrames(aState, FRAMES);
 }
 BENCHMARK(BM_OpenmptPerSample)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
@@ -58,23 +74,17 @@ void BM_OpenmptReaderPerSample(benchmark::State &aState)
 	Cantabo::Openmpt song;
 	if (!loadSong(aState, song))
 		return;
-	song.setLooping(true);
-	std::unique_ptr<Cantabo::AudioSourceInstance> voice(song.makeInstance());
-	voice->init(song, 0);
+	auto voice = loopingVoice(song);
 	static_cast<Cantabo::OpenmptInstance *>(voice.get())->mReaderMayWait = false;
 	std::vector<float> buffer(2 * READ_FRAMES);
 	for (auto _ : aState)
 	{
-		for (unsigned int done = 0; done < Cantabo::OPENMPT_MIN_AHEAD_FRAMES; done += READ_FRAMES)
-			voice->getAudio(buffer.data(), READ_FRAMES, READ_FRAMES);
-		benchmark::DoNotOptimize(buffer.data());
+		readFrames(*voice, Cantabo::OPENMPT_MIN_AHEAD_FRAMES, buffer);
 		aState.PauseTiming();
 		std::this_thread::sleep_for(std::chrono::milliseconds(REFILL_MS));
 		aState.ResumeTiming();
 	}
-	aState.SetItemsProcessed((int64_t)aState.iterations() * Cantabo::OPENMPT_MIN_AHEAD_FRAMES);
-	aState.counters["ns_per_sample"] = benchmark::Counter((double)Cantabo::OPENMPT_MIN_AHEAD_FRAMES,
-		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	countFrames(aState, Cantabo::OPENMPT_MIN_AHEAD_FRAMES);
 }
 BENCHMARK(BM_OpenmptReaderPerSample)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
@@ -98,8 +108,7 @@ void BM_OpenmptSeek(benchmark::State &aState)
 	Cantabo::Openmpt song;
 	if (!loadSong(aState, song))
 		return;
-	std::unique_ptr<Cantabo::AudioSourceInstance> voice(song.makeInstance());
-	voice->init(song, 0);
+	auto voice = loopingVoice(song);
 	std::vector<float> buffer(2 * READ_FRAMES);
 	std::vector<float> scratch(4096);
 	double to = 0.05;
