@@ -304,7 +304,7 @@ void Monotone::clearSong_internal()
 {
 	delete[] mPatternData;
 	mPatternData = nullptr;
-	mVersion = mPatterns = mTracks = mCellSize = 0;
+	mVersion = mPatterns = mTracks = mCellBytes = 0;
 	std::fill(mOrderList, mOrderList + MONOTONE_ORDERS, (uint8_t)MONOTONE_END_OF_ORDERS);
 }
 
@@ -338,8 +338,8 @@ result Monotone::loadFile(File *aFile)
 	const uint8_t version = aFile->readByte();
 	const uint8_t patterns = aFile->readByte();
 	const uint8_t tracks = aFile->readByte();
-	const uint8_t cellSize = aFile->readByte();
-	if (version != MONOTONE_VERSION || cellSize != MONOTONE_CELL_BYTES || tracks == 0 ||
+	const uint8_t cellBytes = aFile->readByte();
+	if (version != MONOTONE_VERSION || cellBytes != MONOTONE_CELL_BYTES || tracks == 0 ||
 		tracks > MONOTONE_MAX_TRACKS)
 		return FILE_LOAD_FAILED;
 	uint8_t orders[MONOTONE_ORDERS];
@@ -362,7 +362,7 @@ result Monotone::loadFile(File *aFile)
 	mVersion = version;
 	mPatterns = patterns;
 	mTracks = tracks;
-	mCellSize = cellSize;
+	mCellBytes = cellBytes;
 	return NO_ERROR;
 }
 } // namespace Cantabo

@@ -114,7 +114,7 @@ public:
 	uint8_t mVersion = 0;
 	uint8_t mPatterns = 0;
 	uint8_t mTracks = 0;       // 0 while no song is loaded: voices play silence
-	uint8_t mCellSize = 0;
+	uint8_t mCellBytes = 0;
 	uint8_t mOrderList[MONOTONE_ORDERS] = {};
 	uint32_t *mPatternData = nullptr; // owned; cell (pattern, row, track) at (pattern * 64 + row) * tracks + track
 

@@ -35,15 +35,15 @@ size_t streamRead(void *aStream, void *aDst, size_t aBytes)
 	return got;
 }
 
-int streamSeek(void *aStream, int64_t aOffset, int aWhence)
+int streamSeek(void *aStream, int64_t aOffsetBytes, int aWhence)
 {
 	FileStream *stream = static_cast<FileStream *>(aStream);
 	int64_t base = aWhence == OPENMPT_STREAM_SEEK_CUR ? stream->mPositionBytes
 	               : aWhence == OPENMPT_STREAM_SEEK_END ? stream->mLengthBytes
 	                                                    : 0;
-	if ((aOffset > 0 && base > INT64_MAX - aOffset))
+	if (aOffsetBytes > 0 && base > INT64_MAX - aOffsetBytes)
 		return -1;
-	int64_t target = base + aOffset;
+	int64_t target = base + aOffsetBytes;
 	if (target < 0 || target > stream->mLengthBytes)
 		return -1;
 	stream->mPositionBytes = target;
@@ -53,10 +53,10 @@ int streamSeek(void *aStream, int64_t aOffset, int aWhence)
 int64_t streamTell(void *aStream) { return static_cast<FileStream *>(aStream)->mPositionBytes; }
 
 // Decodes a module from the whole of a memory block, read as a File. Nothing is printed.
-openmpt_module *openModule(const unsigned char *aData, unsigned int aLength)
+openmpt_module *openModule(const unsigned char *aData, unsigned int aLengthBytes)
 {
 	MemoryFile file;
-	if (file.useMemory(aData, aLength, false, false) != NO_ERROR)
+	if (file.useMemory(aData, aLengthBytes, false, false) != NO_ERROR)
 		return nullptr;
 	FileStream stream = {&file, 0, (int64_t)file.length()};
 	openmpt_stream_callbacks callbacks = {streamRead, streamSeek, streamTell};

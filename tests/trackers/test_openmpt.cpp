@@ -222,6 +222,13 @@ TEST(Openmpt, ARestartedVoicePlaysFromTheTop)
 	right.clear();
 	renderStereo(*voice, 10000, second, right);
 	EXPECT_NEAR(cents(crossingFrequency(second, 0, second.size(), 44100), notePitch(SECOND_PERIOD)), 0.0, 5.0);
+	// Past the end the voice is exhausted.
+	ASSERT_EQ(voice->seek(SONG_SECONDS + 1, scratch.data(), RESAMPLE_BUFFER_FLOATS), NO_ERROR);
+	std::vector<float> beyond;
+	right.clear();
+	renderStereo(*voice, 10 * 44100, beyond, right);
+	EXPECT_TRUE(voice->hasFinished());
+	EXPECT_LE((double)beyond.size() / 44100, SONG_FADE_SECONDS);
 }
 } // namespace
 
