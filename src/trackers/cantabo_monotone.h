@@ -89,8 +89,8 @@ public:
 	int mOutputs = 1; // hardware channels in use this block
 
 	explicit MonotoneInstance(Monotone *aParent);
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	bool hasFinished() override;
+	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
+	CANTABO_AUDIO_THREAD bool hasFinished() override;
 
 	MonotoneInstance(const MonotoneInstance &) = delete;
 	MonotoneInstance &operator=(const MonotoneInstance &) = delete;

@@ -34,8 +34,8 @@ public:
 	// wraps to the song's own restart position without a gap or a fade, each wrap counted as a loop.
 	// Where the worker has fallen behind, the rest of the block is silence (or, when the reader may
 	// wait, what the worker renders meanwhile): only the song's end makes a short read.
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	bool hasFinished() override;
+	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
+	CANTABO_AUDIO_THREAD bool hasFinished() override;
 	// Moves the module itself to aSeconds (past the end, the voice ends) and renders the first
 	// chunks there before it returns: on the caller's thread, never on the audio thread, which
 	// never seeks this voice (its reads are never short while it loops).
