@@ -9,7 +9,8 @@
 //                worker's mutex only to reposition, or to wait for data when it may block.
 //   the worker   one thread per Openmpt source, started with its first voice and stopped by the
 //                source's destructor. It owns the modules and the write side of the rings, and holds
-//                its mutex while it renders a chunk, so a repositioning reader finds the module idle.
+//                its mutex while it renders (a round of one chunk per stream), so a repositioning
+//                reader finds the module idle.
 //   the makers   makeInstance adds a stream under the worker's mutex; a retiring voice only marks
 //                its stream, which the worker frees on its own thread.
 // A reader on the audio thread never blocks and never allocates: an empty ring plays silence. A
@@ -54,7 +55,7 @@ struct OpenmptChunk
 };
 
 // A voice's module and its ring. Made by the source on the caller's thread with the ring filled;
-// from then on only the worker renders into it.
+// from then on it renders only under the worker's mutex, on the worker or for a repositioning reader.
 class OpenmptStream
 {
 public:
