@@ -26,7 +26,6 @@ constexpr const char *MSG_WRONG_FILTER = "Variable \"%s\" does not hold a live F
 constexpr const char *MSG_NO_SUCH_OBJECTS = "Variable \"%s\" cannot be passed as %s: the console has no such objects\n";
 constexpr const char *MSG_ONLY_NONE = "Variable \"%s\" must hold 0 for %s: the console has no such objects\n";
 constexpr const char *MSG_LENGTH_TOO_LARGE = "Length %u is larger than the %u bytes of \"%s\"\n";
-constexpr const char *MSG_NOT_AVAILABLE = "Object \"%s\" is not available yet\n";
 
 // The state one call carries from converting its parameters to storing its result.
 struct CallState
@@ -350,17 +349,6 @@ template <auto FUNCTION, Flat::Call CALL> struct FlatCall
 		// CALL_MEM_COPIED: the callee copied what it needs; the copy goes with aState.
 		(void)aState;
 		(void)aSelf;
-	}
-};
-
-// The handler of a function whose object is not built into this program yet.
-template <class F, Flat::Object OBJECT> struct FlatUnavailable
-{
-	static void run()
-	{
-		if (!checkParameterCount<F>())
-			return;
-		print(MSG_NOT_AVAILABLE, Flat::OBJECTS[(unsigned int)OBJECT].mName);
 	}
 };
 } // namespace Console
