@@ -132,6 +132,58 @@ char **completeWord(const char *aWord, int aStart, int)
 	return matchList(completion.mNames, aWord);
 }
 
+// libedit's emacs keys offer more than the console means to: a command line of the editor's own
+// (Esc x, whose parser crashes on an unmatched quote), repeat counts, quoted insertion of control
+// bytes, case changes, marks and regions, incremental search. The console offers typing, moving
+// by character and word, deleting and killing, yanking, the history, Tab and clearing the screen;
+// every other key is bound to do nothing. Bytes 0x80 and above are typed text (UTF-8 file names),
+// not Meta keys.
+constexpr unsigned char ESCAPE = 0x1b;
+constexpr unsigned char IGNORED_KEYS[] = {
+	0x00, // quoted insert
+	0x12, // ^R incremental search
+	0x16, // ^V quoted insert
+	0x18, // ^X leads to the exchange of point and mark
+};
+// Esc followed by these keeps its meaning: word moves and word deletes.
+constexpr unsigned char KEPT_META_KEYS[] = {'b', 'B', 'f', 'F', 'd', 'D', 0x08, 0x7f};
+// Esc followed by these leads the terminal's arrow and function keys (Esc Esc their Meta forms).
+constexpr unsigned char SEQUENCE_KEYS[] = {'[', 'O', ESCAPE};
+
+bool isOneOf(unsigned char aKey, const unsigned char *aKeys, size_t aCount)
+{
+	return std::memchr(aKeys, aKey, aCount) != nullptr;
+}
+
+// A key as libedit's bind reads it: an octal escape, its backslash doubled for bind's tokenizer.
+std::string keyName(unsigned char aKey)
+{
+	char name[8];
+	std::snprintf(name, sizeof(name), "\\\\%03o", aKey);
+	return name;
+}
+
+void bind(const std::string &aKeys, const char *aCommand)
+{
+	rl_parse_and_bind(("bind " + aKeys + " " + aCommand).c_str());
+}
+
+void bindKeys()
+{
+	for (unsigned char key : IGNORED_KEYS)
+		bind(keyName(key), "ed-ignore");
+	for (int key = '0'; key <= '9'; key++)
+		bind(keyName((unsigned char)key), "ed-insert"); // never a repeat count
+	for (int key = 0x80; key <= 0xff; key++)
+		bind(keyName((unsigned char)key), "ed-insert");
+	// Esc NUL is left out: bind reads its key as a C string.
+	for (int key = 1; key <= 0xff; key++)
+		if (!isOneOf((unsigned char)key, KEPT_META_KEYS, sizeof(KEPT_META_KEYS)) &&
+			!isOneOf((unsigned char)key, SEQUENCE_KEYS, sizeof(SEQUENCE_KEYS)))
+			bind("^[" + keyName((unsigned char)key), "ed-ignore");
+	rl_parse_and_bind("bind -r ^[[2~"); // the Insert key: quoted insert
+}
+
 bool blank(const std::string &aLine) { return aLine.find_first_not_of(' ') == std::string::npos; }
 } // namespace
 
@@ -158,6 +210,7 @@ Terminal::Terminal(const std::string &aHistoryPath) : mHistoryPath(aHistoryPath)
 	rl_attempted_completion_function = completeWord;
 	rl_basic_word_break_characters = " ";
 	rl_initialize();
+	bindKeys();
 	stifle_history(HISTORY_LINES);
 	if (!mHistoryPath.empty())
 		read_history(mHistoryPath.c_str()); // none yet is fine

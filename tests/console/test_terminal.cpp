@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -195,4 +197,58 @@ TEST(ConsoleTerminal, CtrlCClearsTheLineAndASecondQuitsCleanly)
 	const uint32_t dataSize = (uint32_t)(unsigned char)bytes[40] | (uint32_t)(unsigned char)bytes[41] << 8 |
 		(uint32_t)(unsigned char)bytes[42] << 16 | (uint32_t)(unsigned char)bytes[43] << 24;
 	EXPECT_EQ(dataSize, bytes.size() - 44) << "the device was closed";
+}
+
+// Random key streams: every key a person might press by mistake (Esc and Meta keys, quotes, control
+// keys, arrow and function keys, bytes of UTF-8 text, Enter) between lines typed on purpose. The
+// console must neither crash nor lose a key of the lines that follow.
+TEST(ConsoleTerminal, RandomKeysNeitherCrashTheConsoleNorLoseTheLinesAfterThem)
+{
+	// No Ctrl-C, Ctrl-D, Ctrl-Z or Ctrl-\, whose jobs are to quit or suspend, and no Ctrl-S or
+	// Ctrl-Q, which a terminal may keep for flow control. The first stream is the one that crashed
+	// libedit's own command line: Esc x, an unmatched quote, Enter.
+	const char *keys[] = {"a", "b", "x", "d", "1", " ", "\"", "'", "\x1b", "\x1bx", "\x1bX", "\x1b:", "\x1b" "5",
+		"\x1b" "u", "\x1b" "c", "\x1bw", "\x1b_", "\x1b\x08", "\x1b" "b", "\x1b" "f", KEY_TAB, KEY_UP, "\x1b[B",
+		"\x1b[C", "\x1b[D", "\x1b[H", "\x1b[F", "\x1b[3~", "\x1b[2~", "\x1b[Z", "\x7f", "\x08", "\x01", "\x02",
+		"\x05", "\x06", "\x0b", "\x0c", "\x0e", "\x10", "\x12", "\x14", "\x15", "\x16", "\x17", "\x18", "\x18\x18",
+		"\x19", "\x1b\x1b", "\xc3\xa9", "\xff", "\x80", KEY_ENTER};
+	constexpr size_t KEY_COUNT = sizeof(keys) / sizeof(keys[0]);
+	constexpr int ROUNDS = 25;
+	constexpr int KEYS_PER_ROUND = 40;
+	for (uint32_t seed : {1u, 2u, 3u})
+	{
+		ScratchHome home;
+		ASSERT_TRUE(home.valid());
+		TerminalSession terminal;
+		ASSERT_TRUE(terminal.valid());
+		ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS)) << terminal.output();
+		uint32_t state = seed;
+		for (int round = 0; round < ROUNDS; round++)
+		{
+			std::string burst;
+			if (round == 0)
+				burst = "\x1bx\"\r\x1bx'\r";
+			for (int k = 0; k < KEYS_PER_ROUND; k++)
+			{
+				state = state * 1664525u + 1013904223u;
+				burst += keys[(state >> 8) % KEY_COUNT];
+			}
+			// Whatever the keys left half done (an Esc, half an arrow key, a line) is killed.
+			const std::string name = "k" + std::to_string(round);
+			terminal.type(burst + "\x15\x15\x15" + KEY_ENTER + "set " + name + " " + std::to_string(round) + KEY_ENTER +
+				"help " + name + KEY_ENTER);
+			ASSERT_TRUE(terminal.waitFor("Unknown command or object \"" + name + "\"", WAIT_MS))
+				<< "seed " << seed << ", round " << round << ":\n" << terminal.output();
+		}
+		terminal.type(std::string("list") + KEY_ENTER);
+		ASSERT_TRUE(terminal.waitFor("variables found", WAIT_MS)) << terminal.output();
+		terminal.type(KEY_CTRL_D);
+		EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << "seed " << seed << ":\n" << terminal.output();
+		for (int round = 0; round < ROUNDS; round++)
+		{
+			char entry[64];
+			std::snprintf(entry, sizeof(entry), " \"k%d\" - 0x%08x", round, round);
+			EXPECT_NE(terminal.output().find(entry), std::string::npos) << "seed " << seed << ": " << entry;
+		}
+	}
 }
