@@ -41,6 +41,7 @@ struct ScriptInput
 struct Options
 {
 	bool mQuiet = false;
+	bool mVerbose = false; // answers in words and file:line: before each message, on every input
 	bool mWait = false;
 	double mWaitSeconds = -1; // the longest wait; below 0 for no limit
 	std::vector<ScriptInput> mInputs; // standard input alone when none are given

@@ -3,6 +3,7 @@
 #include "cantabo_console_handlers.h"
 
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace Cantabo
@@ -110,6 +111,16 @@ std::vector<std::string> parameters(const char *aParameters)
 	return result;
 }
 } // namespace
+
+bool returnsResultCode(const Token &aFunction)
+{
+	// The int results of queries (getLooping, isVoiceGroup, countAudioSource, getParamCount, ...)
+	// are values; those of loads, inits, setters and seeks are result codes.
+	for (const char *query : {"get", "is", "count"})
+		if (aFunction.lower.compare(0, std::strlen(query), query) == 0)
+			return false;
+	return true;
+}
 
 const FlatFunction *flatFunctions(size_t &aCount)
 {

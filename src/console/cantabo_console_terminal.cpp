@@ -1,5 +1,6 @@
 // The console's line editor on libedit's readline interface.
 #include "cantabo_console_terminal.h"
+#include "cantabo_console.h"
 #include "cantabo_console_completion.h"
 #include "cantabo_console_options.h"
 
@@ -11,6 +12,7 @@
 #include <editline/readline.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -189,6 +191,14 @@ bool blank(const std::string &aLine) { return aLine.find_first_not_of(' ') == st
 
 bool isTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
+unsigned int terminalColumns()
+{
+	winsize size;
+	if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+		return size.ws_col;
+	return DEFAULT_COLUMNS;
+}
+
 std::string defaultHistoryPath()
 {
 	const char *home = std::getenv("HOME");
@@ -212,6 +222,21 @@ Terminal::Terminal(const std::string &aHistoryPath) : mHistoryPath(aHistoryPath)
 	rl_initialize();
 	bindKeys();
 	stifle_history(HISTORY_LINES);
+	// A link to /dev/zero would never end being read, and libedit changes the mode of the file it
+	// writes: only a regular file of a sensible size, or none yet, is the history.
+	struct stat status;
+	if (!mHistoryPath.empty() && stat(mHistoryPath.c_str(), &status) == 0)
+	{
+		const char *refusal = !S_ISREG(status.st_mode) ? "not a regular file"
+			: status.st_size > MAX_HISTORY_BYTES      ? "larger than a history the console keeps"
+													  : nullptr;
+		if (refusal)
+		{
+			std::fprintf(stderr, "%s: cannot write the history file %s (%s); history is not kept\n", PROGRAM_NAME,
+				mHistoryPath.c_str(), refusal);
+			mHistoryPath.clear();
+		}
+	}
 	if (!mHistoryPath.empty())
 		read_history(mHistoryPath.c_str()); // none yet is fine
 	if (HIST_ENTRY **entries = history_list())
@@ -259,8 +284,12 @@ ReadResult Terminal::readLine(const char *aPrompt, std::string &aLine)
 	}
 	if (!line)
 		return ReadResult::END;
-	aLine = line;
+	const bool tooLong = std::strlen(line) > MAX_LINE_BYTES;
+	if (!tooLong)
+		aLine = line;
 	std::free(line);
+	if (tooLong)
+		return ReadResult::TOO_LONG;
 	if (blank(aLine))
 		return ReadResult::LINE;
 	if (aLine != mLastEntry)

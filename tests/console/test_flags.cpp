@@ -60,10 +60,12 @@ TEST(ConsoleFlags, QuietPrintsOnlyTheReplies)
 		std::vector<std::string> mArguments;
 		std::string mInput;
 		std::string mOut;
+		int mExitStatus = 0;
 	} cases[] = {
 		{{"-q"}, "set a 1\nlist\n\n", LIST_A},
 		{{"--quiet", "-e", "set a 1", "-e", "list"}, "", LIST_A},
-		{{"-e", "foo", "-q"}, "", "Unknown command \"foo\" (try help)\n"},
+		// A -e line that fails makes the exit status 1.
+		{{"-e", "foo", "-q"}, "", "Unknown command \"foo\" (try help)\n", 1},
 		// A quit line still says that it quits; the end of input says nothing.
 		{{"-q"}, "list\nquit\nlist\n", "Current set of variables:\n0 variables found\nQuiting..\n"},
 		{{"-q"}, "", ""},
@@ -71,7 +73,7 @@ TEST(ConsoleFlags, QuietPrintsOnlyTheReplies)
 	for (const auto &c : cases)
 	{
 		CommandRun run = runConsoleCommand(c.mArguments, c.mInput);
-		EXPECT_EQ(run.mExitStatus, 0) << c.mInput;
+		EXPECT_EQ(run.mExitStatus, c.mExitStatus) << c.mInput;
 		EXPECT_EQ(run.mOut, c.mOut) << c.mInput;
 		EXPECT_EQ(run.mErr, "");
 	}

@@ -17,9 +17,10 @@ using namespace CantaboTest;
 namespace
 {
 constexpr int WAIT_MS = 10000; // longest wait for the console to show something
-// The prompt on a fresh line. Completion redraws the line it edits, prompt and all, but from the
-// start of that same line, so counting these counts the lines the console has finished.
-const std::string PROMPT = "\n\x0E> ";
+// The prompt on a fresh line (at a terminal without the 0x0E byte of a pipe's prompt). Completion
+// redraws the line it edits, prompt and all, but from the start of that same line, so counting these
+// counts the lines the console has finished.
+const std::string PROMPT = "\n> ";
 
 std::string readFile(const std::string &aPath)
 {
@@ -86,7 +87,7 @@ TEST(ConsoleTerminal, UpRecallsLinesAndTheHistoryOutlivesTheSession)
 		enter(terminal, "list", prompts);
 		terminal.type(KEY_CTRL_D);
 		EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
-		EXPECT_NE(terminal.output().find(" \"a\" - 0x00000005\r\n1 variables found"), std::string::npos)
+		EXPECT_NE(terminal.output().find(" \"a\" - 0x00000005  5\r\n1 variables found"), std::string::npos)
 			<< terminal.output();
 	}
 	EXPECT_NE(readFile(home.file(".cantabo_history")).find("unset"), std::string::npos);
@@ -100,7 +101,7 @@ TEST(ConsoleTerminal, UpRecallsLinesAndTheHistoryOutlivesTheSession)
 		enter(terminal, "list", prompts);
 		terminal.type(KEY_CTRL_D);
 		EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
-		EXPECT_NE(terminal.output().find(" \"a\" - 0x00000005\r\n1 variables found"), std::string::npos)
+		EXPECT_NE(terminal.output().find(" \"a\" - 0x00000005  5\r\n1 variables found"), std::string::npos)
 			<< terminal.output();
 	}
 }
@@ -153,7 +154,7 @@ TEST(ConsoleTerminal, AHistoryThatCannotBeWrittenIsReportedOnce)
 	const std::string warning = "cantabo: cannot write the history file " + home.file(".cantabo_history");
 	EXPECT_NE(out.find(warning), std::string::npos) << out;
 	EXPECT_EQ(out.find(warning), out.rfind(warning)) << "one warning only\n" << out;
-	EXPECT_NE(out.find(" \"a\" - 0x00000001\r\n \"b\" - 0x00000002\r\n2 variables found"), std::string::npos) << out;
+	EXPECT_NE(out.find(" \"a\" - 0x00000001  1\r\n \"b\" - 0x00000002  2\r\n2 variables found"), std::string::npos) << out;
 }
 
 // Ctrl-C drops the line being typed; a second one in a row quits, closing the engines' devices
@@ -187,7 +188,7 @@ TEST(ConsoleTerminal, CtrlCClearsTheLineAndASecondQuitsCleanly)
 	terminal.type(KEY_CTRL_C);
 	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
 	const std::string &out = terminal.output();
-	EXPECT_NE(out.find(" \"a\" - 0x00000003\r\n \"e\" - 0x00000001\r\n \"r\" - 0x00000000\r\n3 variables found"),
+	EXPECT_NE(out.find(" \"a\" - 0x00000003  3\r\n \"e\" - 0x00000001  1\r\n \"r\" - 0x00000000  0\r\n3 variables found"),
 		std::string::npos)
 		<< out;
 	EXPECT_EQ(out.find("set: 2 parameters expected"), std::string::npos) << out;
