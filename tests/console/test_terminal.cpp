@@ -1,6 +1,7 @@
 // The console at a terminal (a pseudo-terminal driven like a keyboard): Tab completion, recalling
 // lines with Up, the history kept in a scratch home between runs, and Ctrl-C and Ctrl-D.
 #include "cantabo_audio_capture.h"
+#include "cantabo_console_registry.h"
 #include "cantabo_terminal_driver.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace CantaboTest;
 
@@ -33,6 +36,26 @@ void enter(TerminalSession &aTerminal, const std::string &aKeys, size_t &aPrompt
 {
 	aTerminal.type(aKeys + KEY_ENTER);
 	ASSERT_TRUE(aTerminal.waitFor(PROMPT, WAIT_MS, ++aPrompts)) << aTerminal.output();
+}
+
+// Types each of aLines (with any Tab or Up in it) at a new console on a terminal aColumns wide,
+// each once the prompt after the one before has come, then Ctrl-D, after which the console must
+// end with status 0. Returns all that the terminal showed.
+std::string typeLines(const std::vector<std::string> &aLines, unsigned short aColumns = 200)
+{
+	TerminalSession terminal({}, {}, aColumns);
+	EXPECT_TRUE(terminal.valid());
+	size_t prompts = 1;
+	EXPECT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
+	for (const std::string &line : aLines)
+	{
+		enter(terminal, line, prompts);
+		if (::testing::Test::HasFatalFailure())
+			return terminal.output();
+	}
+	terminal.type(KEY_CTRL_D);
+	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+	return terminal.output();
 }
 } // namespace
 
@@ -75,35 +98,13 @@ TEST(ConsoleTerminal, UpRecallsLinesAndTheHistoryOutlivesTheSession)
 {
 	ScratchHome home;
 	ASSERT_TRUE(home.valid());
-	{
-		TerminalSession terminal;
-		ASSERT_TRUE(terminal.valid());
-		size_t prompts = 1;
-		ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
-		enter(terminal, "set a 5", prompts);
-		enter(terminal, "unset a", prompts);
-		// Up twice: "set a 5" again.
-		enter(terminal, std::string(KEY_UP) + KEY_UP, prompts);
-		enter(terminal, "list", prompts);
-		terminal.type(KEY_CTRL_D);
-		EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
-		EXPECT_NE(terminal.output().find(" \"a\" - 0x00000005  5\r\n1 variables found"), std::string::npos)
-			<< terminal.output();
-	}
+	// Up twice: "set a 5" again.
+	std::string out = typeLines({"set a 5", "unset a", std::string(KEY_UP) + KEY_UP, "list"});
+	EXPECT_NE(out.find(" \"a\" - 0x00000005  5\r\n1 variables found"), std::string::npos) << out;
 	EXPECT_NE(readFile(home.file(".cantabo_history")).find("unset"), std::string::npos);
-	{
-		// A new session recalls the last session's lines: list, then set a 5.
-		TerminalSession terminal;
-		ASSERT_TRUE(terminal.valid());
-		size_t prompts = 1;
-		ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
-		enter(terminal, std::string(KEY_UP) + KEY_UP, prompts);
-		enter(terminal, "list", prompts);
-		terminal.type(KEY_CTRL_D);
-		EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
-		EXPECT_NE(terminal.output().find(" \"a\" - 0x00000005  5\r\n1 variables found"), std::string::npos)
-			<< terminal.output();
-	}
+	// A new session recalls the last session's lines: list, then set a 5.
+	out = typeLines({std::string(KEY_UP) + KEY_UP, "list"});
+	EXPECT_NE(out.find(" \"a\" - 0x00000005  5\r\n1 variables found"), std::string::npos) << out;
 }
 
 // The history keeps the newest lines, a bounded number of them.
@@ -115,15 +116,9 @@ TEST(ConsoleTerminal, TheHistoryFileIsBounded)
 	for (int i = 1; i <= 1500; i++)
 		history += "old" + std::to_string(i) + "\n";
 	home.writeFile(".cantabo_history", history);
-	TerminalSession terminal;
-	ASSERT_TRUE(terminal.valid());
-	size_t prompts = 1;
-	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
-	enter(terminal, KEY_UP, prompts); // the newest line of the file comes back first
-	enter(terminal, "list", prompts);
-	terminal.type(KEY_CTRL_D);
-	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
-	EXPECT_NE(terminal.output().find("Unknown command \"old1500\" (try help)"), std::string::npos) << terminal.output();
+	// The newest line of the file comes back first.
+	const std::string out = typeLines({KEY_UP, "list"});
+	EXPECT_NE(out.find("Unknown command \"old1500\" (try help)"), std::string::npos) << out;
 	const std::string kept = readFile(home.file(".cantabo_history"));
 	size_t lines = 0;
 	for (char c : kept)
@@ -135,26 +130,47 @@ TEST(ConsoleTerminal, TheHistoryFileIsBounded)
 	EXPECT_EQ(kept.compare(kept.size() - 5, 5, "list\n"), 0);
 }
 
+// A history that is not a regular file of a sensible size is neither read nor written: a folder, a
+// link to a device that never ends (or is always full), a file far larger than any history. The
+// console starts at once, keeps the lines within the session, and leaves the thing alone.
 TEST(ConsoleTerminal, AHistoryThatCannotBeWrittenIsReportedOnce)
 {
-	ScratchHome home;
-	ASSERT_TRUE(home.valid());
-	ASSERT_EQ(mkdir(home.file(".cantabo_history").c_str(), 0700), 0); // a folder cannot be written as a file
-	TerminalSession terminal;
-	ASSERT_TRUE(terminal.valid());
-	size_t prompts = 1;
-	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
-	enter(terminal, "set a 1", prompts);
-	enter(terminal, "set b 2", prompts);
-	enter(terminal, std::string(KEY_UP) + KEY_UP, prompts); // lines are still recalled in the session
-	enter(terminal, "list", prompts);
-	terminal.type(KEY_CTRL_D);
-	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
-	const std::string &out = terminal.output();
-	const std::string warning = "cantabo: cannot write the history file " + home.file(".cantabo_history");
-	EXPECT_NE(out.find(warning), std::string::npos) << out;
-	EXPECT_EQ(out.find(warning), out.rfind(warning)) << "one warning only\n" << out;
-	EXPECT_NE(out.find(" \"a\" - 0x00000001  1\r\n \"b\" - 0x00000002  2\r\n2 variables found"), std::string::npos) << out;
+	const std::string large(5 << 20, 'x');
+	const struct
+	{
+		const char *mKind;
+		const char *mLinkTo; // or null
+	} cases[] = {{"folder", nullptr}, {"large", nullptr}, {"link", "/dev/zero"}, {"link", "/dev/full"}};
+	for (const auto &c : cases)
+	{
+		ScratchHome home;
+		ASSERT_TRUE(home.valid());
+		const std::string history = home.file(".cantabo_history");
+		const std::string kind = c.mLinkTo ? c.mLinkTo : c.mKind;
+		if (c.mLinkTo)
+			ASSERT_EQ(symlink(c.mLinkTo, history.c_str()), 0);
+		else if (kind == "large")
+			home.writeFile(".cantabo_history", large);
+		else
+			ASSERT_EQ(mkdir(history.c_str(), 0700), 0); // a folder cannot be written as a file
+		struct stat before;
+		ASSERT_EQ(stat(history.c_str(), &before), 0);
+		// Lines are still recalled in the session.
+		const std::string out = typeLines({"set a 1", "set b 2", std::string(KEY_UP) + KEY_UP, "list"});
+		const std::string warning = "cantabo: cannot write the history file " + history;
+		EXPECT_NE(out.find(warning), std::string::npos) << kind << ":\n" << out;
+		EXPECT_EQ(out.find(warning), out.rfind(warning)) << "one warning only, " << kind << ":\n" << out;
+		EXPECT_NE(out.find(" \"a\" - 0x00000001  1\r\n \"b\" - 0x00000002  2\r\n2 variables found"), std::string::npos)
+			<< kind << ":\n" << out;
+		struct stat after;
+		ASSERT_EQ(stat(history.c_str(), &after), 0);
+		EXPECT_EQ(after.st_mode, before.st_mode) << kind;
+		EXPECT_EQ(after.st_size, before.st_size) << kind;
+		if (kind == "large")
+		{
+			EXPECT_EQ(readFile(history), large);
+		}
+	}
 }
 
 // Ctrl-C drops the line being typed; a second one in a row quits, closing the engines' devices
@@ -252,4 +268,73 @@ TEST(ConsoleTerminal, RandomKeysNeitherCrashTheConsoleNorLoseTheLinesAfterThem)
 			EXPECT_NE(terminal.output().find(entry), std::string::npos) << "seed " << seed << ": " << entry;
 		}
 	}
+}
+
+// At a terminal each stored result is said in words, list shows decimals, a line that forgets DEST
+// gets a hint, and the prompt is "> " alone: the 0x0E byte that a pipe's prompt starts with would
+// switch a Linux text console to its line-drawing characters.
+TEST(ConsoleTerminal, ResultsAreAnsweredInWords)
+{
+	ScratchHome home;
+	ASSERT_TRUE(home.valid());
+	const struct
+	{
+		const char *mLine;
+		const char *mShown; // what follows the line, up to the next prompt
+	} cases[] = {
+		{"e Cantabo create", "e = 1  a new Cantabo\r\n"},
+		{"w Wav create", "w = 2  a new Wav\r\n"},
+		{"r Wav load w nosuch.wav", "r = 2  FILE_NOT_FOUND: the file could not be opened\r\n"},
+		{"r Cantabo setMaxActiveVoiceCount e 100000", "r = 1  INVALID_PARAMETER: a parameter is out of range or not allowed here\r\n"},
+		{"x Wav setVolume w 0.5", ""}, // a void call says nothing
+		{"x Cantabo setGlobalVolume e 0.75", ""},
+		// A decimal as the function returned it, and what the variable keeps of it.
+		{"v Cantabo getGlobalVolume e", "v = 0.75  (v keeps 0)\r\n"},
+		{"s Cantabo get3dSoundSpeed e", "s = 343.3  (s keeps 343)\r\n"},
+		{"n Cantabo getMaxActiveVoiceCount e", "n = 16\r\n"},
+		{"l Wav getLooping w", "Object \"Wav\" doesn't have function \"getLooping\"\r\n"},
+		{"Wav load w tone.wav",
+			"Unknown object \"load\"\r\nA call is DEST OBJ FUNC PARAM...: to keep its result in r, type: r Wav load w tone.wav\r\n"},
+		{"list", "Current set of variables:\r\n \"e\" - 0x00000001  1\r\n \"w\" - 0x00000002  2\r\n \"r\" - 0x00000001  1\r\n"
+				 " \"v\" - 0x00000000  0\r\n \"s\" - 0x00000000  0  (real 343)\r\n \"n\" - 0x00000010  16\r\n6 variables found\r\n"},
+	};
+	std::vector<std::string> lines;
+	for (const auto &c : cases)
+		lines.push_back(c.mLine);
+	const std::string out = typeLines(lines);
+	for (const auto &c : cases)
+		EXPECT_NE(out.find(PROMPT + c.mLine + "\r\n" + c.mShown + "> "), std::string::npos) << c.mLine << " in\n" << out;
+	EXPECT_EQ(out.find('\x0E'), std::string::npos) << out;
+}
+
+// help OBJ wraps its list of functions to the terminal's width, every name kept in its order.
+TEST(ConsoleTerminal, HelpListsWrapToTheWidth)
+{
+	ScratchHome home;
+	ASSERT_TRUE(home.valid());
+	constexpr unsigned short COLUMNS = 60;
+	const std::string out = typeLines({"help Cantabo"}, COLUMNS);
+	const std::string header = "Object \"Cantabo\" has the following functions:\r\n";
+	const size_t start = out.find(header);
+	ASSERT_NE(start, std::string::npos) << out;
+	const size_t end = out.find(PROMPT, start);
+	ASSERT_NE(end, std::string::npos) << out;
+	std::string names;
+	size_t lines = 0;
+	for (size_t at = start + header.size(); at < end;)
+	{
+		const size_t next = out.find("\r\n", at);
+		EXPECT_LE(next - at, COLUMNS) << out.substr(at, next - at);
+		names += out.substr(at, next - at);
+		lines++;
+		at = next + 2;
+	}
+	std::string expected;
+	size_t count = 0;
+	const Cantabo::Console::FlatFunction *functions = Cantabo::Console::flatFunctions(count);
+	for (size_t i = 0; i < count; i++)
+		if (functions[i].mObject == Cantabo::Flat::Object::Cantabo)
+			expected += std::string(functions[i].mName) + " ";
+	EXPECT_EQ(names, expected);
+	EXPECT_GT(lines, expected.size() / COLUMNS);
 }
