@@ -4,6 +4,7 @@
 #include "cantabo_console_completion.h"
 #include "cantabo_console_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -104,6 +105,46 @@ char **matchList(const std::vector<std::string> &aNames, const std::string &aTyp
 	return list;
 }
 
+// File names for the word: libedit's word (from aWordStart, after the last space) is replaced, but
+// the console's word may begin earlier, at an open double quote, and a name with a space must be
+// quoted to stay one token.
+char **completeFileName(const std::string &aBefore, const Completion &aCompletion, size_t aWordStart)
+{
+	const size_t nameStart = aCompletion.mWordStart + (aCompletion.mQuoted ? 1 : 0);
+	const std::string typed = aBefore.substr(nameStart);
+	std::vector<std::string> names;
+	for (int state = 0;; state++)
+	{
+		char *name = rl_filename_completion_function(typed.c_str(), state);
+		if (!name)
+			break;
+		names.push_back(name);
+		std::free(name);
+	}
+	if (names.empty())
+		return nullptr;
+	std::string name = names.size() == 1 ? names[0] : commonPrefix(names, typed);
+	// A single folder is completed with its slash, ready for what is inside.
+	struct stat status;
+	const bool folder = names.size() == 1 && stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+	if (folder)
+		name += "/";
+	const bool whole = names.size() == 1 && !folder;
+	rl_completion_append_character = whole ? ' ' : '\0';
+	// What stands between the console's word and libedit's is typed already and stays.
+	const std::string text = fileNameText(name, aCompletion.mQuoted, whole);
+	const size_t kept = aWordStart > aCompletion.mWordStart ? aWordStart - aCompletion.mWordStart : 0;
+	std::vector<std::string> replacement = {text.substr(std::min(kept, text.size()))};
+	if (names.size() > 1)
+		replacement.insert(replacement.end(), names.begin(), names.end());
+	char **list = static_cast<char **>(std::calloc(replacement.size() + 1, sizeof(char *)));
+	if (!list)
+		return nullptr;
+	for (size_t i = 0; i < replacement.size(); i++)
+		list[i] = copyText(replacement[i]);
+	return list;
+}
+
 char **completeWord(const char *aWord, int aStart, int)
 {
 	rl_attempted_completion_over = 1;
@@ -111,24 +152,7 @@ char **completeWord(const char *aWord, int aStart, int)
 	const Completion completion = complete(before);
 	rl_completion_append_character = ' ';
 	if (completion.mFileNames)
-	{
-		char **matches = rl_completion_matches(aWord, rl_filename_completion_function);
-		// A single folder is completed with its slash, ready for what is inside. (The list may
-		// repeat the one match after the replacement.)
-		const bool single = matches && matches[0] && (!matches[1] || (!matches[2] && !std::strcmp(matches[0], matches[1])));
-		struct stat status;
-		if (single && stat(matches[0], &status) == 0 && S_ISDIR(status.st_mode))
-		{
-			for (size_t i = 1; matches[i]; i++)
-				std::free(matches[i]);
-			const std::string folder = std::string(matches[0]) + "/";
-			std::free(matches[0]);
-			matches[0] = copyText(folder);
-			matches[1] = nullptr;
-			rl_completion_append_character = '\0';
-		}
-		return matches;
-	}
+		return completeFileName(before, completion, (size_t)aStart);
 	if (completion.mNames.empty())
 		return nullptr;
 	return matchList(completion.mNames, aWord);

@@ -94,6 +94,31 @@ TEST(ConsoleTerminal, TabCompletesNamesWhereTheyGo)
 	EXPECT_EQ(out.find("Unknown"), std::string::npos) << out;
 }
 
+// A file name with a space is completed in double quotes, so that it stays one token; a word that
+// begins with a quote completes too.
+TEST(ConsoleTerminal, TabQuotesFileNamesWithSpaces)
+{
+	ScratchHome home;
+	ASSERT_TRUE(home.valid());
+	ASSERT_EQ(mkdir(home.file("my folder").c_str(), 0700), 0);
+	for (const char *name : {"my sound.wav", "other.wav", "my folder/inner.wav"})
+		home.writeFile(name, "not a sound"); // found, then refused: FILE_LOAD_FAILED
+	const std::string load = "r Wav load w " + home.path();
+	const std::string out = typeLines({"w Wav create", load + "/my" + KEY_TAB + "s" + KEY_TAB,
+		"r Wav load w \"" + home.path() + "/oth" + KEY_TAB, load + "/my" + KEY_TAB + "f" + KEY_TAB + "in" + KEY_TAB});
+	const std::string loaded = "r = 3  FILE_LOAD_FAILED";
+	size_t count = 0;
+	for (size_t at = out.find(loaded); at != std::string::npos; at = out.find(loaded, at + 1))
+		count++;
+	EXPECT_EQ(count, 3u) << out;
+	EXPECT_EQ(out.find("FILE_NOT_FOUND"), std::string::npos) << out;
+	// The history file writes a space as \040.
+	const std::string history = readFile(home.file(".cantabo_history"));
+	for (const std::string &line : std::vector<std::string>{"\"" + home.path() + "/my\\040sound.wav\"", "/other.wav\"",
+		     "/my\\040folder/inner.wav\""})
+		EXPECT_NE(history.find(line), std::string::npos) << line << " in\n" << history;
+}
+
 TEST(ConsoleTerminal, UpRecallsLinesAndTheHistoryOutlivesTheSession)
 {
 	ScratchHome home;
