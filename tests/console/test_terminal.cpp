@@ -31,6 +31,22 @@ std::string readFile(const std::string &aPath)
 	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+constexpr size_t WAV_HEADER_BYTES = 44; // of the WAV file that ALSA's file device writes
+
+// Waits up to aTimeoutMs until the file at aPath holds more than aBytes. True when it does.
+bool waitForFileLarger(const std::string &aPath, size_t aBytes, int aTimeoutMs)
+{
+	for (int waited = 0;; waited += 10)
+	{
+		struct stat status;
+		if (stat(aPath.c_str(), &status) == 0 && (size_t)status.st_size > aBytes)
+			return true;
+		if (waited >= aTimeoutMs)
+			return false;
+		usleep(10000);
+	}
+}
+
 // Types a line (with any Tab or Up in it) and waits for the prompt that follows its reply.
 void enter(TerminalSession &aTerminal, const std::string &aKeys, size_t &aPrompts)
 {
@@ -224,6 +240,8 @@ TEST(ConsoleTerminal, CtrlCClearsTheLineAndASecondQuitsCleanly)
 	terminal.type(KEY_CTRL_C);
 	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, ++prompts)) << terminal.output();
 	enter(terminal, "list", prompts);
+	// The device is open and the audio thread has written to it: the quit must close it.
+	ASSERT_TRUE(waitForFileLarger(device.path(), WAV_HEADER_BYTES, WAIT_MS)) << "the engine played";
 	terminal.type(KEY_CTRL_C);
 	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, ++prompts)) << terminal.output();
 	terminal.type(KEY_CTRL_C);
@@ -235,10 +253,10 @@ TEST(ConsoleTerminal, CtrlCClearsTheLineAndASecondQuitsCleanly)
 	EXPECT_EQ(out.find("set: 2 parameters expected"), std::string::npos) << out;
 	EXPECT_NE(out.find("Quiting.."), std::string::npos) << out;
 	const std::string bytes = readFile(device.path());
-	ASSERT_GT(bytes.size(), 44u) << "the engine played";
+	ASSERT_GT(bytes.size(), WAV_HEADER_BYTES);
 	const uint32_t dataSize = (uint32_t)(unsigned char)bytes[40] | (uint32_t)(unsigned char)bytes[41] << 8 |
 		(uint32_t)(unsigned char)bytes[42] << 16 | (uint32_t)(unsigned char)bytes[43] << 24;
-	EXPECT_EQ(dataSize, bytes.size() - 44) << "the device was closed";
+	EXPECT_EQ(dataSize, bytes.size() - WAV_HEADER_BYTES) << "the device was closed";
 }
 
 // Random key streams: every key a person might press by mistake (Esc and Meta keys, quotes, control
