@@ -187,21 +187,16 @@ TEST(FlatFlags, TruthIsReturnedAsOne)
 
 // A C program passes a source where AudioSource * is asked for, and a filter where Filter * is, by a
 // plain pointer cast: every object of the flat interface must begin with that base part.
+#define CANTABO_TEST_BASE_VIEW(X, VIEW) \
+	{ \
+		X *object = X##_create(); \
+		EXPECT_EQ((void *)X##_##VIEW##_internal(object), (void *)object) << #X; \
+		X##_destroy(object); \
+		checked++; \
+	}
 #define CANTABO_TEST_BASE_ENGINE(X)
-#define CANTABO_TEST_BASE_SOURCE(X) \
-	{ \
-		X *object = X##_create(); \
-		EXPECT_EQ((void *)X##_toAudioSource_internal(object), (void *)object) << #X; \
-		X##_destroy(object); \
-		checked++; \
-	}
-#define CANTABO_TEST_BASE_FILTER(X) \
-	{ \
-		X *object = X##_create(); \
-		EXPECT_EQ((void *)X##_toFilter_internal(object), (void *)object) << #X; \
-		X##_destroy(object); \
-		checked++; \
-	}
+#define CANTABO_TEST_BASE_SOURCE(X) CANTABO_TEST_BASE_VIEW(X, toAudioSource)
+#define CANTABO_TEST_BASE_FILTER(X) CANTABO_TEST_BASE_VIEW(X, toFilter)
 #define CANTABO_TEST_BASE(ARG, X, KIND) CANTABO_TEST_BASE_##KIND(X)
 TEST(FlatInterface, EverySourceAndFilterBeginsWithItsBasePart)
 {

@@ -79,29 +79,23 @@ TEST(ConsoleTerminal, TabCompletesNamesWhereTheyGo)
 {
 	ScratchHome home;
 	ASSERT_TRUE(home.valid());
-	TerminalSession terminal;
-	ASSERT_TRUE(terminal.valid());
-	size_t prompts = 1;
-	ASSERT_TRUE(terminal.waitFor("quit\" to quit", WAIT_MS));
-	ASSERT_TRUE(terminal.waitFor(PROMPT, WAIT_MS, prompts)) << terminal.output();
-	// Function names after their object: "cre" is as far as create and createVoiceGroup agree.
-	enter(terminal, std::string("e Cantabo cre") + KEY_TAB, prompts);
-	// Object and function names in any case, completed as registered.
-	enter(terminal, std::string("w wa") + KEY_TAB + " cr" + KEY_TAB, prompts);
-	enter(terminal, "set answer 42", prompts);
-	// Variable names where a value or an object goes.
-	enter(terminal, std::string("set copy ans") + KEY_TAB, prompts);
-	enter(terminal, std::string("n Cantabo getVoiceCo") + KEY_TAB + "e", prompts);
-	enter(terminal, std::string("x Wav setVolume w") + KEY_TAB + "0.5", prompts);
-	// File names where a text parameter goes; a folder gets its slash.
 	ASSERT_EQ(mkdir(home.file("sounds").c_str(), 0700), 0);
 	home.writeFile("sounds/a-tone.wav", "not a sound");
-	enter(terminal, "r Wav load w " + home.path() + "/sou" + KEY_TAB + "a-" + KEY_TAB, prompts);
-	enter(terminal, "list", prompts);
-	terminal.type(KEY_CTRL_D);
-	EXPECT_EQ(terminal.waitForExit(WAIT_MS), 0) << terminal.output();
+	const std::string out = typeLines({
+		// Function names after their object: "cre" is as far as create and createVoiceGroup agree.
+		std::string("e Cantabo cre") + KEY_TAB,
+		// Object and function names in any case, completed as registered.
+		std::string("w wa") + KEY_TAB + " cr" + KEY_TAB,
+		"set answer 42",
+		// Variable names where a value or an object goes.
+		std::string("set copy ans") + KEY_TAB,
+		std::string("n Cantabo getVoiceCo") + KEY_TAB + "e",
+		std::string("x Wav setVolume w") + KEY_TAB + "0.5",
+		// File names where a text parameter goes; a folder gets its slash.
+		"r Wav load w " + home.path() + "/sou" + KEY_TAB + "a-" + KEY_TAB,
+		"list",
+	});
 	EXPECT_NE(readFile(home.file(".cantabo_history")).find("/sounds/a-tone.wav"), std::string::npos);
-	const std::string &out = terminal.output();
 	for (const char *line : {" \"e\" - 0x00000001", " \"w\" - 0x00000002", " \"copy\" - 0x0000002a",
 		     " \"n\" - 0x00000000", "6 variables found"})
 		EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
