@@ -66,22 +66,29 @@ void setReporting(const Reporting &aReporting) { gReporting = aReporting; }
 const Reporting &reporting() { return gReporting; }
 void setMessagePrefix(const std::string &aPrefix) { gMessagePrefix = aPrefix; }
 
-void message(const char *aFormat, ...)
+namespace
+{
+void printMessage(const char *aFormat, va_list aArguments)
 {
 	std::fputs(gMessagePrefix.c_str(), stdout);
+	std::vfprintf(stdout, aFormat, aArguments);
+}
+} // namespace
+
+void message(const char *aFormat, ...)
+{
 	va_list args;
 	va_start(args, aFormat);
-	std::vfprintf(stdout, aFormat, args);
+	printMessage(aFormat, args);
 	va_end(args);
 }
 
 void failure(const char *aFormat, ...)
 {
 	gLineFailed = true;
-	std::fputs(gMessagePrefix.c_str(), stdout);
 	va_list args;
 	va_start(args, aFormat);
-	std::vfprintf(stdout, aFormat, args);
+	printMessage(aFormat, args);
 	va_end(args);
 }
 
