@@ -265,10 +265,10 @@ TEST(ConsoleRegistry, TheReadmeGivesEveryResultCodeAsTheConsoleAnswersIt)
 	std::ifstream in(std::string(CANTABO_TEST_SOURCE_DIR) + "/../README.md");
 	const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	ASSERT_FALSE(readme.empty());
-	for (Cantabo::result code = 0; code < Cantabo::RESULT_CODE_COUNT; code++)
+	for (::Cantabo::result code = 0; code < ::Cantabo::RESULT_CODE_COUNT; code++)
 	{
-		const std::string row = "| " + std::to_string(code) + " | `" + Cantabo::RESULT_CODE_TEXTS[code].mName + "` | " +
-			Cantabo::RESULT_CODE_TEXTS[code].mMeaning + " |";
+		const std::string row = "| " + std::to_string(code) + " | `" + ::Cantabo::RESULT_CODE_TEXTS[code].mName + "` | " +
+			::Cantabo::RESULT_CODE_TEXTS[code].mMeaning + " |";
 		EXPECT_NE(readme.find(row), std::string::npos) << row;
 	}
 }
