@@ -253,20 +253,28 @@ TEST_F(AlsaEngineOnFile, RequestedRateReachesTheDevice)
 }
 
 // With a post-clip scaler above 1 the samples saturate at the ends of the 16-bit range instead of
-// wrapping around into loud noise of the opposite sign.
+// wrapping around into loud noise of the opposite sign. deinit stops the voice before it stops the
+// device, and the device takes silence as fast as it is made, so the file may end in any amount of
+// silence: the frames looked at are those the voice played, past the first block (its gain ramp) and
+// short of the last (which it may have left part way).
 TEST_F(AlsaEngineOnFile, LoudOutputSaturates)
 {
-	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 0, 512, 2));
+	constexpr size_t BLOCK_FRAMES = 512;
+	ASSERT_EQ(NO_ERROR, e.initEx(0, BACKEND_ALSA, 0, BLOCK_FRAMES, 2));
 	e.setPostClipScaler(2.0f);
 	TestSource both(opposite(), 0, 2);
 	ASSERT_NE(0u, e.play(both, 2.0f));
 	off_t start = sizeOf(file.path());
-	ASSERT_TRUE(waitForGrowth(file.path(), start + 8 * 4 * 512));
+	ASSERT_TRUE(waitForGrowth(file.path(), start + 12 * 4 * BLOCK_FRAMES));
 	e.deinit();
 	CapturedAudio got = file.read();
 	ASSERT_TRUE(got.mValid) << got.mError;
-	ASSERT_GT(got.frames(), 4 * 512u);
-	for (size_t i = got.frames() - 2 * 512; i < got.frames(); i++)
+	const size_t first = got.firstFrameAbove(0);
+	const size_t last = got.lastFrameAbove(0);
+	ASSERT_LT(last, got.frames()) << "nothing but silence";
+	// 12 blocks reached the file after play, less the silence the device still held from before.
+	ASSERT_GE(last - first, 4 * BLOCK_FRAMES);
+	for (size_t i = first + BLOCK_FRAMES; i < last - BLOCK_FRAMES; i++)
 	{
 		ASSERT_EQ(32767, got.at(i, 0)) << "frame " << i;
 		ASSERT_EQ(-32768, got.at(i, 1)) << "frame " << i;
