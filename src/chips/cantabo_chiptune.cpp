@@ -67,8 +67,10 @@ long unpackBlock(PackedReader &aReader, uint8_t *aDump, uint32_t aStart, uint32_
 			aDump[write++] = aReader.byte();
 			continue;
 		}
+		// The zeros are counted up to the 1 that follows them, which is read too: the end code's 1
+		// may start a byte of its own, and the next block begins after it.
 		unsigned int zeros = 0;
-		while (zeros < CHIPTUNE_LENGTH_BITS_END && aReader.bit() == 0)
+		while (aReader.bit() == 0 && !aReader.failed())
 			zeros++;
 		if (aReader.failed())
 			return -1;

@@ -13,7 +13,7 @@ constexpr unsigned int CHIPTUNE_HEADER_BYTES = 28;
 constexpr unsigned int CHIPTUNE_SHORTEST_FILE = 34;  // bytes; anything shorter is refused
 constexpr unsigned int CHIPTUNE_BLOCK_BYTES = 1024;  // unpacked size of every block but the last
 constexpr unsigned int CHIPTUNE_FLAG_UNPACKED = 0x01;
-constexpr unsigned int CHIPTUNE_LENGTH_BITS_END = 16; // this many zero bits end a packed block
+constexpr unsigned int CHIPTUNE_LENGTH_BITS_END = 16; // this many zero bits (and their 1) end a packed block
 constexpr unsigned int CHIPTUNE_NEAR_DISTANCES = 128; // offset bytes below this are near copies
 
 struct ChiptuneHeader

@@ -37,16 +37,20 @@ void TedChip::writeRegister(unsigned int aRegister, unsigned int aValue)
 	{
 	case 0:
 		mFrequency1 = (mFrequency1 & 0x300) | aValue;
-		break;
+		reloadChannel_internal(mFrequency1, mFrozen1, mReload1);
+		return;
 	case 4:
 		mFrequency1 = (mFrequency1 & 0xFF) | ((aValue & 3) << 8);
-		break;
+		reloadChannel_internal(mFrequency1, mFrozen1, mReload1);
+		return;
 	case 1:
 		mFrequency2 = (mFrequency2 & 0x300) | aValue;
-		break;
+		reloadChannel_internal(mFrequency2, mFrozen2, mReload2);
+		return;
 	case 2:
 		mFrequency2 = (mFrequency2 & 0xFF) | ((aValue & 3) << 8);
-		break;
+		reloadChannel_internal(mFrequency2, mFrozen2, mReload2);
+		return;
 	case 3:
 	{
 		mHold = aValue & 0x80;
@@ -67,10 +71,13 @@ void TedChip::writeRegister(unsigned int aRegister, unsigned int aValue)
 	default:
 		return;
 	}
-	mFrozen1 = mFrequency1 == TED_FROZEN_FREQUENCY;
-	mFrozen2 = mFrequency2 == TED_FROZEN_FREQUENCY;
-	mReload1 = (mFrequency1 + 1) & 0x3FF;
-	mReload2 = (mFrequency2 + 1) & 0x3FF;
+}
+
+void TedChip::reloadChannel_internal(unsigned int aFrequency, int &aFrozen, int &aReload)
+{
+	// Only the channel written: one never written keeps the reload of 0 that reset gave it.
+	aFrozen = aFrequency == TED_FROZEN_FREQUENCY;
+	aReload = (int)((aFrequency + 1) & 0x3FF);
 }
 
 void TedChip::renderSamples(unsigned int aCount, int16_t *aOutput)

@@ -33,5 +33,9 @@ public:
 	// Registers 0 to 4; other numbers are ignored.
 	void writeRegister(unsigned int aRegister, unsigned int aValue);
 	void renderSamples(unsigned int aCount, int16_t *aOutput);
+
+private:
+	// A channel's frozen flag and reload value after its frequency register was written.
+	static void reloadChannel_internal(unsigned int aFrequency, int &aFrozen, int &aReload);
 };
 } // namespace Cantabo

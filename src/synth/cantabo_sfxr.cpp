@@ -298,12 +298,14 @@ void SfxrInstance::resetSynthesis(bool aRestart)
 	const SfxrSettings &p = mParams;
 	if (!aRestart)
 		mPhase = 0;
-	mFperiod = 100.0 / (p.baseFrequency * p.baseFrequency + 0.001);
+	// Squared in double precision: a square worked out in float moves the whole-number period of
+	// some records, and with it every step where the noise is drawn afresh.
+	mFperiod = 100.0 / (std::pow((double)p.baseFrequency, 2.0) + 0.001);
 	// A looping voice that starts over inside a sample runs its steps on this period.
 	mPeriod = toIntSaturated(mFperiod);
 	if (mPeriod < SFXR_MIN_PERIOD)
 		mPeriod = SFXR_MIN_PERIOD;
-	mFmaxperiod = 100.0 / (p.frequencyLimit * p.frequencyLimit + 0.001);
+	mFmaxperiod = 100.0 / (std::pow((double)p.frequencyLimit, 2.0) + 0.001);
 	mFslide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
 	mFdslide = -std::pow((double)p.frequencyDeltaRamp, 3.0) * 0.000001;
 	mSquareDuty = 0.5f - p.squareDuty * 0.5f;
@@ -619,7 +621,8 @@ result Sfxr::loadParamsFile(File *aFile)
 	if (version < SFXR_FILE_VERSION_FIRST || version > SFXR_FILE_VERSION_LAST)
 		return FILE_LOAD_FAILED;
 	const uint8_t versionBit = (uint8_t)(1u << (version - SFXR_FILE_VERSION_FIRST));
-	if (available != fileBytes(versionBit))
+	// Bytes after the record (a tool's own additions, padding) are left unread.
+	if (available < fileBytes(versionBit))
 		return FILE_LOAD_FAILED;
 
 	// Read into a copy, so that a refused file changes nothing.

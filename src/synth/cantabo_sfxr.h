@@ -177,9 +177,9 @@ public:
 	AudioSourceInstance *makeInstance() override;
 
 	void resetParams();
-	// Reads a parameter file of version 100, 101 or 102 from the rest of a file. A file of another
-	// version, one shorter or longer than its version's record, or one holding a value that is not
-	// finite is FILE_LOAD_FAILED and changes nothing. Fields a version does not carry keep their
+	// Reads a parameter file of version 100, 101 or 102 from the rest of a file; bytes after the
+	// record are ignored. A file of another version, one shorter than its version's record, or one
+	// holding a value that is not finite is FILE_LOAD_FAILED and changes nothing. Fields a version does not carry keep their
 	// values; the sound volume is 0.5 unless the file gives one.
 	result loadParamsFile(File *aFile);
 	// As loadParamsFile on a named file; the open's result when it cannot be opened.

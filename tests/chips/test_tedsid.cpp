@@ -146,6 +146,54 @@ TEST(TedSid, PackedDumpsUnpackToTheStoredWords)
 		ASSERT_EQ(packed.mDump[w], words[w]) << "word " << w;
 }
 
+TEST(TedSid, APackedBlockEndsAfterTheOneThatClosesItsEndCode)
+{
+	// Two packed blocks: the first is a literal byte, n literals and one long copy, so that n moves
+	// the end code's closing 1 through every bit of a byte; for one n it starts a byte of its own,
+	// and the second block must begin after that byte.
+	std::vector<uint8_t> data;
+	for (int k = 0; k < 1024 + 8; k++) // waits: 5 samples in the first block, 1 to 4 in the second
+		data.push_back(k % 2 ? 0x80 : k < 1024 ? 5 : (uint8_t)(1 + k % 4));
+	std::vector<uint16_t> words;
+	for (size_t k = 0; k < data.size(); k += 2)
+		words.push_back((uint16_t)(data[k] | data[k + 1] << 8));
+	bool startedAByte = false, sharedAByte = false;
+	for (unsigned int literals = 1; literals <= 8; literals++)
+	{
+		SCOPED_TRACE(std::to_string(literals) + " literals");
+		std::vector<uint8_t> file(28, 0);
+		memcpy(file.data(), "CHIPTUNE", 8);
+		BlockPacker first(file);
+		first.byte(data[0]);
+		for (unsigned int k = 1; k <= literals; k++)
+		{
+			first.bit(0);
+			first.byte(data[k]);
+		}
+		first.copy(1024 - 1 - literals, 2);
+		first.end();
+		(first.mEndStartedAByte ? startedAByte : sharedAByte) = true;
+		BlockPacker second(file);
+		second.byte(data[1024]);
+		for (unsigned int k = 1025; k < data.size(); k++)
+		{
+			second.bit(0);
+			second.byte(data[k]);
+		}
+		second.end();
+		put16(file, 8, 28);
+		file[11] = 0; // packed
+		put16(file, 12, 2);
+		put16(file, 14, 8);
+		TedSid source;
+		ASSERT_EQ(loadDump(source, file), NO_ERROR);
+		ASSERT_EQ(source.mDataLength, data.size());
+		for (size_t w = 0; w < words.size(); w++)
+			ASSERT_EQ(source.mDump[w], words[w]) << "word " << w;
+	}
+	EXPECT_TRUE(startedAByte && sharedAByte) << "both places of the closing 1 are among the cases";
+}
+
 TEST(TedSid, BrokenFilesAreRefusedAndLeaveNoDump)
 {
 	const std::vector<uint16_t> good = {ted(3, 0x18), WAIT | 100};
