@@ -12,7 +12,6 @@ constexpr unsigned int FIRST_CHIP_REGISTER_MASK = 0x7F; // bits 14..8 of a first
 constexpr unsigned int SECOND_CHIP_REGISTER_MASK = 0x0F; // bits 11..8 of a second-chip write
 constexpr unsigned int SECOND_CHIP_INFO = 0x10;
 constexpr unsigned int LAST_INFO_REGISTER = 13;
-constexpr uint32_t LOWEST_CLOCK = AY_CLOCK_DIVIDER * AY_OUTPUT_RATE;
 
 bool isAyKind(uint8_t aKind)
 {
@@ -41,8 +40,15 @@ void AyPlayer::fill()
 	const Ay &source = *mInstance->mParent;
 	uint32_t &position = mInstance->mReadPosition;
 	uint64_t frame = 0;
+	unsigned int words = 0;
 	while (frame < mTicksPerFill)
 	{
+		if (words == AY_WORDS_PER_FILL)
+		{
+			// The words beyond come a frame later: time goes on as though the dump waited.
+			frame = mTicksPerFill;
+			break;
+		}
 		if (mWaitLeft)
 		{
 			// A long wait is played out over as many fills as it needs, so no frame outgrows the ring.
@@ -55,6 +61,7 @@ void AyPlayer::fill()
 			break;
 		const uint16_t word = source.mDump[position / 2];
 		position += 2;
+		words++;
 		if (word & AY_WAIT_FLAG)
 		{
 			mWaitLeft = word & ~AY_WAIT_FLAG;
@@ -68,6 +75,7 @@ void AyPlayer::fill()
 	for (AyChip &chip : mChip)
 		chip.endFrame(frame);
 	mDumpTime += frame;
+	mWordsRead += words;
 }
 
 AyInstance::AyInstance(Ay *aParent) : mParent(aParent), mPlayer(nullptr)
@@ -182,7 +190,8 @@ result Ay::loadFile(File *aFile)
 		return res;
 	const uint32_t tickRate = header.mField20;
 	const uint32_t clock = header.mField24;
-	if (!isAyKind(header.mKind) || ayTicksPerFill(tickRate) == 0 || clock < LOWEST_CLOCK)
+	if (!isAyKind(header.mKind) || ayTicksPerFill(tickRate) == 0 || clock < AY_LOWEST_CLOCK ||
+		clock > AY_HIGHEST_CLOCK)
 		return FILE_LOAD_FAILED;
 	ChiptuneDump dump;
 	res = readChiptuneDump(*aFile, header, dump);

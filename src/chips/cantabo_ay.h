@@ -19,10 +19,24 @@ constexpr unsigned int AY_CHIPS = 2;
 constexpr uint16_t AY_WAIT_FLAG = 0x8000;       // a word with this bit waits (bits 14..0) ticks
 constexpr uint16_t AY_SECOND_CHIP = 0x1000;     // a write with this bit goes to the second chip
 constexpr uint8_t AY_FLAG_YM2149 = 0x40;        // header flags: the chips are YM2149F
+// Header clocks taken, in Hz. The lowest gives one chip tick per second (clock / 8); the highest is
+// the 4 MHz that a YM2149F takes at its clock pin (it halves it inside with SEL low), the fastest
+// any of these chips runs. The work of a second of sound grows with the clock, so a clock no chip
+// runs at would make a second cost more than the audio thread has.
+constexpr uint32_t AY_LOWEST_CLOCK = AY_CLOCK_DIVIDER;
+constexpr uint32_t AY_HIGHEST_CLOCK = 4000000;
+// Dump words read per output sample of a fill, at most: more than a Z80 or a 68000 can send to the
+// chip (an OUT pair takes either some 20 of its cycles). Words beyond wait for the next fill, so
+// that no dump, however it is packed with writes, makes a second cost more than this many words.
+constexpr unsigned int AY_WORDS_PER_SAMPLE = 4;
 // Header kind bytes of dumps for these chips.
 constexpr uint8_t AY_KINDS[3] = {1, 2, 3};
 
-// Dump ticks read per fill of the ring: half of what the ring holds, so a frame always fits.
+// Output samples a fill covers: half of what the ring holds, so a frame always fits.
+constexpr unsigned int AY_FILL_SAMPLES = (AY_RING_SAMPLES - AY_RING_RESERVE) / 2;
+constexpr unsigned int AY_WORDS_PER_FILL = AY_WORDS_PER_SAMPLE * AY_FILL_SAMPLES;
+
+// Dump ticks read per fill of the ring.
 inline uint64_t ayTicksPerFill(uint32_t aTickRate)
 {
 	return ((uint64_t)(AY_RING_SAMPLES - AY_RING_RESERVE) * aTickRate / AY_OUTPUT_RATE) / 2;
@@ -39,11 +53,13 @@ public:
 	uint32_t mTickRate;
 	uint64_t mTicksPerFill;
 	uint32_t mWaitLeft = 0;   // dump ticks of the last wait word still to come
+	uint64_t mWordsRead = 0;  // dump words read so far
 
 	AyPlayer(AyInstance *aInstance, int aType, uint32_t aClock, uint32_t aTickRate);
 	// Stereo samples both chips have finished.
 	unsigned int available() const;
-	// Reads the dump on by at most one fill and runs both chips to the frame's end.
+	// Reads the dump on by at most one fill (and at most AY_WORDS_PER_FILL words) and runs both
+	// chips to the frame's end.
 	void fill();
 };
 
@@ -96,7 +112,7 @@ public:
 	result loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy = false, bool aTakeOwnership = true);
 	// FILE_LOAD_FAILED for anything but a well-formed dump for these chips (see cantabo_chiptune.h),
 	// and also for a tick rate too low to read one tick per fill (below 11 per second) or a clock
-	// whose chip ticks would last longer than an output sample (below 8 x 44100 Hz).
+	// outside AY_LOWEST_CLOCK to AY_HIGHEST_CLOCK.
 	result loadFile(File *aFile);
 
 	Ay(const Ay &) = delete;

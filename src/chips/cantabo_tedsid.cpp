@@ -48,11 +48,10 @@ void TedSidInstance::tick()
 	const TedSid &source = *mParent;
 	if (!source.mDump || source.mDataLength < 2)
 		return;
-	// The loader makes sure the looped part holds a wait; the bound only guards against a dump
-	// changed behind the loader's back.
-	uint32_t wordsLeft = source.mDataLength / 2 + 1;
-	while (mWaitCounter <= 0 && wordsLeft-- > 0)
+	while (mWaitCounter <= 0 && mWordCredit > 0)
 	{
+		mWordCredit--;
+		mWordsRead++;
 		if (mReadPosition + 2 > source.mDataLength)
 			mReadPosition = source.mLoopPosition;
 		const uint16_t word = source.mDump[mReadPosition / 2];
@@ -96,6 +95,9 @@ unsigned int TedSidInstance::getAudio(float *aBuffer, unsigned int aSamplesToRea
 		unsigned int run = std::min(aSamplesToRead - done, TEDSID_RENDER_SAMPLES);
 		if (mWaitCounter > 0)
 			run = std::min(run, (unsigned int)mWaitCounter);
+		else if (mWordCredit == 0)
+			run = 1; // out of credit inside a run of writes: the rest are read a sample later
+		mWordCredit = (int)std::min<unsigned int>(TEDSID_WORD_BURST, (unsigned int)mWordCredit + run * TEDSID_WORDS_PER_SAMPLE);
 		mSid->calcSamples(sid, run);
 		mTed->renderSamples(run, ted);
 		for (unsigned int i = 0; i < run; i++)

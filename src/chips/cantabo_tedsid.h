@@ -20,6 +20,12 @@ constexpr unsigned int TEDSID_TED_LAST = 0x44;
 constexpr uint16_t TEDSID_WAIT_FLAG = 0x8000;       // a word with this bit waits (bits 14..0) samples
 constexpr float TEDSID_OUTPUT_SCALE = 1.0f / 8192;  // SID plus TED sample to float
 constexpr unsigned int TEDSID_RENDER_SAMPLES = 512; // samples rendered per chip call
+// Dump words read per output sample, on average, at most, and in one burst: a 6502 at the TED's
+// or the C64's clock writes a register in 4 of its cycles, about one per sample, and a player's
+// burst of every SID and TED register fits many times over. Words beyond wait for the samples
+// that pay for them, so no dump, however it is packed with writes, makes a second cost more.
+constexpr int TEDSID_WORDS_PER_SAMPLE = 2;
+constexpr int TEDSID_WORD_BURST = 256;
 // Header kind bytes of dumps for these chips.
 constexpr uint8_t TEDSID_KINDS[4] = {0, 4, 5, 6};
 
@@ -31,6 +37,8 @@ public:
 	TedChip *mTed;
 	uint32_t mReadPosition = 0; // bytes
 	int mWaitCounter = 0;       // samples left before the next word is read
+	int mWordCredit = TEDSID_WORD_BURST; // words that may be read before more samples pass
+	uint64_t mWordsRead = 0;
 	int mRegisterMirror[TEDSID_REGISTERS] = {};
 
 	explicit TedSidInstance(TedSid *aParent);
@@ -39,7 +47,8 @@ public:
 	bool hasFinished() override;
 	// The last value written to dump register aInfoKey & 0x7F.
 	float getInfo(unsigned int aInfoKey) override;
-	// Reads words until the dump asks to wait (nothing while the source has no dump).
+	// Reads words until the dump asks to wait or the word credit runs out (nothing while the
+	// source has no dump).
 	virtual void tick();
 
 	TedSidInstance(const TedSidInstance &) = delete;
