@@ -37,7 +37,7 @@ unsigned int AyPlayer::available() const
 
 void AyPlayer::fill()
 {
-	const Ay &source = *mInstance->mParent;
+	const AyInstance &voice = *mInstance;
 	uint32_t &position = mInstance->mReadPosition;
 	uint64_t frame = 0;
 	unsigned int words = 0;
@@ -57,9 +57,9 @@ void AyPlayer::fill()
 			mWaitLeft -= (uint32_t)part;
 			continue;
 		}
-		if (!source.mDump || position + 2 > source.mDataLength)
+		if (!voice.mDump || position + 2 > voice.mDataLength)
 			break;
-		const uint16_t word = source.mDump[position / 2];
+		const uint16_t word = voice.mDump[position / 2];
 		position += 2;
 		words++;
 		if (word & AY_WAIT_FLAG)
@@ -78,7 +78,8 @@ void AyPlayer::fill()
 	mWordsRead += words;
 }
 
-AyInstance::AyInstance(Ay *aParent) : mParent(aParent), mPlayer(nullptr)
+AyInstance::AyInstance(Ay *aParent)
+	: mParent(aParent), mDump(aParent->mDump), mDataLength(aParent->mDataLength), mPlayer(nullptr)
 {
 	mPlayer = new (std::nothrow) AyPlayer(this, aParent->mChipType, aParent->mClock, aParent->mTickRate);
 }
@@ -90,7 +91,7 @@ AyInstance::~AyInstance()
 
 bool AyInstance::dumpRead() const
 {
-	return mReadPosition + 2 > mParent->mDataLength && mPlayer->mWaitLeft == 0;
+	return mReadPosition + 2 > mDataLength && mPlayer->mWaitLeft == 0;
 }
 
 unsigned int AyInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)

@@ -67,6 +67,10 @@ class AyInstance : public AudioSourceInstance
 {
 public:
 	Ay *mParent;
+	// The dump as it was when the voice started: a load stops the voices before it frees the dump,
+	// so the voice never reads the source while the caller changes it.
+	const uint16_t *mDump;
+	uint32_t mDataLength; // bytes
 	AyPlayer *mPlayer;
 	uint32_t mReadPosition = 0; // bytes
 

@@ -25,7 +25,9 @@ bool isWait(uint16_t aWord)
 }
 } // namespace
 
-TedSidInstance::TedSidInstance(TedSid *aParent) : mParent(aParent), mSid(nullptr), mTed(nullptr)
+TedSidInstance::TedSidInstance(TedSid *aParent)
+	: mParent(aParent), mDump(aParent->mDump), mDataLength(aParent->mDataLength),
+	  mLoopPosition(aParent->mLoopPosition), mSid(nullptr), mTed(nullptr)
 {
 	mSid = new (std::nothrow) SIDsound(aParent->mModel, 0);
 	mTed = new (std::nothrow) TedChip;
@@ -45,19 +47,18 @@ TedSidInstance::~TedSidInstance()
 
 void TedSidInstance::tick()
 {
-	const TedSid &source = *mParent;
-	if (!source.mDump || source.mDataLength < 2)
+	if (!mDump || mDataLength < 2)
 		return;
 	while (mWaitCounter <= 0 && mWordCredit > 0)
 	{
 		mWordCredit--;
 		mWordsRead++;
-		if (mReadPosition + 2 > source.mDataLength)
-			mReadPosition = source.mLoopPosition;
-		const uint16_t word = source.mDump[mReadPosition / 2];
+		if (mReadPosition + 2 > mDataLength)
+			mReadPosition = mLoopPosition;
+		const uint16_t word = mDump[mReadPosition / 2];
 		mReadPosition += 2;
-		if (mReadPosition + 2 > source.mDataLength)
-			mReadPosition = source.mLoopPosition;
+		if (mReadPosition + 2 > mDataLength)
+			mReadPosition = mLoopPosition;
 		if (isWait(word))
 		{
 			mWaitCounter = word & ~TEDSID_WAIT_FLAG;
