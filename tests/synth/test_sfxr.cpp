@@ -246,9 +246,9 @@ TEST(Sfxr, ThePeriodIsSetUpInDoublePrecision)
 			maxPeriod != 100.0 / (p.frequencyLimit * p.frequencyLimit + 0.001))
 			<< "the case must tell the two apart";
 		SfxrInstance voice(&sfxr);
-		EXPECT_EQ(voice.mFperiod, period);
-		EXPECT_EQ(voice.mFmaxperiod, maxPeriod);
-		EXPECT_EQ(voice.mPeriod, std::max((int)period, SFXR_MIN_PERIOD));
+		EXPECT_EQ(voice.mPeriodSteps, period);
+		EXPECT_EQ(voice.mLongestPeriodSteps, maxPeriod);
+		EXPECT_EQ(voice.mWholePeriodSteps, std::max((int)period, SFXR_MIN_PERIOD));
 		// The slide carries the period on from there, sample by sample.
 		const unsigned int samples = 200;
 		double slide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
@@ -259,7 +259,7 @@ TEST(Sfxr, ThePeriodIsSetUpInDoublePrecision)
 		}
 		float out[samples];
 		ASSERT_EQ(voice.getAudio(out, samples, samples), samples);
-		EXPECT_EQ(voice.mFperiod, period);
+		EXPECT_EQ(voice.mPeriodSteps, period);
 	}
 }
 
@@ -476,12 +476,12 @@ TEST(Sfxr, ExtremeParametersStayWithinRange)
 	p.envelopeAttack = 1e30f;
 	auto voice = instanceOf(sfxr);
 	auto *instance = static_cast<SfxrInstance *>(voice.get());
-	EXPECT_EQ(instance->mEnvLength[0], INT_MAX);
-	instance->mEnvTime = INT_MAX - 3;
+	EXPECT_EQ(instance->mEnvelopeStageSamples[0], INT_MAX);
+	instance->mEnvelopeSamples = INT_MAX - 3;
 	std::vector<float> out = render(*voice, 10);
-	EXPECT_EQ(instance->mEnvStage, 1);
+	EXPECT_EQ(instance->mEnvelopeStage, 1);
 	// A state gone to not-a-number reads as 0 in the clamps: the output is silence, not NaN.
-	instance->mFltphp = NAN;
+	instance->mHighPassPosition = NAN;
 	instance->mSquareDuty = NAN;
 	for (float v : render(*voice, 10))
 		EXPECT_EQ(v, 0.0f);
