@@ -35,25 +35,25 @@ void TedChip::writeRegister(unsigned int aRegister, unsigned int aValue)
 	aValue &= 0xFF;
 	switch (aRegister)
 	{
-	case 0:
+	case TED_FREQUENCY1_LOW:
 		mFrequency1 = (mFrequency1 & 0x300) | aValue;
 		reloadChannel_internal(mFrequency1, mFrozen1, mReload1);
 		return;
-	case 4:
+	case TED_FREQUENCY1_HIGH:
 		mFrequency1 = (mFrequency1 & 0xFF) | ((aValue & 3) << 8);
 		reloadChannel_internal(mFrequency1, mFrozen1, mReload1);
 		return;
-	case 1:
+	case TED_FREQUENCY2_LOW:
 		mFrequency2 = (mFrequency2 & 0x300) | aValue;
 		reloadChannel_internal(mFrequency2, mFrozen2, mReload2);
 		return;
-	case 2:
+	case TED_FREQUENCY2_HIGH:
 		mFrequency2 = (mFrequency2 & 0xFF) | ((aValue & 3) << 8);
 		reloadChannel_internal(mFrequency2, mFrozen2, mReload2);
 		return;
-	case 3:
+	case TED_CONTROL:
 	{
-		mHold = aValue & 0x80;
+		mHold = aValue & TED_CONTROL_HOLD;
 		if (mHold)
 		{
 			mLevel1 = mLevel2 = 1;
@@ -61,11 +61,11 @@ void TedChip::writeRegister(unsigned int aRegister, unsigned int aValue)
 			mCounter2 = mReload2;
 			mNoisePosition = 0xFF;
 		}
-		const int volume = std::min((int)(aValue & 0x0F), TED_MAX_VOLUME);
+		const int volume = std::min((int)(aValue & TED_CONTROL_VOLUME), TED_MAX_VOLUME);
 		mAmplitude = mBaseAmplitude * (volume * 256) / 10;
-		mChannel1Enable = aValue & 0x10;
-		mChannel2Enable = aValue & 0x20;
-		mNoiseEnable = aValue & 0x40;
+		mChannel1Enable = aValue & TED_CONTROL_CHANNEL1;
+		mChannel2Enable = aValue & TED_CONTROL_CHANNEL2;
+		mNoiseEnable = aValue & TED_CONTROL_NOISE;
 		return;
 	}
 	default:
