@@ -1,5 +1,4 @@
 #include "cantabo_ay.h"
-#include "cantabo_chiptune.h"
 
 #include <algorithm>
 #include <new>
@@ -146,15 +145,6 @@ Ay::Ay()
 Ay::~Ay()
 {
 	stop();
-	freeDump_internal();
-}
-
-void Ay::freeDump_internal()
-{
-	delete[] mDump;
-	mDump = nullptr;
-	mDataLength = 0;
-	mLoopPosition = 0;
 }
 
 AudioSourceInstance *Ay::makeInstance()
@@ -168,42 +158,20 @@ AudioSourceInstance *Ay::makeInstance()
 	return instance;
 }
 
-result Ay::load(const char *aFilename)
+bool Ay::acceptsHeader_internal(const ChiptuneHeader &aHeader) const
 {
-	return loadNamedFile(aFilename, [this] { stop(); }, [this](File &aFile) { return loadFile(&aFile); });
+	const uint32_t tickRate = aHeader.mField20;
+	const uint32_t clock = aHeader.mField24;
+	return isAyKind(aHeader.mKind) && ayTicksPerFill(tickRate) != 0 && clock >= AY_LOWEST_CLOCK &&
+		clock <= AY_HIGHEST_CLOCK;
 }
 
-result Ay::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
+bool Ay::takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition)
 {
-	return loadMemoryBlock(aMem, aLength, aCopy, aTakeOwnership, [this] { stop(); },
-		[this](File &aFile) { return loadFile(&aFile); });
-}
-
-result Ay::loadFile(File *aFile)
-{
-	if (!aFile)
-		return INVALID_PARAMETER;
-	stop();
-	freeDump_internal();
-	ChiptuneHeader header;
-	result res = readChiptuneHeader(*aFile, header);
-	if (res != NO_ERROR)
-		return res;
-	const uint32_t tickRate = header.mField20;
-	const uint32_t clock = header.mField24;
-	if (!isAyKind(header.mKind) || ayTicksPerFill(tickRate) == 0 || clock < AY_LOWEST_CLOCK ||
-		clock > AY_HIGHEST_CLOCK)
-		return FILE_LOAD_FAILED;
-	ChiptuneDump dump;
-	res = readChiptuneDump(*aFile, header, dump);
-	if (res != NO_ERROR)
-		return res;
-	mDump = dump.mWords;
-	mDataLength = dump.mDataBytes;
-	mLoopPosition = dump.mLoopPosition;
-	mTickRate = tickRate;
-	mClock = clock;
-	mChipType = (header.mFlags & AY_FLAG_YM2149) ? AY_TYPE_YM2149 : AY_TYPE_AY8910;
-	return NO_ERROR;
+	aLoopPosition = aDump.mLoopPosition;
+	mTickRate = aHeader.mField20;
+	mClock = aHeader.mField24;
+	mChipType = (aHeader.mFlags & AY_FLAG_YM2149) ? AY_TYPE_YM2149 : AY_TYPE_AY8910;
+	return true;
 }
 } // namespace Cantabo

@@ -3,9 +3,8 @@
 // clock and the dump's tick rate. The dump plays once; the voice ends when it has been heard whole.
 #pragma once
 
-#include "cantabo_audiosource.h"
 #include "cantabo_aychip.h"
-#include "cantabo_file.h"
+#include "cantabo_chiptunesource.h"
 
 namespace Cantabo
 {
@@ -92,37 +91,23 @@ public:
 	AyInstance &operator=(const AyInstance &) = delete;
 };
 
-class Ay : public AudioSource
+class Ay : public ChiptuneSource
 {
 public:
 	uint8_t mChipType = AY_TYPE_AY8910;
 	uint32_t mClock = AY_DEFAULT_CLOCK;
 	uint32_t mTickRate = AY_DEFAULT_TICK_RATE;
-	uint32_t mLoopPosition = 0; // bytes; kept, not played
-	uint32_t mDataLength = 0;   // bytes; 0 while nothing is loaded
-	uint16_t *mDump = nullptr;  // owned
+	// The loop position (ChiptuneSource) is kept, not played.
 
+	// The loaders (ChiptuneSource) take dumps for these chips whose tick rate reads at least one
+	// tick per fill (11 per second) and whose clock lies within AY_LOWEST_CLOCK to
+	// AY_HIGHEST_CLOCK; a failed load leaves no dump, and the voices made from it then end at once.
 	Ay();
-	// Stops the voices, then frees the dump.
 	~Ay() override;
 	AudioSourceInstance *makeInstance() override;
 
-	// Every load stops this source's voices and drops the old dump first; a failed load leaves no
-	// dump, and the voices made from it then end at once.
-	// INVALID_PARAMETER for a null name; the open error when the file cannot be opened.
-	result load(const char *aFilename);
-	// INVALID_PARAMETER for null memory or a zero length. With aCopy the block is copied; otherwise
-	// a block handed over with aTakeOwnership is freed before the call returns, whatever the result.
-	result loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy = false, bool aTakeOwnership = true);
-	// FILE_LOAD_FAILED for anything but a well-formed dump for these chips (see cantabo_chiptune.h),
-	// and also for a tick rate too low to read one tick per fill (below 11 per second) or a clock
-	// outside AY_LOWEST_CLOCK to AY_HIGHEST_CLOCK.
-	result loadFile(File *aFile);
-
-	Ay(const Ay &) = delete;
-	Ay &operator=(const Ay &) = delete;
-
-private:
-	void freeDump_internal();
+protected:
+	bool acceptsHeader_internal(const ChiptuneHeader &aHeader) const override;
+	bool takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition) override;
 };
 } // namespace Cantabo

@@ -1,5 +1,4 @@
 #include "cantabo_tedsid.h"
-#include "cantabo_chiptune.h"
 
 #include <algorithm>
 #include <new>
@@ -128,15 +127,6 @@ TedSid::TedSid()
 TedSid::~TedSid()
 {
 	stop();
-	freeDump_internal();
-}
-
-void TedSid::freeDump_internal()
-{
-	delete[] mDump;
-	mDump = nullptr;
-	mDataLength = 0;
-	mLoopPosition = 0;
 }
 
 AudioSourceInstance *TedSid::makeInstance()
@@ -150,47 +140,22 @@ AudioSourceInstance *TedSid::makeInstance()
 	return instance;
 }
 
-result TedSid::load(const char *aFilename)
+bool TedSid::acceptsHeader_internal(const ChiptuneHeader &aHeader) const
 {
-	return loadNamedFile(aFilename, [this] { stop(); }, [this](File &aFile) { return loadFile(&aFile); });
+	return isTedSidKind(aHeader.mKind);
 }
 
-result TedSid::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
+bool TedSid::takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition)
 {
-	return loadMemoryBlock(aMem, aLength, aCopy, aTakeOwnership, [this] { stop(); },
-		[this](File &aFile) { return loadFile(&aFile); });
-}
-
-result TedSid::loadFile(File *aFile)
-{
-	if (!aFile)
-		return INVALID_PARAMETER;
-	stop();
-	freeDump_internal();
-	ChiptuneHeader header;
-	result res = readChiptuneHeader(*aFile, header);
-	if (res != NO_ERROR)
-		return res;
-	if (!isTedSidKind(header.mKind))
-		return FILE_LOAD_FAILED;
-	ChiptuneDump dump;
-	res = readChiptuneDump(*aFile, header, dump);
-	if (res != NO_ERROR)
-		return res;
 	// The loop must start inside the data on a word, and the part that repeats must let time pass.
-	const uint32_t loop = dump.mLoopPosition & ~1u;
+	const uint32_t loop = aDump.mLoopPosition & ~1u;
 	bool waits = false;
-	for (uint32_t p = loop; p < dump.mDataBytes && !waits; p += 2)
-		waits = isWait(dump.mWords[p / 2]) && (dump.mWords[p / 2] & ~TEDSID_WAIT_FLAG) != 0;
-	if (loop >= dump.mDataBytes || !waits)
-	{
-		delete[] dump.mWords;
-		return FILE_LOAD_FAILED;
-	}
-	mDump = dump.mWords;
-	mDataLength = dump.mDataBytes;
-	mLoopPosition = loop;
-	mModel = (header.mFlags & FLAG_SID_MODEL_MASK) >> FLAG_SID_MODEL_SHIFT;
-	return NO_ERROR;
+	for (uint32_t p = loop; p < aDump.mDataBytes && !waits; p += 2)
+		waits = isWait(aDump.mWords[p / 2]) && (aDump.mWords[p / 2] & ~TEDSID_WAIT_FLAG) != 0;
+	if (loop >= aDump.mDataBytes || !waits)
+		return false;
+	aLoopPosition = loop;
+	mModel = (aHeader.mFlags & FLAG_SID_MODEL_MASK) >> FLAG_SID_MODEL_SHIFT;
+	return true;
 }
 } // namespace Cantabo

@@ -3,8 +3,7 @@
 // both into one channel at the TED's sample rate; the dump loops forever from its loop position.
 #pragma once
 
-#include "cantabo_audiosource.h"
-#include "cantabo_file.h"
+#include "cantabo_chiptunesource.h"
 #include "cantabo_sidsound.h"
 #include "cantabo_tedchip.h"
 
@@ -60,35 +59,20 @@ public:
 	TedSidInstance &operator=(const TedSidInstance &) = delete;
 };
 
-class TedSid : public AudioSource
+class TedSid : public ChiptuneSource
 {
 public:
-	uint32_t mLoopPosition = 0; // bytes, even, inside the data
-	uint32_t mDataLength = 0;   // bytes, even; 0 while nothing is loaded
-	uint16_t *mDump = nullptr;  // owned
-	int mModel = 0;             // SID model 0 to 3
+	int mModel = 0; // SID model 0 to 3
 
+	// The loaders (ChiptuneSource) take dumps for these chips whose loop position lies inside the
+	// data and whose looped part lets time pass; a failed load leaves no dump (voices then play
+	// silence).
 	TedSid();
-	// Stops the voices, then frees the dump.
 	~TedSid() override;
 	AudioSourceInstance *makeInstance() override;
 
-	// Every load stops this source's voices and drops the old dump first; a failed load leaves no
-	// dump (voices then play silence).
-	// INVALID_PARAMETER for a null name; the open error when the file cannot be opened.
-	result load(const char *aFilename);
-	// INVALID_PARAMETER for null memory or a zero length. With aCopy the block is copied; otherwise
-	// a block handed over with aTakeOwnership is freed before the call returns, whatever the result.
-	result loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy = false, bool aTakeOwnership = true);
-	// FILE_LOAD_FAILED for anything but a well-formed dump for these chips (see cantabo_chiptune.h),
-	// and also for a loop position outside the data or a looped part without a wait, which would
-	// never let time pass. The file stays the caller's.
-	result loadFile(File *aFile);
-
-	TedSid(const TedSid &) = delete;
-	TedSid &operator=(const TedSid &) = delete;
-
-private:
-	void freeDump_internal();
+protected:
+	bool acceptsHeader_internal(const ChiptuneHeader &aHeader) const override;
+	bool takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition) override;
 };
 } // namespace Cantabo
