@@ -11,14 +11,6 @@ constexpr unsigned int FIRST_CHIP_REGISTER_MASK = 0x7F; // bits 14..8 of a first
 constexpr unsigned int SECOND_CHIP_REGISTER_MASK = 0x0F; // bits 11..8 of a second-chip write
 constexpr unsigned int SECOND_CHIP_INFO = 0x10;
 constexpr unsigned int LAST_INFO_REGISTER = 13;
-
-bool isAyKind(uint8_t aKind)
-{
-	for (uint8_t kind : AY_KINDS)
-		if (aKind == kind)
-			return true;
-	return false;
-}
 } // namespace
 
 AyPlayer::AyPlayer(AyInstance *aInstance, int aType, uint32_t aClock, uint32_t aTickRate)
@@ -162,7 +154,7 @@ bool Ay::acceptsHeader_internal(const ChiptuneHeader &aHeader) const
 {
 	const uint32_t tickRate = aHeader.mField20;
 	const uint32_t clock = aHeader.mField24;
-	return isAyKind(aHeader.mKind) && ayTicksPerFill(tickRate) != 0 && clock >= AY_LOWEST_CLOCK &&
+	return chiptuneKindIn(aHeader.mKind, AY_KINDS) && ayTicksPerFill(tickRate) != 0 && clock >= AY_LOWEST_CLOCK &&
 		clock <= AY_HIGHEST_CLOCK;
 }
 

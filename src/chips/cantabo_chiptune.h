@@ -37,6 +37,15 @@ struct ChiptuneDump
 	uint32_t mLoopPosition = 0;   // bytes, as the header gives it (not checked)
 };
 
+// True when aKind is one of the header kind bytes aKinds.
+template <unsigned int N> bool chiptuneKindIn(uint8_t aKind, const uint8_t (&aKinds)[N])
+{
+	for (uint8_t kind : aKinds)
+		if (aKind == kind)
+			return true;
+	return false;
+}
+
 // Reads and checks the header: FILE_LOAD_FAILED for a file shorter than CHIPTUNE_SHORTEST_FILE or a
 // wrong signature. The kind byte is left for the caller to check.
 result readChiptuneHeader(File &aFile, ChiptuneHeader &aHeader);

@@ -10,14 +10,6 @@ namespace
 constexpr uint8_t FLAG_SID_MODEL_MASK = 0x30; // bits 4 and 5 of the flags byte
 constexpr unsigned int FLAG_SID_MODEL_SHIFT = 4;
 
-bool isTedSidKind(uint8_t aKind)
-{
-	for (uint8_t kind : TEDSID_KINDS)
-		if (aKind == kind)
-			return true;
-	return false;
-}
-
 bool isWait(uint16_t aWord)
 {
 	return (aWord & TEDSID_WAIT_FLAG) != 0;
@@ -142,7 +134,7 @@ AudioSourceInstance *TedSid::makeInstance()
 
 bool TedSid::acceptsHeader_internal(const ChiptuneHeader &aHeader) const
 {
-	return isTedSidKind(aHeader.mKind);
+	return chiptuneKindIn(aHeader.mKind, TEDSID_KINDS);
 }
 
 bool TedSid::takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition)
