@@ -48,7 +48,7 @@ void AyPlayer::fill()
 			mWaitLeft -= (uint32_t)part;
 			continue;
 		}
-		if (!voice.mDump || position + 2 > voice.mDataLength)
+		if (!voice.mDump || position + 2 > voice.mDataBytes)
 			break;
 		const uint16_t word = voice.mDump[position / 2];
 		position += 2;
@@ -65,12 +65,12 @@ void AyPlayer::fill()
 	}
 	for (AyChip &chip : mChip)
 		chip.endFrame(frame);
-	mDumpTime += frame;
+	mDumpTicks += frame;
 	mWordsRead += words;
 }
 
 AyInstance::AyInstance(Ay *aParent)
-	: mParent(aParent), mDump(aParent->mDump), mDataLength(aParent->mDataLength), mPlayer(nullptr)
+	: mParent(aParent), mDump(aParent->mDump), mDataBytes(aParent->mDataBytes), mPlayer(nullptr)
 {
 	mPlayer = new (std::nothrow) AyPlayer(this, aParent->mChipType, aParent->mClock, aParent->mTickRate);
 }
@@ -82,7 +82,7 @@ AyInstance::~AyInstance()
 
 bool AyInstance::dumpRead() const
 {
-	return mReadPosition + 2 > mDataLength && mPlayer->mWaitLeft == 0;
+	return mReadPosition + 2 > mDataBytes && mPlayer->mWaitLeft == 0;
 }
 
 unsigned int AyInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)

@@ -48,7 +48,7 @@ public:
 	AyInstance *mInstance;
 	SampleRing mRing;
 	AyChip mChip[AY_CHIPS];
-	uint64_t mDumpTime = 0;   // dump ticks played so far
+	uint64_t mDumpTicks = 0;   // dump ticks played so far
 	uint32_t mTickRate;
 	uint64_t mTicksPerFill;
 	uint32_t mWaitLeft = 0;   // dump ticks of the last wait word still to come
@@ -69,7 +69,7 @@ public:
 	// The dump as it was when the voice started: a load stops the voices before it frees the dump,
 	// so the voice never reads the source while the caller changes it.
 	const uint16_t *mDump;
-	uint32_t mDataLength; // bytes
+	uint32_t mDataBytes; // bytes
 	AyPlayer *mPlayer;
 	uint32_t mReadPosition = 0; // bytes
 

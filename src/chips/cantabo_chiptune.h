@@ -18,13 +18,13 @@ constexpr unsigned int CHIPTUNE_NEAR_DISTANCES = 128; // offset bytes below this
 
 struct ChiptuneHeader
 {
-	uint16_t mDataOffset = 0;     // where the words (or the first packed block) begin
+	uint16_t mDataOffsetBytes = 0;     // where the words (or the first packed block) begin
 	uint8_t mKind = 0;            // which chips the dump is for
 	uint8_t mFlags = 0;
 	uint16_t mBlocks = 0;
 	uint16_t mLastBlockBytes = 0;
 	uint16_t mLoopBlock = 0;
-	uint16_t mLoopOffset = 0;
+	uint16_t mLoopOffsetBytes = 0;
 	uint32_t mField20 = 0;        // player-specific header values
 	uint32_t mField24 = 0;
 };

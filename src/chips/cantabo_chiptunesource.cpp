@@ -12,7 +12,7 @@ void ChiptuneSource::freeDump_internal()
 {
 	delete[] mDump;
 	mDump = nullptr;
-	mDataLength = 0;
+	mDataBytes = 0;
 	mLoopPosition = 0;
 }
 
@@ -50,7 +50,7 @@ result ChiptuneSource::loadFile(File *aFile)
 		return FILE_LOAD_FAILED;
 	}
 	mDump = dump.mWords;
-	mDataLength = dump.mDataBytes;
+	mDataBytes = dump.mDataBytes;
 	mLoopPosition = loop;
 	return NO_ERROR;
 }

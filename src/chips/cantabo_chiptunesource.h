@@ -13,7 +13,7 @@ class ChiptuneSource : public AudioSource
 {
 public:
 	uint32_t mLoopPosition = 0; // bytes
-	uint32_t mDataLength = 0;   // bytes, even; 0 while nothing is loaded
+	uint32_t mDataBytes = 0;   // bytes, even; 0 while nothing is loaded
 	uint16_t *mDump = nullptr;  // owned
 
 	ChiptuneSource() = default;

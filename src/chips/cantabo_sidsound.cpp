@@ -22,7 +22,7 @@ int exponentialPeriod(int aCounter)
 {
 	for (const SidExponentialRange &range : SID_EXPONENTIAL_PERIODS)
 		if (aCounter <= range.mLastCounter)
-			return range.mPeriod;
+			return range.mRatePeriods;
 	return 1;
 }
 

@@ -74,7 +74,7 @@ constexpr unsigned int sidRatePosition(unsigned int aState)
 struct SidExponentialRange
 {
 	uint8_t mLastCounter; // the range ends at this counter value
-	uint8_t mPeriod;
+	uint8_t mRatePeriods; // rate counter periods per envelope step
 };
 constexpr SidExponentialRange SID_EXPONENTIAL_PERIODS[6] = {
 	{5, 30}, {13, 16}, {25, 8}, {53, 4}, {92, 2}, {255, 1}};

@@ -17,7 +17,7 @@ bool isWait(uint16_t aWord)
 } // namespace
 
 TedSidInstance::TedSidInstance(TedSid *aParent)
-	: mParent(aParent), mDump(aParent->mDump), mDataLength(aParent->mDataLength),
+	: mParent(aParent), mDump(aParent->mDump), mDataBytes(aParent->mDataBytes),
 	  mLoopPosition(aParent->mLoopPosition), mSid(nullptr), mTed(nullptr)
 {
 	mSid = new (std::nothrow) SIDsound(aParent->mModel, 0);
@@ -38,17 +38,17 @@ TedSidInstance::~TedSidInstance()
 
 void TedSidInstance::tick()
 {
-	if (!mDump || mDataLength < 2)
+	if (!mDump || mDataBytes < 2)
 		return;
 	while (mWaitCounter <= 0 && mWordCredit > 0)
 	{
 		mWordCredit--;
 		mWordsRead++;
-		if (mReadPosition + 2 > mDataLength)
+		if (mReadPosition + 2 > mDataBytes)
 			mReadPosition = mLoopPosition;
 		const uint16_t word = mDump[mReadPosition / 2];
 		mReadPosition += 2;
-		if (mReadPosition + 2 > mDataLength)
+		if (mReadPosition + 2 > mDataBytes)
 			mReadPosition = mLoopPosition;
 		if (isWait(word))
 		{

@@ -35,7 +35,7 @@ public:
 	// The dump as it was when the voice started: a load stops the voices before it frees the dump,
 	// so the voice never reads the source while the caller changes it.
 	const uint16_t *mDump;
-	uint32_t mDataLength; // bytes
+	uint32_t mDataBytes; // bytes
 	uint32_t mLoopPosition; // bytes
 	SIDsound *mSid;
 	TedChip *mTed;

@@ -303,8 +303,8 @@ void SfxrInstance::resetSynthesis(bool aRestart)
 	mPeriodSteps = 100.0 / (std::pow((double)p.baseFrequency, 2.0) + 0.001);
 	// A looping voice that starts over inside a sample runs its steps on this period.
 	mWholePeriodSteps = toIntSaturated(mPeriodSteps);
-	if (mWholePeriodSteps < SFXR_MIN_PERIOD)
-		mWholePeriodSteps = SFXR_MIN_PERIOD;
+	if (mWholePeriodSteps < SFXR_MIN_PERIOD_STEPS)
+		mWholePeriodSteps = SFXR_MIN_PERIOD_STEPS;
 	mLongestPeriodSteps = 100.0 / (std::pow((double)p.frequencyLimit, 2.0) + 0.001);
 	mSlide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
 	mSlideChange = -std::pow((double)p.frequencyDeltaRamp, 3.0) * 0.000001;
@@ -400,7 +400,7 @@ template <int W> float SfxrInstance::oscillate_internal()
 			else if (W == SFXR_SAWTOOTH)
 				sample = 1.0f - fp * 2.0f;
 			else if (W == SFXR_NOISE)
-				sample = mNoise[(int64_t)phase * SFXR_NOISE_LENGTH / period];
+				sample = mNoise[(int64_t)phase * SFXR_NOISE_VALUES / period];
 		}
 		const float before = position;
 		if (lowPass)
@@ -420,8 +420,8 @@ template <int W> float SfxrInstance::oscillate_internal()
 		highPass -= highPass * highPassCutoff;
 		sample = highPass;
 		mPhaserRing[write] = sample;
-		sample += delay == 0 ? sample : mPhaserRing[(write - delay) & (SFXR_PHASER_LENGTH - 1)];
-		write = (write + 1) & (SFXR_PHASER_LENGTH - 1);
+		sample += delay == 0 ? sample : mPhaserRing[(write - delay) & (SFXR_PHASER_STEPS - 1)];
+		write = (write + 1) & (SFXR_PHASER_STEPS - 1);
 		sum += sample * volume;
 	}
 	mPhaseSteps = phase;
@@ -509,8 +509,8 @@ void SfxrInstance::stepVibrato_internal()
 		period = (float)mPeriodSteps;
 	}
 	mWholePeriodSteps = toIntSaturated(period);
-	if (mWholePeriodSteps < SFXR_MIN_PERIOD)
-		mWholePeriodSteps = SFXR_MIN_PERIOD;
+	if (mWholePeriodSteps < SFXR_MIN_PERIOD_STEPS)
+		mWholePeriodSteps = SFXR_MIN_PERIOD_STEPS;
 }
 
 bool SfxrInstance::stepEnvelope_internal()
@@ -548,8 +548,8 @@ void SfxrInstance::stepPhaser_internal()
 {
 	mPhaserOffsetSteps += mPhaserOffsetChange;
 	mPhaserDelaySteps = std::abs(toIntSaturated(mPhaserOffsetSteps));
-	if (mPhaserDelaySteps > (int)SFXR_PHASER_LENGTH - 1)
-		mPhaserDelaySteps = (int)SFXR_PHASER_LENGTH - 1;
+	if (mPhaserDelaySteps > (int)SFXR_PHASER_STEPS - 1)
+		mPhaserDelaySteps = (int)SFXR_PHASER_STEPS - 1;
 }
 
 void SfxrInstance::stepHighPassCutoff_internal()

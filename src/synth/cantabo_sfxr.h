@@ -14,9 +14,9 @@ constexpr float SFXR_SAMPLERATE = 44100.0f;
 constexpr unsigned int SFXR_PRESET_COUNT = 7;
 constexpr uint32_t SFXR_INSTANCE_SEED = 0x792352; // every instance's noise starts here
 constexpr unsigned int SFXR_SUPERSAMPLES = 8;     // oscillator steps per output sample
-constexpr unsigned int SFXR_PHASER_LENGTH = 1024; // phaser ring, a power of two
-constexpr unsigned int SFXR_NOISE_LENGTH = 32;    // noise values per oscillator period
-constexpr int SFXR_MIN_PERIOD = 8;                // shortest oscillator period in steps
+constexpr unsigned int SFXR_PHASER_STEPS = 1024; // phaser ring, a power of two
+constexpr unsigned int SFXR_NOISE_VALUES = 32;    // noise values per oscillator period
+constexpr int SFXR_MIN_PERIOD_STEPS = 8;                // shortest oscillator period in steps
 constexpr float SFXR_FILE_SOUND_VOLUME = 0.5f;    // sound volume of files that do not carry one
 // Parameter file versions read: 100 is the first, 101 adds the slide change and the arpeggio,
 // 102 the sound volume.
@@ -121,7 +121,7 @@ public:
 	double mLongestPeriodSteps = 0;           // the frequency limit's period
 	double mSlide = 0;                        // period factor per sample
 	double mSlideChange = 0;                  // added to the slide per sample
-	int mWholePeriodSteps = SFXR_MIN_PERIOD;  // the period with vibrato, as the steps use it
+	int mWholePeriodSteps = SFXR_MIN_PERIOD_STEPS;  // the period with vibrato, as the steps use it
 	float mSquareDuty = 0;                    // part of the period the square is high
 	float mDutySlide = 0;                     // per sample
 
@@ -135,10 +135,10 @@ public:
 	float mPhaserOffsetSteps = 0;             // the delay, sliding
 	float mPhaserOffsetChange = 0;            // per sample
 	int mPhaserDelaySteps = 0;                // the delay as the ring uses it, 0 to 1023
-	float mPhaserRing[SFXR_PHASER_LENGTH];
+	float mPhaserRing[SFXR_PHASER_STEPS];
 	int mPhaserWrite = 0;                     // ring index of the next step
 
-	float mNoise[SFXR_NOISE_LENGTH];          // the noise shape's values over one period
+	float mNoise[SFXR_NOISE_VALUES];          // the noise shape's values over one period
 
 	// Low-pass: a damped spring whose position follows the oscillator.
 	float mLowPassPosition = 0;

@@ -139,7 +139,7 @@ TEST(TedSid, PackedDumpsUnpackToTheStoredWords)
 	const std::vector<uint8_t> file = makeDump(header, words);
 	ASSERT_LT(file.size(), words.size() * 2) << "the fixture should really be packed";
 	ASSERT_EQ(loadDump(packed, file), NO_ERROR);
-	ASSERT_EQ(packed.mDataLength, words.size() * 2);
+	ASSERT_EQ(packed.mDataBytes, words.size() * 2);
 	EXPECT_EQ(packed.mModel, 2);
 	EXPECT_EQ(stored.mModel, 0);
 	for (size_t w = 0; w < words.size(); w++)
@@ -187,7 +187,7 @@ TEST(TedSid, APackedBlockEndsAfterTheOneThatClosesItsEndCode)
 		put16(file, 14, 8);
 		TedSid source;
 		ASSERT_EQ(loadDump(source, file), NO_ERROR);
-		ASSERT_EQ(source.mDataLength, data.size());
+		ASSERT_EQ(source.mDataBytes, data.size());
 		for (size_t w = 0; w < words.size(); w++)
 			ASSERT_EQ(source.mDump[w], words[w]) << "word " << w;
 	}
@@ -307,7 +307,7 @@ TEST(TedSid, BrokenFilesAreRefusedAndLeaveNoDump)
 		ASSERT_EQ(loadDump(source, makeDump(stored, good)), NO_ERROR);
 		EXPECT_EQ(loadDump(source, c.mFile), FILE_LOAD_FAILED) << c.mName;
 		EXPECT_EQ(source.mDump, nullptr) << c.mName;
-		EXPECT_EQ(source.mDataLength, 0u) << c.mName;
+		EXPECT_EQ(source.mDataBytes, 0u) << c.mName;
 		// A voice of the emptied source plays silence.
 		const std::vector<float> out = render(source, 600);
 		ASSERT_EQ(out.size(), 600u);

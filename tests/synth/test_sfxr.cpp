@@ -248,7 +248,7 @@ TEST(Sfxr, ThePeriodIsSetUpInDoublePrecision)
 		SfxrInstance voice(&sfxr);
 		EXPECT_EQ(voice.mPeriodSteps, period);
 		EXPECT_EQ(voice.mLongestPeriodSteps, maxPeriod);
-		EXPECT_EQ(voice.mWholePeriodSteps, std::max((int)period, SFXR_MIN_PERIOD));
+		EXPECT_EQ(voice.mWholePeriodSteps, std::max((int)period, SFXR_MIN_PERIOD_STEPS));
 		// The slide carries the period on from there, sample by sample.
 		const unsigned int samples = 200;
 		double slide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
