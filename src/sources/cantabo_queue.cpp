@@ -22,9 +22,16 @@ QueueInstance::QueueInstance(Queue *aParent) : mParent(aParent)
 
 QueueInstance::~QueueInstance()
 {
-	// Runs under the audio mutex wherever the engine ends a voice.
+	if (mRetired)
+		return;
 	if (mParent->mEngine)
 		mParent->mEngine->assertAudioMutexHeld_internal();
+	retired_internal();
+}
+
+void QueueInstance::retired_internal()
+{
+	mRetired = true;
 	if (mParent->mLiveInstance == this)
 	{
 		mParent->clearRing_internal();

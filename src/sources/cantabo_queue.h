@@ -58,9 +58,14 @@ class QueueInstance : public AudioSourceInstance
 public:
 	Queue *mParent;
 
+	bool mRetired = false; // retired_internal has run
+
 	explicit QueueInstance(Queue *aParent);
-	// Ending the queue's voice releases whatever is still queued and forgets the voice.
-	~QueueInstance() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
+	// Under the audio mutex, as the queue's voice leaves its slot: releases whatever is still queued
+	// and forgets the voice.
+	void retired_internal() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
+	// An instance that never became a voice is destroyed under the mutex and does the same then.
+	~QueueInstance() override;
 	// Plays the queued sources one after another inside the block. A queued source that delivers
 	// nothing without having finished ends the block early; it is asked again at the next one.
 	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override

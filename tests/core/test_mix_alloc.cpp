@@ -15,6 +15,7 @@
 #include "cantabo_every_filter.h"
 #include "cantabo_ay.h"
 #include "cantabo_monotone.h"
+#include "cantabo_monotone_fixture.h"
 #include "cantabo_tedsid.h"
 #include "cantabo_chipsound.h"
 
@@ -262,6 +263,45 @@ TEST_F(MixNoAlloc, EveryFilterAllocatesNothingAfterItsFirstBlock)
 		ASSERT_TRUE(std::isfinite(v));
 }
 
+// The filters' memory (delay lines, windows, spectral rings) is made where the instances are made, on
+// the caller's thread: not even the first block allocates, for a voice's filters, a bus's filters set
+// while it plays, and the global filters set before and after the engine was started.
+TEST(MixNoAllocFirstBlock, EveryFilterAllocatesNothingEvenInItsFirstBlock)
+{
+	Cantabo::Cantabo engine;
+	auto early = CantaboTest::makeEveryFilter();
+	for (unsigned int i = 0; i < 2; i++)
+		engine.setGlobalFilter(i, early[i + 1].mFilter.get()); // echo and lofi: no rate is known yet
+	CantaboTest::initOffline(engine, 44100, 2048, 2);
+	Cantabo::Bus bus;
+	const handle busVoice = engine.play(bus);
+	ASSERT_NE(busVoice, 0u);
+	auto filters = CantaboTest::makeEveryFilter(&engine, busVoice);
+	std::vector<std::unique_ptr<TestSource>> sounds;
+	for (size_t i = 0; i < filters.size(); i++)
+	{
+		sounds.emplace_back(new TestSource(smooth, 0, 1 + (unsigned int)(i % 2), 22050.0f + 1000.0f * (float)i));
+		sounds.back()->setFilter((unsigned int)i % Cantabo::FILTERS_PER_STREAM, filters[i].mFilter.get());
+		ASSERT_NE(engine.play(*sounds.back(), 0.5f), 0u);
+		ASSERT_NE(bus.play(*sounds.back(), 0.5f), 0u);
+	}
+	for (unsigned int i = 2; i < Cantabo::FILTERS_PER_STREAM; i++)
+		engine.setGlobalFilter(i, filters[i].mFilter.get());
+	bus.setFilter(0, filters[4].mFilter.get()); // the DC removal
+	bus.setFilter(1, filters[11].mFilter.get()); // the spectral filter
+
+	std::vector<float> out(2048 * 2);
+	HeapCounter::start();
+	for (int block = 0; block < 4; block++)
+		engine.mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	for (float v : out)
+		ASSERT_TRUE(std::isfinite(v));
+	engine.stopAll();
+	engine.setGlobalFilter(0, nullptr);
+	engine.setGlobalFilter(1, nullptr);
+}
+
 // The chip players (SID and TED chips, two AY chips, the Monotone tracker) make their sound without
 // allocating, through long waits, loops and ring refills.
 TEST_F(MixNoAlloc, ChipPlayersAllocateNothing)
@@ -277,17 +317,7 @@ TEST_F(MixNoAlloc, ChipPlayersAllocateNothing)
 	ayHeader.mField24 = 1773400;
 	const std::vector<uint8_t> ay = ChipTest::makeDump(ayHeader, {0x0064, 0x0736, 0x080F, 0x0910, 0x0B40, 0x0D0E,
 		0x1000 | 0x0050, 0x1000 | 0x0A0C, 0x1000 | 0x0738, 0x8000 | 200});
-	std::vector<uint8_t> song = {0x08, 'M', 'O', 'N', 'O', 'T', 'O', 'N', 'E'};
-	song.resize(9 + 82, 0);
-	song.insert(song.end(), {1, 1, 2, 2});
-	std::vector<uint8_t> orders(256, 255);
-	orders[0] = 0;
-	song.insert(song.end(), orders.begin(), orders.end());
-	for (unsigned int c = 0; c < 64 * 2; c++)
-	{
-		const unsigned int cell = c % 6 == 0 ? (40 + c % 20) << 9 | (c % 5) << 6 | 9 : 0;
-		song.insert(song.end(), {(uint8_t)(cell & 0xFF), (uint8_t)(cell >> 8)});
-	}
+	const std::vector<uint8_t> song = CantaboTest::monotoneSong();
 	Cantabo::TedSid tedSid;
 	Cantabo::Ay chips;
 	Cantabo::Monotone tracker;
