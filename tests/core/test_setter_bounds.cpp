@@ -17,6 +17,7 @@
 #include "cantabo_wavstream.h"
 #include "cantabo_chipsound.h"
 #include "cantabo_mod_fixture.h"
+#include "cantabo_monotone_fixture.h"
 #include "cantabo_temp_dir.h"
 #include "cantabo_test_engine.h"
 #include "cantabo_wav_fixture.h"
@@ -111,7 +112,12 @@ std::vector<SourceKind> everySourceKind(const std::string &aWavPath)
 		a->loadMem(f.data(), (unsigned int)f.size(), true, false);
 		return std::unique_ptr<AudioSource>(std::move(a));
 	}});
-	kinds.push_back({"Monotone", [] { return std::unique_ptr<AudioSource>(std::make_unique<Monotone>()); }});
+	kinds.push_back({"Monotone", [] {
+		auto m = std::make_unique<Monotone>();
+		const std::vector<uint8_t> song = CantaboTest::monotoneSong();
+		EXPECT_EQ(m->loadMem(song.data(), (unsigned int)song.size(), true, false), NO_ERROR);
+		return std::unique_ptr<AudioSource>(std::move(m));
+	}});
 	kinds.push_back({"Openmpt", [] {
 		auto o = std::make_unique<Openmpt>();
 		const std::vector<unsigned char> m = ModFixture::makeModule();
