@@ -352,10 +352,15 @@ TEST(Ay, BrokenFilesAreRefused)
 		EXPECT_EQ(voice->getAudio(block, 512, 512), 0u) << c.mName;
 		EXPECT_TRUE(voice->hasFinished()) << c.mName;
 	}
-	// The lowest tick rate and clock that are taken, with a dump that never waits.
+	// The lowest tick rate and the lowest and highest clocks that are taken, with a dump that never
+	// waits.
+	for (uint32_t clock : {AY_LOWEST_CLOCK, AY_HIGHEST_CLOCK})
+	{
+		Ay source;
+		EXPECT_EQ(loadDump(source, makeDump(ayHeader(false, 11, clock), {reg(8, 15), reg(9, 15)})), NO_ERROR);
+		EXPECT_EQ(render(source, 1000).size(), 0u);
+	}
 	Ay source;
-	EXPECT_EQ(loadDump(source, makeDump(ayHeader(false, 11, 352800), {reg(8, 15), reg(9, 15)})), NO_ERROR);
-	EXPECT_EQ(render(source, 1000).size(), 0u);
 	EXPECT_EQ(source.loadFile(nullptr), INVALID_PARAMETER);
 	EXPECT_EQ(source.load(nullptr), INVALID_PARAMETER);
 }
@@ -363,7 +368,7 @@ TEST(Ay, BrokenFilesAreRefused)
 TEST(Ay, LongWaitsAndLongPlayStayInTime)
 {
 	// A wait of 32767 ticks at 50 per second is 655 s of sound: played out fill by fill, it stays on
-	// time to the sample (at the lowest clock taken, one chip tick per output sample, to keep it quick).
+	// time to the sample (at 352800 Hz, one chip tick per output sample, to keep it quick).
 	Ay source;
 	ASSERT_EQ(loadDump(source, makeDump(ayHeader(false, 50, 352800), {reg(0, 100), reg(7, 0x3E), reg(8, 15),
 											 WAIT | 0x7FFF, reg(8, 0), WAIT | 1})),
