@@ -433,7 +433,7 @@ template <int W> float SfxrInstance::oscillate_internal()
 	return sum;
 }
 
-float SfxrInstance::oversample_internal()
+inline float SfxrInstance::oversample_internal()
 {
 	// The oscillator's shape is chosen once per sample, not once per step.
 	switch (mParams.waveType)
@@ -465,7 +465,7 @@ bool SfxrInstance::endOfSound_internal()
 }
 
 // Without a repeat or a pending jump their counters would only grow: they are left alone.
-void SfxrInstance::stepRepeat_internal()
+inline void SfxrInstance::stepRepeat_internal()
 {
 	if (mRepeatIntervalSamples != 0 && ++mRepeatSamples >= mRepeatIntervalSamples)
 	{
@@ -474,7 +474,7 @@ void SfxrInstance::stepRepeat_internal()
 	}
 }
 
-void SfxrInstance::stepArpeggio_internal()
+inline void SfxrInstance::stepArpeggio_internal()
 {
 	if (mArpeggioIntervalSamples != 0 && ++mArpeggioSamples >= mArpeggioIntervalSamples)
 	{
@@ -483,7 +483,7 @@ void SfxrInstance::stepArpeggio_internal()
 	}
 }
 
-bool SfxrInstance::stepSlide_internal()
+inline bool SfxrInstance::stepSlide_internal()
 {
 	mSlide += mSlideChange;
 	mPeriodSteps *= mSlide;
@@ -496,7 +496,7 @@ bool SfxrInstance::stepSlide_internal()
 	return true;
 }
 
-void SfxrInstance::stepVibrato_internal()
+inline void SfxrInstance::stepVibrato_internal()
 {
 	float period;
 	if (mVibratoDepth > 0)
@@ -513,7 +513,7 @@ void SfxrInstance::stepVibrato_internal()
 		mWholePeriodSteps = SFXR_MIN_PERIOD_STEPS;
 }
 
-bool SfxrInstance::stepEnvelope_internal()
+inline bool SfxrInstance::stepEnvelope_internal()
 {
 	// The time steps by one and the stage ends once it has passed the stage's length; tested
 	// before the step so that a stage of the longest length cannot overflow the count.
@@ -544,7 +544,7 @@ bool SfxrInstance::stepEnvelope_internal()
 	return true;
 }
 
-void SfxrInstance::stepPhaser_internal()
+inline void SfxrInstance::stepPhaser_internal()
 {
 	mPhaserOffsetSteps += mPhaserOffsetChange;
 	mPhaserDelaySteps = std::abs(toIntSaturated(mPhaserOffsetSteps));
@@ -552,7 +552,7 @@ void SfxrInstance::stepPhaser_internal()
 		mPhaserDelaySteps = (int)SFXR_PHASER_STEPS - 1;
 }
 
-void SfxrInstance::stepHighPassCutoff_internal()
+inline void SfxrInstance::stepHighPassCutoff_internal()
 {
 	if (mHighPassCutoffRamp != 0)
 		mHighPassCutoff = clampSafe(mHighPassCutoff * mHighPassCutoffRamp, 0.00001f, 0.1f);
