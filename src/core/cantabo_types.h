@@ -87,6 +87,18 @@ constexpr unsigned int FIXPOINT_FRAC_BITS = 20;    // fraction bits of a source 
 constexpr unsigned int FIXPOINT_FRAC_MUL = 1u << FIXPOINT_FRAC_BITS;
 constexpr unsigned int FIXPOINT_FRAC_MASK = FIXPOINT_FRAC_MUL - 1;
 constexpr float MAX_RESAMPLE_STEP = 4096.0f;       // largest voice/output rate ratio that is resampled
+// Largest magnitude of a voice's overall volume and of each of its channel gains (80 dB): louder
+// than any sound needs, and small enough that the two multiplied, on every voice of a mix, stay far
+// inside the float range (a product that overflowed would turn a silent sample into not-a-number
+// and erase every voice mixed with it).
+constexpr float VOICE_GAIN_LIMIT = 1e4f;
+// aGain bounded to +-VOICE_GAIN_LIMIT, not-a-number to 0.
+inline float boundedVoiceGain(float aGain)
+{
+	if (!(aGain == aGain))
+		return 0;
+	return aGain > VOICE_GAIN_LIMIT ? VOICE_GAIN_LIMIT : (aGain < -VOICE_GAIN_LIMIT ? -VOICE_GAIN_LIMIT : aGain);
+}
 constexpr unsigned int MIN_WORK_FRAMES = 4096;     // the work buffers hold at least this many frames per channel
 constexpr unsigned int DEFAULT_SAMPLERATE = 44100;
 constexpr unsigned int DEFAULT_BUFFER_FRAMES = 2048;
