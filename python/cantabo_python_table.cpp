@@ -3,11 +3,14 @@
 // parameter names and types:
 //   cantabo_python_table OUTPUT
 // Every entry keeps the C types as text; the module's runtime (cantabo/_binding.py) turns them into
-// ctypes declarations and argument checks.
+// ctypes declarations and argument checks. Each function's documentation comes from the
+// documentation table beside the declaration table and becomes its docstring.
+#include "cantabo_flat_docs.h"
 #include "cantabo_flat_table.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,10 +35,11 @@ struct Object
 {
 	const char *mName;
 	const char *mKind;
+	Cantabo::Flat::Kind mKindId;
 };
 
 constexpr Object OBJECTS[] = {
-#define CANTABO_PYTHON_OBJECT(ARG, X, KIND) {#X, #KIND},
+#define CANTABO_PYTHON_OBJECT(ARG, X, KIND) {#X, #KIND, Cantabo::Flat::Kind::KIND},
 	CANTABO_FLAT_OBJECTS(CANTABO_PYTHON_OBJECT, _)
 #undef CANTABO_PYTHON_OBJECT
 };
@@ -113,6 +117,40 @@ bool parseParameters(const std::string &aList, std::vector<Parameter> &aOut)
 	}
 	return true;
 }
+
+const Object *findObject(const char *aName)
+{
+	for (const Object &object : OBJECTS)
+		if (strcmp(object.mName, aName) == 0)
+			return &object;
+	return nullptr;
+}
+
+// The documentation of one function: its summary, each parameter, the result and the thread rule.
+std::string docstring(const Function &aFunction, const std::vector<Parameter> &aParameters)
+{
+	using namespace Cantabo::Flat;
+	const Object *object = findObject(aFunction.mObject);
+	const FunctionDoc *doc = object ? findFunctionDoc(aFunction.mObject, object->mKindId, aFunction.mName) : nullptr;
+	if (!doc)
+		return std::string();
+	std::string text = forObject(doc->mSummary, aFunction.mObject);
+	std::string parameters;
+	for (const Parameter &parameter : aParameters)
+	{
+		if (&parameter == &aParameters.front())
+			continue; // the object itself: self in Python
+		const std::string about = parameterText(*doc, aFunction.mObject, parameter.mName.c_str());
+		if (!about.empty())
+			parameters += "\n  " + parameter.mName + " " + about;
+	}
+	if (!parameters.empty())
+		text += "\n\nParameters:" + parameters;
+	if (*doc->mResult)
+		text += "\n\nResult: " + forObject(doc->mResult, aFunction.mObject);
+	text += "\n\nThreads: " + std::string(threadText(doc->mThread));
+	return text;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,7 +165,8 @@ int main(int argc, char **argv)
 	for (const Object &object : OBJECTS)
 		out += "    (" + pythonString(object.mName) + ", " + pythonString(object.mKind) + "),\n";
 	out += ")\n\n";
-	out += "# (object, function, result type, call kind, ((parameter type, parameter name), ...)).\nFUNCTIONS = (\n";
+	out += "# (object, function, result type, call kind, ((parameter type, parameter name), ...), documentation).\n"
+		   "FUNCTIONS = (\n";
 	for (const Function &function : FUNCTIONS)
 	{
 		std::vector<Parameter> parameters;
@@ -141,9 +180,13 @@ int main(int argc, char **argv)
 			pythonString(tidy(function.mResult)) + ", " + pythonString(function.mCall) + ", (";
 		for (const Parameter &parameter : parameters)
 			out += "(" + pythonString(parameter.mType) + ", " + pythonString(parameter.mName) + "), ";
-		out += ")),\n";
+		out += "),\n        " + pythonString(docstring(function, parameters)) + "),\n";
 	}
-	out += ")\n";
+	out += ")\n\n# The paragraph about each object.\nOBJECT_DOCS = {\n";
+	for (const Object &object : OBJECTS)
+		if (const char *text = Cantabo::Flat::objectText(object.mName))
+			out += "    " + pythonString(object.mName) + ": " + pythonString(text) + ",\n";
+	out += "}\n";
 
 	FILE *file = fopen(argv[1], "wb");
 	if (!file || fwrite(out.data(), 1, out.size(), file) != out.size() || fclose(file) != 0)

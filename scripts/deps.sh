@@ -23,6 +23,7 @@ pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
 sox
 valgrind
 libfftw3-dev
+python3 python3-pytest python3-numpy
 "
 case "$set_name" in
   console) packages=$CONSOLE_PACKAGES ;;

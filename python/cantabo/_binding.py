@@ -300,7 +300,7 @@ def block_ownership(functions, object_name, function_name, call, parameter_names
     return _COPIED
 
 
-_NAMES_OF = {(o, f): tuple(n for _, n in p) for o, f, _, _, p in _table.FUNCTIONS}
+_NAMES_OF = {(o, f): tuple(n for _, n in p) for o, f, _, _, p, _ in _table.FUNCTIONS}
 
 
 class _Function:
@@ -511,12 +511,9 @@ def _create_method(spec):
     return classmethod(create)
 
 
-_DOCS = {}
-
-
 def _docstring(spec):
     lines = [spec.declaration]
-    text = _DOCS.get((spec.object_name, spec.name))
+    text = spec.doc
     if text:
         lines += ["", text]
     notes = []
@@ -540,8 +537,8 @@ def _docstring(spec):
 
 def _make_classes():
     functions = {}
-    for object_name, name, result, call, parameters in _table.FUNCTIONS:
-        functions.setdefault(object_name, []).append(_Function(object_name, name, result, call, parameters, None))
+    for object_name, name, result, call, parameters, doc in _table.FUNCTIONS:
+        functions.setdefault(object_name, []).append(_Function(object_name, name, result, call, parameters, doc))
 
     class AudioSource(_Base):
         """Every audio source: what an engine, a bus or a queue plays."""
@@ -556,7 +553,7 @@ def _make_classes():
     made = {}
     for object_name, kind in _table.OBJECTS:
         namespace = {"_kind": kind, "_object_name": object_name, "__module__": "cantabo",
-                     "__doc__": "The %s object of the engine." % object_name}
+                     "__doc__": _table.OBJECT_DOCS.get(object_name, "The %s object of the engine." % object_name)}
         for spec in functions[object_name]:
             if spec.name == "create":
                 namespace["_c_create"] = staticmethod(spec.function)
