@@ -1,0 +1,25 @@
+# The example scripts run to their end on ALSA's null device.
+import os
+import subprocess
+import sys
+
+import pytest
+
+from conftest import sine_floats, wav_bytes
+
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "python")
+
+
+@pytest.mark.parametrize("script, arguments", [
+    ("play_file.py", ["{tone}"]),
+    ("orbit3d.py", ["0.2"]),
+    ("speak.py", ["Hi", "there."]),
+    ("filter_sweep.py", ["0.2"]),
+    ("effects.py", ["3"]),
+])
+def test_example_runs(tmp_path, script, arguments):
+    tone = tmp_path / "tone.wav"
+    tone.write_bytes(wav_bytes(sine_floats(440, 0.1)))
+    command = [sys.executable, os.path.join(EXAMPLES, script)] + [a.format(tone=tone) for a in arguments]
+    process = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    assert process.returncode == 0, process.stderr
