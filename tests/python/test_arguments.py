@@ -2,11 +2,14 @@
 # raise TypeError naming the function and the parameter, destroyed objects ValueError, values out of
 # the C type's range OverflowError; texts and file names may be str, bytes or paths.
 import array
+import os
 import pathlib
 
 import pytest
 
 import cantabo
+
+from conftest import run_script
 
 
 class Other:
@@ -99,3 +102,48 @@ def test_blocks_accept_every_bytes_like_object(block):
     assert abs(wav.getLength() - 32 / 44100) < 1e-9
     wav.loadRawWave(block)
     assert abs(wav.getLength() - 16 / 44100) < 1e-9
+
+
+def test_extreme_values_never_crash_the_interpreter():
+    # Every parameter of every function in turn gets the edge values of its type (the others
+    # ordinary ones), in a fresh interpreter whose last line names the call if it dies.
+    process = run_script("""
+        import inspect, sys
+        sys.path.insert(0, %r)
+        import cantabo, cantabo._table as table, cantabo._binding as binding
+        from test_table import ordinary_value
+        EDGES = {
+            "int": [0, -1, 2**31 - 1, -2**31, 1023, 4096],
+            "unsigned int": [0, 2**32 - 1, 2**31, 0xFFFFF000, 1024, 4096],
+            "unsigned char": [0, 255],
+            "float": [-1.0, float("nan"), float("inf"), float("-inf"), 1e30, -1e30, 1e-30],
+            "const char *": ["", "x" * 10000, "\\u00ff\\u0100"],
+            "const unsigned char *": [b"", b"\\xff" * 3, b"RIFF" + bytes(40)],
+        }
+        EDGES["double"] = EDGES["float"]
+        EDGES["char *"] = EDGES["const char *"]
+        EDGES["unsigned char *"] = EDGES["short *"] = EDGES["float *"] = EDGES["const unsigned char *"]
+        engine = cantabo.Cantabo()
+        engine.init()
+        for object_name, name, _, _, parameters, _ in table.FUNCTIONS:
+            if name in ("create", "destroy"):
+                continue
+            cls = getattr(cantabo, object_name)
+            types = dict((n, t) for t, n in parameters)
+            for varied in list(inspect.signature(getattr(cls, name)).parameters)[1:]:
+                for value in EDGES.get(types[varied], []):
+                    if name.startswith("mix") and value > 1 << 20:
+                        continue  # a buffer of gigabytes
+                    target = engine if object_name == "Cantabo" else cls()
+                    method = getattr(target, name)
+                    arguments = [value if p == varied else ordinary_value(types[p])
+                                 for p in inspect.signature(method).parameters]
+                    print(object_name, name, varied, repr(value)[:24], flush=True)
+                    try:
+                        method(*arguments)
+                    except (cantabo.Error, ValueError, OverflowError):
+                        pass
+        print("done")
+        """ % os.path.dirname(os.path.abspath(__file__)))
+    last = process.stdout.strip().splitlines()[-1:]
+    assert process.returncode == 0 and last == ["done"], (last, process.stderr[-2000:])
