@@ -8,7 +8,7 @@
 #include "cantabo_flat_docs.h"
 #include "cantabo_flat_table.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,58 +66,6 @@ std::string pythonString(const std::string &aText)
 	return out + "\"";
 }
 
-// Collapses runs of white space to one space and trims the ends.
-std::string tidy(const std::string &aText)
-{
-	std::string out;
-	for (char c : aText)
-	{
-		const bool space = c == ' ' || c == '\t' || c == '\n';
-		if (space && (out.empty() || out.back() == ' '))
-			continue;
-		out += space ? ' ' : c;
-	}
-	if (!out.empty() && out.back() == ' ')
-		out.pop_back();
-	return out;
-}
-
-struct Parameter
-{
-	std::string mType;
-	std::string mName;
-};
-
-// Splits "(T1 a1, T2 a2)" into types and names; the name is the last identifier of each part.
-bool parseParameters(const std::string &aList, std::vector<Parameter> &aOut)
-{
-	if (aList.size() < 2 || aList.front() != '(' || aList.back() != ')')
-		return false;
-	const std::string inner = aList.substr(1, aList.size() - 2);
-	size_t start = 0;
-	while (start <= inner.size())
-	{
-		size_t comma = inner.find(',', start);
-		if (comma == std::string::npos)
-			comma = inner.size();
-		const std::string part = tidy(inner.substr(start, comma - start));
-		start = comma + 1;
-		if (part.empty())
-		{
-			if (aOut.empty() && comma == inner.size())
-				break; // ()
-			return false;
-		}
-		size_t nameStart = part.size();
-		while (nameStart > 0 && (isalnum((unsigned char)part[nameStart - 1]) || part[nameStart - 1] == '_'))
-			--nameStart;
-		if (nameStart == 0 || nameStart == part.size())
-			return false;
-		aOut.push_back({tidy(part.substr(0, nameStart)), part.substr(nameStart)});
-	}
-	return true;
-}
-
 const Object *findObject(const char *aName)
 {
 	for (const Object &object : OBJECTS)
@@ -127,7 +75,7 @@ const Object *findObject(const char *aName)
 }
 
 // The documentation of one function: its summary, each parameter, the result and the thread rule.
-std::string docstring(const Function &aFunction, const std::vector<Parameter> &aParameters)
+std::string docstring(const Function &aFunction, const std::vector<Cantabo::Flat::Parameter> &aParameters)
 {
 	using namespace Cantabo::Flat;
 	const Object *object = findObject(aFunction.mObject);
@@ -136,7 +84,7 @@ std::string docstring(const Function &aFunction, const std::vector<Parameter> &a
 		return std::string();
 	std::string text = forObject(doc->mSummary, aFunction.mObject);
 	std::string parameters;
-	for (const Parameter &parameter : aParameters)
+	for (const Cantabo::Flat::Parameter &parameter : aParameters)
 	{
 		if (&parameter == &aParameters.front())
 			continue; // the object itself: self in Python
@@ -169,16 +117,20 @@ int main(int argc, char **argv)
 		   "FUNCTIONS = (\n";
 	for (const Function &function : FUNCTIONS)
 	{
-		std::vector<Parameter> parameters;
-		if (!parseParameters(function.mParameters, parameters))
+		const std::vector<Cantabo::Flat::Parameter> parameters = Cantabo::Flat::parseParameters(function.mParameters);
+		bool readable = parameters.size() == (size_t)std::count(function.mParameters, function.mParameters +
+			strlen(function.mParameters), ',') + (parameters.empty() ? 0 : 1);
+		for (const Cantabo::Flat::Parameter &parameter : parameters)
+			readable = readable && !parameter.mType.empty() && !parameter.mName.empty();
+		if (!readable)
 		{
 			fprintf(stderr, "%s_%s: cannot read the parameters %s\n", function.mObject, function.mName,
 				function.mParameters);
 			return 1;
 		}
 		out += "    (" + pythonString(function.mObject) + ", " + pythonString(function.mName) + ", " +
-			pythonString(tidy(function.mResult)) + ", " + pythonString(function.mCall) + ", (";
-		for (const Parameter &parameter : parameters)
+			pythonString(function.mResult) + ", " + pythonString(function.mCall) + ", (";
+		for (const Cantabo::Flat::Parameter &parameter : parameters)
 			out += "(" + pythonString(parameter.mType) + ", " + pythonString(parameter.mName) + "), ";
 		out += "),\n        " + pythonString(docstring(function, parameters)) + "),\n";
 	}
