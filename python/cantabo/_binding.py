@@ -402,6 +402,7 @@ class _Base:
     the memory it reads."""
 
     _kind = None
+    _handle = None  # also for a subclass whose __init__ never made the object
 
     def __init__(self):
         handle = self._c_create()
@@ -418,6 +419,8 @@ class _Base:
 
     def _release(self):
         """Destroys the object now; its methods refuse to run afterwards."""
+        if self._handle is None:
+            return
         with self._lock:
             if self._handle is None:
                 return
@@ -440,6 +443,16 @@ class _Base:
                     for engine in list(_live_engines)):
                 del self._playing[key]
 
+    # A copy would be a second owner of the same engine object, which would then be destroyed twice.
+    def __copy__(self):
+        raise TypeError("a cantabo.%s cannot be copied" % type(self).__name__)
+
+    def __deepcopy__(self, memo):
+        return self.__copy__()
+
+    def __reduce_ex__(self, protocol):
+        raise TypeError("a cantabo.%s cannot be pickled" % type(self).__name__)
+
     def __repr__(self):
         state = "destroyed" if self._handle is None else "at 0x%x" % self._handle
         return "<cantabo.%s %s>" % (type(self).__name__, state)
@@ -457,9 +470,11 @@ def _method(spec):
         if spec.name == "destroy":
             self._release()
             return None
+        if self._handle is None:
+            raise ValueError("%s(): the %s was destroyed" % (spec.qualname, spec.object_name))
         with self._lock:
             handle = self._handle
-            if handle is None:
+            if handle is None:  # destroyed by another thread meanwhile
                 raise ValueError("%s(): the %s was destroyed" % (spec.qualname, spec.object_name))
             call = _Call()
             c_args = spec.arguments(handle, values, call)

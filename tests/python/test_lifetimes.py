@@ -1,7 +1,9 @@
 # Objects live as long as Python or the engine needs them: a sound dropped while it plays goes on
 # playing, an engine freed with voices stops them, filters in slots stay, and no order of freeing
 # reaches freed memory, at the end of a script either.
+import copy
 import gc
+import pickle
 import weakref
 
 import pytest
@@ -129,3 +131,22 @@ def test_no_order_of_freeing_crashes(ending):
         print("done")
         """ % ending)
     assert process.returncode == 0 and process.stdout == "done\n", process.stderr
+
+
+@pytest.mark.parametrize("duplicate", [copy.copy, copy.deepcopy, pickle.dumps])
+def test_an_object_has_one_owner(duplicate):
+    # A duplicate would destroy the engine object a second time.
+    wav = cantabo.Wav()
+    with pytest.raises(TypeError, match="Wav"):
+        duplicate(wav)
+
+
+def test_a_subclass_that_never_made_its_object_is_refused(engine):
+    class Lazy(cantabo.Wav):
+        def __init__(self):
+            pass
+    with pytest.raises(ValueError, match="destroyed"):
+        engine.play(Lazy())
+    with pytest.raises(ValueError, match="destroyed"):
+        Lazy().load("x.wav")
+    Lazy().destroy()
