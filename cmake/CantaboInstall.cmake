@@ -48,6 +48,9 @@ endforeach()
 
 add_library(cantabo_shared SHARED ${CANTABO_ENGINE_OBJECTS})
 add_library(cantabo_static STATIC ${CANTABO_ENGINE_OBJECTS})
+# Programs built here against the libraries include the generated C header.
+add_dependencies(cantabo_shared cantabo_docs)
+add_dependencies(cantabo_static cantabo_docs)
 set_target_properties(cantabo_shared PROPERTIES OUTPUT_NAME cantabo EXPORT_NAME cantabo
   VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 set_target_properties(cantabo_static PROPERTIES OUTPUT_NAME cantabo EXPORT_NAME cantabo_static)

@@ -8,16 +8,16 @@ namespace Cantabo
 {
 namespace
 {
-// Messages of the result codes, indexed by code; every code past the table is "Other error".
+// Messages and names of the result codes, indexed by code; every code past the table is "Other error".
 constexpr const char *RESULT_MESSAGES[] = {
-	"No error",
-	"Some parameter is invalid",
-	"File not found",
-	"File found, but could not be loaded",
-	"DLL not found, or wrong DLL",
-	"Out of memory",
-	"Feature not implemented",
-	"Other error",
+#define CANTABO_RESULT_MESSAGE(NAME, VALUE, MESSAGE) MESSAGE,
+	CANTABO_RESULT_CODES(CANTABO_RESULT_MESSAGE)
+#undef CANTABO_RESULT_MESSAGE
+};
+constexpr const char *RESULT_NAMES[] = {
+#define CANTABO_RESULT_NAME(NAME, VALUE, MESSAGE) #NAME,
+	CANTABO_RESULT_CODES(CANTABO_RESULT_NAME)
+#undef CANTABO_RESULT_NAME
 };
 constexpr result RESULT_MESSAGE_COUNT = sizeof(RESULT_MESSAGES) / sizeof(RESULT_MESSAGES[0]);
 } // namespace
@@ -25,6 +25,11 @@ constexpr result RESULT_MESSAGE_COUNT = sizeof(RESULT_MESSAGES) / sizeof(RESULT_
 const char *resultMessage(result aErrorCode)
 {
 	return RESULT_MESSAGES[aErrorCode < RESULT_MESSAGE_COUNT ? aErrorCode : OTHER_ERROR];
+}
+
+const char *resultName(result aErrorCode)
+{
+	return RESULT_NAMES[aErrorCode < RESULT_MESSAGE_COUNT ? aErrorCode : OTHER_ERROR];
 }
 
 FloatBuffer::~FloatBuffer() { clear(); }

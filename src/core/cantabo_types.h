@@ -18,16 +18,22 @@ typedef unsigned int result; // error code of every fallible operation
 typedef double time;         // seconds
 typedef unsigned int handle; // voice or voice-group handle; 0 is no voice
 
+// X(NAME, VALUE, MESSAGE): every result code with its message, in order of value.
+#define CANTABO_RESULT_CODES(X) \
+	X(NO_ERROR, 0, "No error") \
+	X(INVALID_PARAMETER, 1, "Some parameter is invalid") \
+	X(FILE_NOT_FOUND, 2, "File not found") \
+	X(FILE_LOAD_FAILED, 3, "File found, but could not be loaded") \
+	X(DLL_NOT_FOUND, 4, "DLL not found, or wrong DLL") \
+	X(OUT_OF_MEMORY, 5, "Out of memory") \
+	X(NOT_IMPLEMENTED, 6, "Feature not implemented") \
+	X(OTHER_ERROR, 7, "Other error")
+
 enum RESULT : result
 {
-	NO_ERROR = 0,
-	INVALID_PARAMETER = 1,
-	FILE_NOT_FOUND = 2,
-	FILE_LOAD_FAILED = 3,
-	DLL_NOT_FOUND = 4,
-	OUT_OF_MEMORY = 5,
-	NOT_IMPLEMENTED = 6,
-	OTHER_ERROR = 7
+#define CANTABO_RESULT_ENUMERATOR(NAME, VALUE, MESSAGE) NAME = VALUE,
+	CANTABO_RESULT_CODES(CANTABO_RESULT_ENUMERATOR)
+#undef CANTABO_RESULT_ENUMERATOR
 };
 
 // Initialisation flags (bits of aFlags).
@@ -80,6 +86,8 @@ constexpr unsigned int MAX_CLOCKED_DELAY = 2048;   // largest delay of a clocked
 
 // Message of a result code; codes above 6 are "Other error".
 const char *resultMessage(result aErrorCode);
+// Name of a result code ("INVALID_PARAMETER"); codes above 6 are "OTHER_ERROR".
+const char *resultName(result aErrorCode);
 
 // An owned float array with its length.
 class FloatBuffer

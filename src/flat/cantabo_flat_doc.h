@@ -73,7 +73,8 @@
 	P(aCopy, "(boolean) non-zero makes the callee copy the data, so the caller keeps its block") \
 	P(aTakeOwnership, \
 		"(boolean) without aCopy, non-zero hands the block (allocated with new[]) to the callee, which frees " \
-		"it when done, whatever the call returns; zero leaves it the caller's, to keep alive while it is used") \
+		"it with delete[] when done, whatever the call returns; zero leaves it the caller's, to keep alive while it " \
+		"is used (the choice for C programs)") \
 	P(aParamIndex, "(parameter index) index of the filter's parameter, 0 to getParamCount minus 1") \
 	P(aFilter, "(filter) any filter object, or null to clear the slot") \
 	P(aResampler, "(resampler) CANTABO_RESAMPLE_NEAREST, CANTABO_RESAMPLE_LINEAR or CANTABO_RESAMPLE_CATMULL_ROM") \
@@ -83,7 +84,7 @@
 	P(aMinDistance, "(units) distance within which the sound is at full volume, more than 0") \
 	P(aMaxDistance, "(units) distance beyond which the sound gets no quieter") \
 	P(aAttenuationModel, \
-		"(attenuation model) CANTABO_ATTEN_NO_ATTENUATION, CANTABO_ATTEN_INVERSE, CANTABO_ATTEN_LINEAR or " \
+		"(attenuation model) CANTABO_ATTEN_NONE, CANTABO_ATTEN_INVERSE, CANTABO_ATTEN_LINEAR or " \
 		"CANTABO_ATTEN_EXPONENTIAL") \
 	P(aAttenuationRolloffFactor, "(factor) how steeply the volume falls with distance; 1 is the model's own slope") \
 	P(aDopplerFactor, "(factor) scale of the doppler shift; 0 turns it off, 1 is physical") \

@@ -11,8 +11,8 @@
 	D(X, load, THREAD_OBJECT, "Stops the source's voices and loads " WHAT " from a file.", "", \
 		CANTABO_FLAT_DOC_LOAD_RESULT) \
 	D(X, loadMem, THREAD_OBJECT, \
-		"Stops the source's voices and loads " WHAT " from a memory block (from new[]) that the source then " \
-		"frees, whatever the call returns.", \
+		"Stops the source's voices and loads " WHAT " from a memory block that the source frees with delete[] " \
+		"whatever the call returns (C programs use loadMemEx and keep their block).", \
 		"", \
 		CANTABO_FLAT_DOC_LOAD_RESULT) \
 	D(X, loadMemEx, THREAD_OBJECT, "Stops the source's voices and loads " WHAT " from a memory block.", "", \
@@ -149,8 +149,8 @@
 	D(Sfxr, loadParams, THREAD_OBJECT, "Loads an sfxr parameter file (versions 100 to 102).", "", \
 		CANTABO_FLAT_DOC_LOAD_RESULT) \
 	D(Sfxr, loadParamsMem, THREAD_OBJECT, \
-		"Loads sfxr parameters from a memory block (from new[]) that the source then frees, whatever the call " \
-		"returns.", \
+		"Loads sfxr parameters from a memory block that the source frees with delete[] whatever the call " \
+		"returns (C programs use loadParamsMemEx and keep their block).", \
 		"", \
 		CANTABO_FLAT_DOC_LOAD_RESULT) \
 	D(Sfxr, loadParamsMemEx, THREAD_OBJECT, "Loads sfxr parameters from a memory block.", "", \
