@@ -4,11 +4,15 @@
 //   cantabo_python_table OUTPUT
 // Every entry keeps the C types as text; the module's runtime (cantabo/_binding.py) turns them into
 // ctypes declarations and argument checks. Each function's documentation comes from the
-// documentation table beside the declaration table and becomes its docstring.
+// documentation table beside the declaration table and becomes its docstring; the named constants
+// and the few functions outside the declaration table come from the documentation generator's model,
+// as they do for the C header.
+#include "cantabo_docgen_model.h"
 #include "cantabo_flat_docs.h"
 #include "cantabo_flat_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -101,6 +105,40 @@ std::string docstring(const Function &aFunction, const std::vector<Cantabo::Flat
 }
 } // namespace
 
+std::string pythonParameters(const std::vector<Cantabo::Flat::Parameter> &aParameters)
+{
+	std::string out = "(";
+	for (const Cantabo::Flat::Parameter &parameter : aParameters)
+		out += "(" + pythonString(parameter.mType) + ", " + pythonString(parameter.mName) + "), ";
+	return out + ")";
+}
+
+// "const char *Cantabo_resultText(unsigned int aResult)" as (object, function, result type, parameters).
+bool writeExtraFunction(const DocGen::ExtraFunction &aFunction, std::string &aOut)
+{
+	const std::string &prototype = aFunction.mPrototype;
+	const size_t open = prototype.find('(');
+	if (open == std::string::npos)
+		return false;
+	size_t nameStart = open;
+	while (nameStart > 0 && (isalnum((unsigned char)prototype[nameStart - 1]) || prototype[nameStart - 1] == '_'))
+		--nameStart;
+	const std::string name = prototype.substr(nameStart, open - nameStart);
+	const size_t underscore = name.find('_');
+	std::string result = prototype.substr(0, nameStart);
+	while (!result.empty() && result.back() == ' ')
+		result.pop_back();
+	if (underscore == std::string::npos || result.empty())
+		return false;
+	if (result.back() == '*' && result.size() > 1 && result[result.size() - 2] != ' ')
+		result.insert(result.size() - 1, " "); // "const char *", as the table spells types
+	aOut += "    (" + pythonString(name.substr(0, underscore)) + ", " + pythonString(name.substr(underscore + 1)) +
+		", " + pythonString(result) + ", " +
+		pythonParameters(Cantabo::Flat::parseParameters(prototype.c_str() + open)) + ",\n        " +
+		pythonString(aFunction.mSummary + "\n\nResult: " + aFunction.mResult) + "),\n";
+	return true;
+}
+
 int main(int argc, char **argv)
 {
 	if (argc != 2)
@@ -129,10 +167,26 @@ int main(int argc, char **argv)
 			return 1;
 		}
 		out += "    (" + pythonString(function.mObject) + ", " + pythonString(function.mName) + ", " +
-			pythonString(function.mResult) + ", " + pythonString(function.mCall) + ", (";
-		for (const Cantabo::Flat::Parameter &parameter : parameters)
-			out += "(" + pythonString(parameter.mType) + ", " + pythonString(parameter.mName) + "), ";
-		out += "),\n        " + pythonString(docstring(function, parameters)) + "),\n";
+			pythonString(function.mResult) + ", " + pythonString(function.mCall) + ", " + pythonParameters(parameters) +
+			",\n        " + pythonString(docstring(function, parameters)) + "),\n";
+	}
+	out += ")\n\n# Functions outside the declaration table that take no object: (object, function, result type,\n"
+		   "# parameters, documentation).\nSTATIC_FUNCTIONS = (\n";
+	for (const DocGen::ExtraFunction &function : DocGen::extraFunctions())
+		if (!writeExtraFunction(function, out))
+		{
+			fprintf(stderr, "cannot read the prototype %s\n", function.mPrototype.c_str());
+			return 1;
+		}
+	out += ")\n\n# (title, text, ((C name, value as C spells it, comment), ...)) of each group of named constants.\n"
+		   "CONSTANTS = (\n";
+	for (const DocGen::ConstantGroup &group : DocGen::constantGroups())
+	{
+		out += "    (" + pythonString(group.mTitle) + ", " + pythonString(group.mText) + ", (\n";
+		for (const DocGen::Constant &constant : group.mConstants)
+			out += "        (" + pythonString(constant.mName) + ", " + pythonString(constant.mValue) + ", " +
+				pythonString(constant.mComment) + "),\n";
+		out += "    )),\n";
 	}
 	out += ")\n\n# The paragraph about each object.\nOBJECT_DOCS = {\n";
 	for (const Object &object : OBJECTS)

@@ -11,7 +11,7 @@ def main():
     seed = int(sys.argv[1]) if len(sys.argv) > 1 else 1
     engine = cantabo.Cantabo()
     engine.init()
-    for preset in range(7):
+    for preset in cantabo.SfxrPresets:
         effect = cantabo.Sfxr()
         effect.loadPreset(preset, seed + preset)
         engine.play(effect)  # the engine keeps the effect alive while it plays

@@ -13,16 +13,16 @@ def main():
     engine = cantabo.Cantabo()
     engine.init()
     noise = cantabo.Noise()
-    noise.setType(1)  # pink
+    noise.setType(cantabo.NOISE_PINKISH)
     lowpass = cantabo.BiquadResonantFilter()
-    lowpass.setParams(0, 500.0, 4.0)  # low-pass at 500 Hz, resonance 4
+    lowpass.setParams(cantabo.BIQUAD_LOWPASS, 500.0, 4.0)  # resonance 4
     noise.setFilter(0, lowpass)
     echo = cantabo.EchoFilter()
     echo.setParamsEx(0.25, 0.5, 0.0)
     engine.setGlobalFilter(0, echo)
     voice = engine.playEx(noise, 0.5, 0.0, 0, 0)
-    # Parameter 2 of the biquad is its frequency; it swings between 200 Hz and 4 kHz every 3 s.
-    engine.oscillateFilterParameter(voice, 0, 2, 200.0, 4000.0, 3.0)
+    # The cutoff swings between 200 Hz and 4 kHz every 3 s.
+    engine.oscillateFilterParameter(voice, 0, cantabo.BIQUADRESONANTFILTER_FREQUENCY, 200.0, 4000.0, 3.0)
     time.sleep(seconds)
     engine.fadeVolume(voice, 0.0, 0.5)
     engine.scheduleStop(voice, 0.5)

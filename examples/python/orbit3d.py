@@ -19,7 +19,7 @@ def main():
     sound = cantabo.Wav()
     sound.loadRawWaveEx(tone, rate, 1, 1, 0)  # copied: the array stays ours
     sound.setLooping(1)
-    sound.set3dAttenuation(1, 1.0)  # inverse distance
+    sound.set3dAttenuation(cantabo.ATTEN_INVERSE, 1.0)
     voice = engine.play3d(sound, 3.0, 0.0, 0.0)
     radius, period, step = 3.0, 4.0, 0.02
     speed = 2 * math.pi * radius / period

@@ -9,6 +9,7 @@ caller passes reaches the library unless it is a value the C declaration allows.
 
 import array
 import ctypes
+import enum
 import inspect
 import operator
 import os
@@ -64,19 +65,18 @@ _new_array = _array_new()
 
 # ---- Errors ----
 
-_RESULT_NAMES = {}
-_RESULT_TEXTS = {}
+_RESULT_NAMES = {}  # code -> name, filled from the named constants below
 
 
 class Error(Exception):
-    """A call returned a result code other than NO_ERROR: `code`, its `name` and `text`, and the
-    `function` that returned it."""
+    """A call returned a result code other than NO_ERROR: the `code`, its `name` and `text` (the
+    engine's message), and the C `function` that returned it."""
 
     def __init__(self, function, code):
         self.function = function
         self.code = code
-        self.name = _RESULT_NAMES.get(code, "UNKNOWN_ERROR")
-        self.text = _RESULT_TEXTS.get(code, "Unknown error")
+        self.name = _RESULT_NAMES.get(code, "OTHER_ERROR")
+        self.text = _result_text(code)
         super().__init__("%s: %s (%d): %s" % (function, self.name, code, self.text))
 
 
@@ -306,7 +306,7 @@ _NAMES_OF = {(o, f): tuple(n for _, n in p) for o, f, _, _, p, _ in _table.FUNCT
 class _Function:
     """One flat function as a method: its C function, its parameters and how Python passes them."""
 
-    def __init__(self, object_name, name, result, call, parameters, doc):
+    def __init__(self, object_name, name, result, call, parameters, doc, static=False):
         self.object_name = object_name
         self.name = name
         self.c_name = "%s_%s" % (object_name, name)
@@ -329,7 +329,7 @@ class _Function:
                 continue
             if isinstance(kind, _Block):
                 skip_next = True
-            if index == 0 and name != "create" or isinstance(kind, _Output):
+            if index == 0 and not static and name != "create" or isinstance(kind, _Output):
                 continue
             self.python.append(index)
         self.python_names = tuple(names[i] for i in self.python)
@@ -338,6 +338,7 @@ class _Function:
         self.filter_slot = ("aFilterId" in names and "aFilter" in names and
                             isinstance(self.kinds[names.index("aFilter")], _Object))
         self.doc = doc
+        self.static = static
         self.declaration = "%s %s(%s)" % (result, self.c_name, ", ".join("%s %s" % p for p in parameters))
 
     def bind(self, args, kwargs):
@@ -391,7 +392,20 @@ def _result_ctype(result):
     if result in ("int", "unsigned int", "unsigned char", "float", "double"):
         return {"int": ctypes.c_int, "unsigned int": ctypes.c_uint, "unsigned char": ctypes.c_ubyte,
                 "float": ctypes.c_float, "double": ctypes.c_double}[result]
+    if result == "const char *":
+        return ctypes.c_char_p
     return ctypes.c_void_p  # create
+
+
+def _python_result(spec, result):
+    """What a method returns for the C result."""
+    if spec.result == "int" and _returns_result_code(spec.name):
+        if result != 0:
+            raise Error(spec.c_name, result)
+        return None
+    if spec.result == "const char *":
+        return None if result is None else result.decode("utf-8", "replace")
+    return result
 
 
 # ---- Objects ----
@@ -500,11 +514,7 @@ def _method(spec):
                     self._filters[slot] = chosen
         if samples is not None:
             return samples
-        if spec.result == "int" and _returns_result_code(spec.name):
-            if result != 0:
-                raise Error(spec.c_name, result)
-            return None
-        return result
+        return _python_result(spec, result)
 
     invoke.__name__ = spec.name
     invoke.__qualname__ = spec.qualname
@@ -514,6 +524,19 @@ def _method(spec):
         [inspect.Parameter("self", inspect.Parameter.POSITIONAL_OR_KEYWORD)] +
         [inspect.Parameter(n, inspect.Parameter.POSITIONAL_OR_KEYWORD) for n in spec.python_names])
     return invoke
+
+
+def _static_method(spec):
+    def invoke(*args, **kwargs):
+        values = spec.bind(args, kwargs)
+        return _python_result(spec, spec.function(*spec.arguments(None, values, _Call())))
+    invoke.__name__ = spec.name
+    invoke.__qualname__ = spec.qualname
+    invoke.__module__ = "cantabo"
+    invoke.__doc__ = _docstring(spec)
+    invoke.__signature__ = inspect.Signature(
+        [inspect.Parameter(n, inspect.Parameter.POSITIONAL_OR_KEYWORD) for n in spec.python_names])
+    return staticmethod(invoke)
 
 
 def _create_method(spec):
@@ -554,6 +577,9 @@ def _make_classes():
     functions = {}
     for object_name, name, result, call, parameters, doc in _table.FUNCTIONS:
         functions.setdefault(object_name, []).append(_Function(object_name, name, result, call, parameters, doc))
+    for object_name, name, result, parameters, doc in _table.STATIC_FUNCTIONS:
+        functions.setdefault(object_name, []).append(
+            _Function(object_name, name, result, "CALL_PLAIN", parameters, doc, static=True))
 
     class AudioSource(_Base):
         """Every audio source: what an engine, a bus or a queue plays."""
@@ -570,7 +596,9 @@ def _make_classes():
         namespace = {"_kind": kind, "_object_name": object_name, "__module__": "cantabo",
                      "__doc__": _table.OBJECT_DOCS.get(object_name, "The %s object of the engine." % object_name)}
         for spec in functions[object_name]:
-            if spec.name == "create":
+            if spec.static:
+                namespace[spec.name] = _static_method(spec)
+            elif spec.name == "create":
                 namespace["_c_create"] = staticmethod(spec.function)
                 namespace["create"] = _create_method(spec)
             else:
@@ -592,3 +620,50 @@ def _make_classes():
 
 
 AudioSource, Filter, classes = _make_classes()
+
+
+def _result_text(code):
+    return classes["Cantabo"].resultText(code) if 0 <= code < 1 << 32 else "Other error"
+
+
+# ---- Named constants ----
+
+def _constant_value(spelled):
+    """The value of a constant as C spells it: 7, 0x1, 44100.0f."""
+    try:
+        return int(spelled, 0)
+    except ValueError:
+        return float(spelled[:-1] if spelled.endswith(("f", "F")) else spelled)
+
+
+def _make_constants():
+    """An enum per group of the C header's named constants (IntFlag for bits), named after the
+    group's title ("Attenuation models" is AttenuationModels); each member keeps its C name without
+    the CANTABO_ prefix. Returns the enums and every constant by name (members of the enums, or plain
+    numbers where a group holds a value that is not whole)."""
+    enums, constants = {}, {}
+    for title, text, members in _table.CONSTANTS:
+        class_name = "".join(word[:1].upper() + word[1:] for word in title.split())
+        values = []
+        for c_name, spelled, comment in members:
+            name = c_name[len("CANTABO_"):] if c_name.startswith("CANTABO_") else c_name
+            value = _constant_value(spelled)
+            if isinstance(value, int):
+                values.append((name, value, spelled))
+            else:
+                constants[name] = value
+        if not values:
+            continue
+        bits = all(spelled.lower().startswith("0x") for _, _, spelled in values)
+        kind = enum.IntFlag if bits else enum.IntEnum
+        made = kind(class_name, [(name, value) for name, value, _ in values], module="cantabo")
+        made.__doc__ = text
+        enums[class_name] = made
+        for name, _, _ in values:
+            constants[name] = made[name]
+        if any(name == "NO_ERROR" for name, _, _ in values):
+            _RESULT_NAMES.update((value, name) for name, value, _ in values)
+    return enums, constants
+
+
+enums, constants = _make_constants()

@@ -12,9 +12,12 @@ import cantabo._binding as binding
 import cantabo._table as table
 
 
+INCLUDE = os.path.join(os.environ["CANTABO_TEST_PREFIX"], "include")
+
+
 def header_functions():
     """Every Object_function the installed C header declares, read by the C preprocessor."""
-    include = os.path.join(os.environ["CANTABO_TEST_PREFIX"], "include")
+    include = INCLUDE
     text = subprocess.run(["cc", "-std=c99", "-E", "-P", "-I" + include, "-x", "c", "-"],
                           input="#include <cantabo/cantabo_c.h>\n", capture_output=True, text=True,
                           check=True).stdout
@@ -29,7 +32,8 @@ def module_functions():
                                                                                       cantabo.Filter):
             continue
         for name, member in vars(cls).items():
-            if not name.startswith("_") and (inspect.isfunction(member) or isinstance(member, classmethod)):
+            if not name.startswith("_") and (inspect.isfunction(member) or
+                                             isinstance(member, (classmethod, staticmethod))):
                 names.add("%s_%s" % (class_name, name))
     return names
 
@@ -42,8 +46,32 @@ def test_module_has_exactly_the_functions_of_the_c_header():
     assert sorted(offered - expected) == [], "methods the header does not declare"
 
 
+def header_constants():
+    """Every named constant of the installed C header with its value as C spells it."""
+    with open(os.path.join(INCLUDE, "cantabo", "cantabo_c.h")) as header:
+        return dict(re.findall(r"^#define CANTABO_(\w+) ([-0-9][0-9A-Fa-fx.e+-]*f?)\b", header.read(), re.M))
+
+
+def test_module_has_the_constants_of_the_c_header():
+    expected = header_constants()
+    assert len(expected) > 50, "the header could not be read"
+    for name, spelled in expected.items():
+        value = getattr(cantabo, name)
+        if spelled.endswith("f") and not spelled.startswith("0x"):
+            assert value == pytest.approx(float(spelled[:-1]), rel=1e-7), name
+        else:
+            assert value == int(spelled, 0) and isinstance(value, int), name
+    exported = {n for n in cantabo.__all__ if n.isupper()}
+    assert sorted(exported - set(expected)) == []
+    # Grouped as the header groups them; flags combine as bits.
+    assert cantabo.AttenuationModels.ATTEN_INVERSE is cantabo.ATTEN_INVERSE
+    assert isinstance(cantabo.FLAG_ROUNDOFF_CLIP | cantabo.FLAG_VISUALIZATION, cantabo.InitialisationFlags)
+    assert cantabo.SfxrPresets(2).name == "SFXR_EXPLOSION"
+
+
 def test_docstrings_carry_the_declaration_and_documentation():
-    for object_name, name, result, _, parameters, doc in table.FUNCTIONS:
+    for object_name, name, result, _, parameters, doc in table.FUNCTIONS + tuple(
+            (o, f, r, None, p, d) for o, f, r, p, d in table.STATIC_FUNCTIONS):
         method = getattr(getattr(cantabo, object_name), name)
         text = method.__doc__
         assert text.startswith("%s %s_%s(" % (result, object_name, name)), (object_name, name)
@@ -86,20 +114,21 @@ def ordinary_value(type_name):
 
 
 RESULT_TYPES = {"int": (type(None), int), "unsigned int": (int,), "unsigned char": (int,), "float": (float,),
-                "double": (float,), "void": (type(None),)}
+                "double": (float,), "void": (type(None),), "const char *": (str,)}
 
 
 @pytest.mark.parametrize("object_name", [name for name, _ in table.OBJECTS])
 def test_every_function_is_callable_by_name(object_name, engine):
     cls = getattr(cantabo, object_name)
-    for _, name, result, _, parameters, _ in [f for f in table.FUNCTIONS if f[0] == object_name]:
+    statics = [(o, f, r, None, p, d) for o, f, r, p, d in table.STATIC_FUNCTIONS]
+    for _, name, result, _, parameters, _ in [f for f in table.FUNCTIONS + tuple(statics) if f[0] == object_name]:
         if name == "create":
             assert isinstance(cls.create(), cls)
             continue
         # The engine's calls that end or restart it get an engine of their own.
         ends = object_name == "Cantabo" and name in ("destroy", "deinit", "init", "initEx")
         target = cls() if object_name != "Cantabo" or ends else engine
-        method = getattr(target, name)
+        method = getattr(cls if (object_name, name) in [s[:2] for s in statics] else target, name)
         types = dict((n, t) for t, n in parameters)
         arguments = [ordinary_value(types[n]) for n in inspect.signature(method).parameters]
         if name == "initEx":
