@@ -563,6 +563,10 @@ def _docstring(spec):
     blocks = [spec.c_names[i] for i, k in enumerate(spec.kinds) if isinstance(k, _Block)]
     if blocks:
         notes.append("In Python: %s is any bytes-like object; its length is passed for it." % blocks[0])
+        if any(k.ownership == _FLAGS for k in spec.kinds if isinstance(k, _Block)):
+            notes.append("In Python: the callee is given a copy of the block, never the object itself; aCopy and "
+                         "aTakeOwnership reach it unchanged, and the copy lives as long as they say (for the call, "
+                         "until the callee frees it, or as long as this object).")
     if spec.output is not None:
         notes.append("In Python: returns the mixed frames, interleaved: a NumPy array of shape "
                      "(frames, channels) when NumPy is installed, else an array.array.")
