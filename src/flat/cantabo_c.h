@@ -23,6 +23,15 @@
 #define CANTABO_NOT_IMPLEMENTED 6
 #define CANTABO_OTHER_ERROR 7
 
+/* Output backends that Cantabo_getBackendId reports. */
+#define CANTABO_BACKEND_AUTO 0
+#define CANTABO_BACKEND_ALSA 7
+#define CANTABO_BACKEND_RENDER 17 /* Cantabo_initRender: the mix goes into a file */
+
+/* Sample formats of Cantabo_initRender. */
+#define CANTABO_RENDER_PCM16 0
+#define CANTABO_RENDER_FLOAT32 1
+
 #ifdef __cplusplus
 namespace Cantabo
 {
