@@ -92,14 +92,28 @@ def test_freeing_an_engine_with_voices_leaves_its_sounds_usable():
     sounds[0].stop()
 
 
-def test_a_memory_block_read_later_is_kept_by_its_reader(engine):
+def offline_mix(sound, frames):
+    engine = cantabo.Cantabo()
+    engine.initOffline(0, 44100, 512, 1)
+    engine.play(sound)
+    return memoryview(engine.mix(frames)).cast("B").cast("f").tolist()
+
+
+@pytest.mark.parametrize("copy, take", [(0, 0), (1, 0), (0, 1), (1, 1)])
+def test_a_block_reaches_the_reader_whatever_the_flags(copy, take):
+    # The caller's block is cleared after the load: what plays is the module's copy, which lives as
+    # long as the stream reads it.
     from conftest import wav_bytes
-    data = bytearray(wav_bytes(sine_floats(440, 0.5)))
+    data = bytearray(wav_bytes(sine_floats(441, 0.5)))
+    decoded = cantabo.Wav()
+    decoded.loadMem(bytes(data))
+    expected = offline_mix(decoded, 4410)
+    assert max(map(abs, expected)) > 0.2
     stream = cantabo.WavStream()
-    stream.loadMemEx(data, 0, 0)  # neither copied nor owned: the stream reads it while it plays
-    data[:] = bytes(len(data))  # the caller's block changes; the stream's copy does not
-    assert abs(stream.getLength() - 0.5) < 1e-6
-    assert engine.isValidVoiceHandle(engine.play(stream))
+    stream.loadMemEx(data, copy, take)
+    data[:] = bytes(len(data))
+    gc.collect()
+    assert offline_mix(stream, 4410) == expected
 
 
 @pytest.mark.parametrize("ending", [
