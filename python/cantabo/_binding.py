@@ -261,12 +261,15 @@ _OBJECT_KINDS = {name: kind for name, kind in _table.OBJECTS}
 _classes = {}
 
 
+_SCALARS = {"int": ctypes.c_int, "unsigned int": ctypes.c_uint, "unsigned char": ctypes.c_ubyte,
+            "float": ctypes.c_float, "double": ctypes.c_double}
+
+
 def _parameter_kind(type_name, name, ownership):
     if type_name in ("int", "unsigned int", "unsigned char"):
-        return _Number({"int": ctypes.c_int, "unsigned int": ctypes.c_uint,
-                        "unsigned char": ctypes.c_ubyte}[type_name])
+        return _Number(_SCALARS[type_name])
     if type_name in ("float", "double"):
-        return _Real(ctypes.c_float if type_name == "float" else ctypes.c_double)
+        return _Real(_SCALARS[type_name])
     if type_name in ("const char *", "char *"):
         return _Text(filename=name.endswith("Filename"))
     if type_name in _BLOCK_ELEMENTS:
@@ -364,23 +367,22 @@ class _Function:
         return values
 
     def arguments(self, handle, values, call):
-        """The C arguments, and the output buffer when the function has one."""
+        """The C arguments. Blocks come last, so that a block allocated for the callee is never left
+        behind by a later argument that is refused."""
         c_args = [None] * len(self.kinds)
         if handle is not None:
             c_args[0] = handle
-        by_name = dict(zip(self.python_names, values))
-        for position, index in enumerate(self.python):
+        order = sorted(range(len(self.python)), key=lambda p: isinstance(self.kinds[self.python[p]], _Block))
+        for position in order:
+            index = self.python[position]
             kind = self.kinds[index]
             where = "%s() argument %s" % (self.qualname, self.c_names[index])
             if isinstance(kind, _Block):
+                flags = ()
                 if kind.ownership == _FLAGS:
-                    copy = _Number(ctypes.c_int).convert(
-                        "%s() argument aCopy" % self.qualname, by_name["aCopy"], call) != 0
-                    take = _Number(ctypes.c_int).convert(
-                        "%s() argument aTakeOwnership" % self.qualname, by_name["aTakeOwnership"], call) != 0
-                    c_args[index], c_args[index + 1] = kind.convert(where, values[position], call, copy, take)
-                else:
-                    c_args[index], c_args[index + 1] = kind.convert(where, values[position], call)
+                    flags = (c_args[self.c_names.index("aCopy")] != 0,
+                             c_args[self.c_names.index("aTakeOwnership")] != 0)
+                c_args[index], c_args[index + 1] = kind.convert(where, values[position], call, *flags)
             else:
                 c_args[index] = kind.convert(where, values[position], call)
         return c_args
@@ -389,9 +391,8 @@ class _Function:
 def _result_ctype(result):
     if result == "void":
         return None
-    if result in ("int", "unsigned int", "unsigned char", "float", "double"):
-        return {"int": ctypes.c_int, "unsigned int": ctypes.c_uint, "unsigned char": ctypes.c_ubyte,
-                "float": ctypes.c_float, "double": ctypes.c_double}[result]
+    if result in _SCALARS:
+        return _SCALARS[result]
     if result == "const char *":
         return ctypes.c_char_p
     return ctypes.c_void_p  # create
