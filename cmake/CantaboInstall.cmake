@@ -20,23 +20,24 @@ endforeach()
 
 # The headers a program includes, each named here: the engine, the sources, the filters and the
 # C header. The chips, the speech synthesizer's internals, the decoders, the SIMD kernels and the
-# thread-safety annotations stay the engine's own. Speech and Ay hold their synthesizer and chips by
-# value, so they are reached through the C header only.
+# thread-safety annotations stay the engine's own (the voices that hold them are declared in headers
+# of their own: cantabo_ay_player.h, cantabo_speech_instance.h).
 set(CANTABO_PUBLIC_HEADER_SOURCES
   core/cantabo_types.h core/cantabo_fader.h core/cantabo_3d.h core/cantabo_audiosource.h core/cantabo_filter.h
   core/cantabo_engine.h core/cantabo_meter.h
   io/cantabo_file.h
   dsp/cantabo_random.h dsp/cantabo_resonator.h
   sources/cantabo_bus.h sources/cantabo_queue.h sources/cantabo_wav.h sources/cantabo_wavstream.h
-  filters/cantabo_filterparams.h filters/cantabo_fftfilter.h filters/cantabo_bassboostfilter.h
+  filters/cantabo_filterparams.h filters/cantabo_filterlines.h filters/cantabo_fftfilter.h
+  filters/cantabo_bassboostfilter.h
   filters/cantabo_biquadresonantfilter.h filters/cantabo_dcremovalfilter.h filters/cantabo_duckfilter.h
   filters/cantabo_echofilter.h filters/cantabo_eqfilter.h filters/cantabo_flangerfilter.h
   filters/cantabo_freeverbfilter.h filters/cantabo_lofifilter.h filters/cantabo_robotizefilter.h
   filters/cantabo_waveshaperfilter.h
   synth/cantabo_sfxr.h synth/cantabo_noise.h
-  speech/cantabo_vizsn.h
-  trackers/cantabo_monotone.h trackers/cantabo_openmpt.h
-  chips/cantabo_tedsid.h chips/cantabo_vic.h)
+  speech/cantabo_speech.h speech/cantabo_speechvoice.h speech/cantabo_growablebytearray.h speech/cantabo_vizsn.h
+  trackers/cantabo_monotone.h trackers/cantabo_openmpt.h trackers/cantabo_openmpt_ahead.h
+  chips/cantabo_ay.h chips/cantabo_tedsid.h chips/cantabo_vic.h)
 
 # In the build tree they lie in include/cantabo/ as the installed tree has them, so that the examples
 # build the same way here as against an installed Cantabo: copies without the thread annotations, the

@@ -19,8 +19,8 @@
 // T(NAME, TEXT): what each thread kind allows.
 #define CANTABO_FLAT_DOC_THREADS(T) \
 	T(THREAD_ANY, \
-		"Safe while the engine plays, from any thread: the call takes the engine's audio mutex, so the change " \
-		"takes effect at the next mixed block.") \
+		"Safe while the engine plays, from any thread: a call that touches voices takes the engine's audio " \
+		"mutex, so its change takes effect at the next mixed block.") \
 	T(THREAD_OBJECT, \
 		"Safe while the engine plays this object's voices; not at the same time as another call on the same " \
 		"object from a second thread (objects have no locks of their own).") \

@@ -7,6 +7,10 @@
 	"CANTABO_NO_ERROR, or CANTABO_INVALID_PARAMETER " WHEN " (nothing is changed then)."
 
 #define CANTABO_FLAT_DOCS_FILTERS(D) \
+	D(FILTER, destroy, THREAD_OBJECT, \
+		"Frees the X; null is ignored. Take it out of every slot it was set in and let the voices that use it " \
+		"end first.", \
+		"", "") \
 	D(FILTER, getParamCount, THREAD_OBJECT, "Tells how many live parameters the filter's voices have.", "", \
 		"The count, 1 or more (parameter 0 is always Wet).") \
 	D(FILTER, getParamType, THREAD_OBJECT, "Tells the kind of one parameter.", "", \

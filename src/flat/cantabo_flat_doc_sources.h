@@ -23,9 +23,8 @@
 #define CANTABO_FLAT_DOCS_FAMILIES(D) \
 	D(LIFECYCLE, create, THREAD_OBJECT, "Makes a new X with its default settings.", "", \
 		"The new X, owned by the caller; destroy it with X_destroy.") \
-	D(LIFECYCLE, destroy, THREAD_OBJECT, \
-		"Stops every voice that plays the X (for a source) and frees it; null is ignored.", \
-		"", "") \
+	D(SOURCE, destroy, THREAD_OBJECT, "Stops every voice that plays the X and frees it; null is ignored.", "", \
+		"") \
 	D(SOURCE, setVolume, THREAD_OBJECT, "Sets the volume that voices started from now on begin with.", \
 		"aVolume (gain): linear volume, 1 is unchanged", "") \
 	D(SOURCE, setLooping, THREAD_OBJECT, "Makes voices started from now on loop, or not.", \

@@ -1,10 +1,12 @@
 #!/bin/sh
 # The generated manual page renders without a warning and names every object and function the
 # console knows; the HTML reference has a page per object holding each of its functions.
-#   test_docs_output.sh DOC_DIR CANTABO_EXE
+# Every example has its page, linked from the index.
+#   test_docs_output.sh DOC_DIR CANTABO_EXE EXAMPLES_DIR
 set -e
 doc=$1
 exe=$2
+examples=$3
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/cantabo_docs_XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
@@ -36,5 +38,10 @@ while read -r object function; do
     { echo "html: no ${object}_${function} in $object.html"; missing=1; }
   grep -q "href=\"$object.html#$function\"" "$doc/html/index.html" || { echo "html: index lacks ${object}_${function}"; missing=1; }
 done <"$scratch/functions.txt"
-[ "$missing" = 0 ] || fail "the documentation lacks functions of the registry"
+for example in "$examples"/*.c "$examples"/*.cpp; do
+  name=$(basename "$example")
+  [ -f "$doc/html/examples/$name.html" ] || { echo "html: no page for the example $name"; missing=1; }
+  grep -q "href=\"examples/$name.html\"" "$doc/html/index.html" || { echo "html: index lacks $name"; missing=1; }
+done
+[ "$missing" = 0 ] || fail "the documentation lacks functions of the registry or examples"
 echo "documentation: $(wc -l <"$scratch/functions.txt") functions in the manual page and the reference"

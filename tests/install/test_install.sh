@@ -22,7 +22,16 @@ if grep -E 'thread|simd|kernel|sidsound|tedchip|aychip|chiptune|klatt|speech_|de
   "$scratch/installed.txt"; then
   fail "internal headers installed"
 fi
+if grep -h '^[[:space:]]*#[[:space:]]*define' "$include"/*.h | grep -v '#[[:space:]]*define[[:space:]]*CANTABO_'; then
+  fail "a public header defines a macro without the CANTABO_ prefix"
+fi
 echo "headers: the $(wc -l <"$scratch/installed.txt") listed ones, none of the engine's own"
+# The documentation: the manual page, and the reference with a page per object and the examples.
+[ -f "$prefix/share/man/man1/cantabo.1" ] || fail "no manual page in share/man/man1"
+for page in index.html constants.html Cantabo.html Wav.html examples/play_wav.c.html; do
+  [ -f "$prefix/share/doc/cantabo/$page" ] || fail "no $page in share/doc/cantabo"
+done
+echo "documentation: the manual page and the reference are installed"
 for header in "$include"/*.h; do
   name=$(basename "$header")
   printf '#include <cantabo/%s>\n' "$name" |

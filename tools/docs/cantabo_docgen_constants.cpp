@@ -5,7 +5,7 @@
 #include "cantabo_3d.h"
 #include "cantabo_biquadresonantfilter.h"
 #include "cantabo_filter.h"
-#include "cantabo_klatt.h"
+#include "cantabo_speechvoice.h"
 #include "cantabo_monotone.h"
 #include "cantabo_noise.h"
 #include "cantabo_openmpt.h"

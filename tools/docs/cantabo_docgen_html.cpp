@@ -1,6 +1,7 @@
 // The HTML reference: an index, one page per object, the constants and the examples.
 #include "cantabo_docgen_writers.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace DocGen
@@ -48,6 +49,20 @@ std::string floatText(float aValue)
 	char text[32];
 	std::snprintf(text, sizeof(text), "%g", aValue);
 	return text;
+}
+
+// Whether aSource names aObject as a word of its own ("Wav_load", "Wav sound", not "WavStream").
+bool mentions(const std::string &aSource, const std::string &aObject)
+{
+	for (size_t at = aSource.find(aObject); at != std::string::npos; at = aSource.find(aObject, at + 1))
+	{
+		bool before = at == 0 || !std::isalnum((unsigned char)aSource[at - 1]);
+		size_t end = at + aObject.size();
+		bool after = end == aSource.size() || !std::isalnum((unsigned char)aSource[end]);
+		if (before && after)
+			return true;
+	}
+	return false;
 }
 
 std::string paramTypeName(unsigned int aType) { return aType == 0 ? "float" : aType == 1 ? "int" : "bool"; }
@@ -113,6 +128,15 @@ std::map<std::string, std::string> writeHtml(const std::map<std::string, std::st
 					"</td><td>" + floatText(p.mMax) + "</td></tr>\n";
 			body += "</table>\n";
 		}
+		if (object.mKind != Kind::ENGINE)
+			body += std::string("<p>Besides its own functions, the ") + object.mName + " has those of every " +
+				(object.mKind == Kind::SOURCE ? "audio source" : "filter") + ", shown here with its name.</p>\n";
+		std::string uses;
+		for (const auto &example : aExamples)
+			if (mentions(example.second, object.mName))
+				uses += " <a href=\"examples/" + example.first + ".html\">" + html(example.first) + "</a>";
+		if (!uses.empty())
+			body += "<p>Examples:" + uses + "</p>\n";
 		body += "<h2>Functions</h2>\n<dl>\n";
 		for (const Function &f : object.mFunctions)
 			body += functionEntry(f);

@@ -4,6 +4,7 @@
 
 #include "cantabo_console_options.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace DocGen
@@ -109,8 +110,13 @@ std::string writeManPage()
 	{
 		out += ".SS " + object.mName + "\n" + roff(object.mText) + " (" + kindName(object.mKind) + ")\n";
 		for (const FilterParameter &p : object.mFilterParameters)
+		{
+			char range[64];
+			std::snprintf(range, sizeof(range), "%s, %g to %g",
+				p.mType == 0 ? "float" : p.mType == 1 ? "integer" : "boolean", p.mMin, p.mMax);
 			out += ".br\nParameter " + std::to_string(p.mIndex) + ", " + bold(p.mConstant) + ": " + roff(p.mLabel) +
-				"\n";
+				" (" + roff(range) + ")\n";
+		}
 		for (const Function &f : object.mFunctions)
 		{
 			out += ".TP\n" + bold(f.cName()) + "\n" + roff(f.mSummary) + "\n.br\n" + italic(f.consoleLine()) +

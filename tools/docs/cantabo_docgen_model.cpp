@@ -28,17 +28,20 @@ std::string upper(const std::string &aText)
 	return out;
 }
 
-std::string starsOf(const std::string &aType)
+// A type and a name as C is usually written: "const char *aName", "int aCount"; a result type
+// with an empty name: "Wav *", "int ".
+std::string declarator(const std::string &aType, const std::string &aName)
 {
-	size_t first = aType.find('*');
-	return first == std::string::npos ? std::string() : aType.substr(first);
-}
-
-std::string baseOf(const std::string &aType)
-{
-	size_t first = aType.find('*');
-	std::string base = first == std::string::npos ? aType : aType.substr(0, first);
-	return base.substr(0, base.find_last_not_of(' ') + 1);
+	size_t stars = aType.find('*');
+	if (stars == std::string::npos)
+		return aType + " " + aName;
+	std::string base = aType.substr(0, stars);
+	base = base.substr(0, base.find_last_not_of(' ') + 1);
+	std::string pointer;
+	for (char c : aType.substr(stars))
+		if (c != ' ')
+			pointer += c;
+	return base + " " + pointer + aName;
 }
 
 template <class F>
@@ -96,18 +99,10 @@ Function makeFunction(const char *aObject, Kind aKind, const char *aResult, cons
 
 std::string Function::prototype() const
 {
-	std::string text = mResult + (starsOf(mResult).empty() ? " " : "") + cName() + "(";
-	if (!mResult.empty() && mResult.back() == '*')
-		text = baseOf(mResult) + " " + starsOf(mResult) + cName() + "(";
+	std::string text = declarator(mResult, cName()) + "(";
 	for (size_t i = 0; i < mParameters.size(); i++)
-	{
-		const DocumentedParameter &p = mParameters[i];
-		text += (i ? ", " : "") + (starsOf(p.mType).empty() ? p.mType + " " : baseOf(p.mType) + " " + starsOf(p.mType)) +
-			p.mName;
-	}
-	if (mParameters.empty())
-		text += "void";
-	return text + ")";
+		text += (i ? ", " : "") + declarator(mParameters[i].mType, mParameters[i].mName);
+	return text + (mParameters.empty() ? "void)" : ")");
 }
 
 std::string Function::consoleLine() const
