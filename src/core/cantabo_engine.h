@@ -168,7 +168,8 @@ public:
 	const char *getBackendDevice() const;
 	// What the output plays, for meters: the peak and RMS level of output channel aChannel over the
 	// last 0.1 s mixed (1 is full scale), the samples that were beyond full scale before clipping
-	// since init, the seconds the output has stayed below -90 dBFS, the share of real time that mixing
+	// since init, the seconds the output has stayed below -90 dBFS (infinite when it has been silent
+	// since init), the share of real time that mixing
 	// took in the last mix call (aWorst false) or at worst since init, and the device's underruns
 	// since init (each one recovered from: the device is prepared again and plays on).
 	float getMeterPeak(unsigned int aChannel) const;

@@ -82,8 +82,7 @@ TEST(ConsoleWait, AScriptRunWithWaitIsHeardToItsEnd)
 	}
 }
 
-// Without a limit the wait lasts as long as a sound plays; at a terminal Ctrl-C ends it, and the
-// console then quits as usual.
+// Without a limit the wait lasts as long as a sound plays; at a terminal Ctrl-C ends it.
 TEST(ConsoleWait, ALoopingSoundIsWaitedForUntilCtrlC)
 {
 	PulseCapture pulse;
@@ -105,7 +104,8 @@ TEST(ConsoleWait, ALoopingSoundIsWaitedForUntilCtrlC)
 	terminal.type(KEY_CTRL_D);
 	// Still waiting after several times the tone's length.
 	EXPECT_FALSE(terminal.waitFor("Quiting..", 1000)) << terminal.output();
+	// Ctrl-C stops the sound and ends the console as Ctrl-C ends a program: status 130.
 	terminal.type(KEY_CTRL_C);
-	EXPECT_TRUE(terminal.waitFor("Quiting..", CAPTURE_WAIT_MS)) << terminal.output();
-	EXPECT_EQ(terminal.waitForExit(CAPTURE_WAIT_MS), 0) << terminal.output();
+	EXPECT_EQ(terminal.waitForExit(CAPTURE_WAIT_MS), 130) << terminal.output();
+	EXPECT_EQ(terminal.output().find("Quiting.."), std::string::npos) << terminal.output();
 }
