@@ -226,6 +226,8 @@ result Cantabo::render(time aSeconds)
 
 void Cantabo::deinit()
 {
+	if (mBackendStopMixing)
+		mBackendStopMixing(this);
 	// Waits until the audio thread is outside its locked section.
 	lockAudioMutex_internal();
 	unlockAudioMutex_internal();
@@ -235,6 +237,7 @@ void Cantabo::deinit()
 	mBackendShutdown = nullptr;
 	mBackendDevice = nullptr;
 	mBackendUnderruns = nullptr;
+	mBackendStopMixing = nullptr;
 	mAudioMutex.destroy();
 }
 

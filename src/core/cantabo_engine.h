@@ -36,6 +36,9 @@ public:
 	const char *mBackendDevice = nullptr;
 	// Optional: the underruns the backend's device reported since it was opened.
 	backendCountFunc mBackendUnderruns = nullptr;
+	// Optional: called first by deinit, so that the backend mixes nothing after the voices stop and
+	// plays out only what was mixed before.
+	backendShutdownFunc mBackendStopMixing = nullptr;
 
 	// What the output plays: written by the mixing thread, read by any (cantabo_meter.h).
 	OutputMeter mMeter;
