@@ -142,6 +142,7 @@ TEST_F(AlsaEngineOnPulse, AudioThreadPlaysOnAfterAnUnderrun)
 	for (int waited = 0; waited < WAIT_LIMIT_MS && state->underruns.load() == 0; waited += 5)
 		usleep(5000);
 	EXPECT_GT(state->underruns.load(), 0u) << "the device never reported the underrun";
+	EXPECT_EQ(state->underruns.load(), e.getUnderrunCount()) << "the engine counts what the device reported";
 	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 	TestSource wave(square());
 	e.play(wave, 2.0f);
