@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -150,4 +152,53 @@ TEST(ConsoleDevices, ListedDevicesAndAScriptPlayedOnTheNullDevice)
 	EXPECT_EQ(0u, run.mOut.find("Engine \"e\": ALSA device \"null\", 44100 Hz, 2 channels, playing\n")) << run.mOut;
 	EXPECT_NE(std::string::npos, run.mOut.find("Engine \"e\": not playing (not initialised")) << run.mOut;
 	EXPECT_NE(std::string::npos, run.mOut.find(" \"x\" - 0x00000007\n")) << run.mOut;
+}
+
+// status reports a known mix: a sine of level 0.5 panned hard left, hard-clipped and scaled by the
+// post-clip 0.95, at -6.5 dBFS peak and -9.5 dBFS RMS, the voice counted, nothing clipped; the
+// same sine at volume 4 clips.
+TEST(ConsoleStatus, LevelsVoicesAndClipsOfAKnownMix)
+{
+	TempDir dir;
+	ASSERT_TRUE(dir.valid());
+	const std::string tone = dir.file("tone.wav");
+	makeFixture(tone, FIX_WAV16, 1, RATE, RATE);
+	struct Case
+	{
+		const char *volume;
+		double peakDb, rmsDb;
+		bool clips;
+	} cases[] = {{"1", 20 * std::log10(0.5 * 0.95), 20 * std::log10(0.5 * 0.95 / std::sqrt(2.0)), false},
+		{"4", 20 * std::log10(0.95), 0, true}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.volume);
+		CommandRun run = runConsoleCommand({"-q", "--no-wait", "--render", dir.file("status.wav"), "-e", "e Cantabo create",
+			"-e", "r Cantabo initEx e 0 0 0 0 2", "-e", "w Wav create", "-e", "r Wav load w " + tone, "-e",
+			std::string("h Cantabo playEx e w ") + c.volume + " -1 0 0", "-e", "sleep 0.5", "-e", "status"});
+		EXPECT_EQ(0, run.mExitStatus) << run.mErr;
+		EXPECT_NE(std::string::npos, run.mOut.find(" voices: 1 playing of 16 mixed at most, 1 in all\n")) << run.mOut;
+		double peak = 0, rms = 0;
+		const size_t left = run.mOut.find(" channel 0: ");
+		ASSERT_NE(std::string::npos, left) << run.mOut;
+		ASSERT_EQ(2, std::sscanf(run.mOut.c_str() + left, " channel 0: peak %lf dBFS, RMS %lf dBFS", &peak, &rms)) << run.mOut;
+		EXPECT_NEAR(c.peakDb, peak, 0.5);
+		if (!c.clips)
+		{
+			EXPECT_NEAR(c.rmsDb, rms, 0.5);
+		}
+		EXPECT_NE(std::string::npos, run.mOut.find(" channel 1: peak -inf dBFS, RMS -inf dBFS")) << run.mOut;
+		unsigned int clipped = 0;
+		const size_t clips = run.mOut.find(" clipped samples: ");
+		ASSERT_NE(std::string::npos, clips);
+		ASSERT_EQ(1, std::sscanf(run.mOut.c_str() + clips, " clipped samples: %u", &clipped));
+		if (c.clips)
+		{
+			EXPECT_GT(clipped, RATE / 4) << "most samples of half a second beyond full scale";
+		}
+		else
+		{
+			EXPECT_EQ(0u, clipped);
+		}
+	}
 }
