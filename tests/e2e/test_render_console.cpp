@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace CantaboTest;
 
@@ -200,5 +201,34 @@ TEST(ConsoleStatus, LevelsVoicesAndClipsOfAKnownMix)
 		{
 			EXPECT_EQ(0u, clipped);
 		}
+	}
+}
+
+// CANTABO_RT_PRIORITY asks for real-time priority for the audio thread: granted or refused, init
+// succeeds, and only CANTABO_LOG=1 says which (and why a value is not a priority).
+TEST(ConsoleDevices, RealTimePriorityIsAskedForAndNeverFailsInit)
+{
+	struct Case
+	{
+		const char *priority;
+		const char *log;
+		std::vector<std::string> said; // one of these is on standard error; none when empty
+	} cases[] = {
+		{"10", "1", {"cantabo: ALSA: the audio thread runs at SCHED_FIFO priority 10\n", "cantabo: ALSA: SCHED_FIFO priority 10 refused: "}},
+		{"100", "1", {"cantabo: ALSA: CANTABO_RT_PRIORITY is not a priority from 1 to 99\n"}},
+		{"fast", "1", {"cantabo: ALSA: CANTABO_RT_PRIORITY is not a priority from 1 to 99\n"}},
+		{"0", "1", {}},
+		{"10", "0", {}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.priority << ", log " << c.log);
+		CommandRun run = runConsoleCommand({"-q", "--device", "null", "-e", "e Cantabo create", "-e", "r Cantabo init e",
+			"-e", "list"}, "", {{"CANTABO_RT_PRIORITY", c.priority}, {"CANTABO_LOG", c.log}});
+		EXPECT_NE(std::string::npos, run.mOut.find(" \"r\" - 0x00000000\n")) << run.mOut;
+		bool found = c.said.empty() && run.mErr.empty();
+		for (const std::string &line : c.said)
+			found = found || run.mErr.find(line) == 0;
+		EXPECT_TRUE(found) << run.mErr;
 	}
 }
