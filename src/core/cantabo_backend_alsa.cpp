@@ -107,13 +107,11 @@ void playOut(AlsaState *aState)
 	}
 }
 
-// Stops the thread (within one mix and the rest of its buffer), lets the device play out what was
-// mixed, bounded by its buffer's length, then drops whatever a stalled device still holds. Every
-// voice has already been stopped, so nothing new is mixed meanwhile.
-void alsaCleanup(Cantabo *aEngine)
+// Tells the thread to mix no more, and sets the time until which what it mixed may play out.
+void alsaStopMixing(Cantabo *aEngine)
 {
 	AlsaState *state = static_cast<AlsaState *>(aEngine->mBackendState);
-	if (!state)
+	if (!state || state->quit.load(std::memory_order_acquire))
 		return;
 	// What the device holds takes its buffer's length to play; the margin also lets the rest of the
 	// block being written follow it, when that block is no longer than the margin.
@@ -122,6 +120,17 @@ void alsaCleanup(Cantabo *aEngine)
 	state->playOutDeadline = std::chrono::steady_clock::now() +
 		std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 	state->quit.store(true, std::memory_order_release);
+}
+
+// Stops the thread (within one mix and the rest of its buffer), lets the device play out what was
+// mixed, bounded by its buffer's length, then drops whatever a stalled device still holds. deinit
+// told the thread to mix no more before it stopped the voices, so what plays out is what they made.
+void alsaCleanup(Cantabo *aEngine)
+{
+	AlsaState *state = static_cast<AlsaState *>(aEngine->mBackendState);
+	if (!state)
+		return;
+	alsaStopMixing(aEngine);
 	const bool started = state->thread != nullptr;
 	if (state->thread)
 	{
@@ -139,6 +148,7 @@ void alsaCleanup(Cantabo *aEngine)
 	}
 	aEngine->mBackendDevice = nullptr;
 	aEngine->mBackendUnderruns = nullptr;
+	aEngine->mBackendStopMixing = nullptr;
 	delete[] state->deviceName;
 	delete[] state->sampleBuffer;
 	delete[] state->mixBuffer;
@@ -357,6 +367,7 @@ result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate
 	aEngine->mBackendName = ALSA_BACKEND_NAME;
 	aEngine->mBackendDevice = state->deviceName;
 	aEngine->mBackendUnderruns = alsaUnderruns;
+	aEngine->mBackendStopMixing = alsaStopMixing;
 	return NO_ERROR;
 }
 } // namespace Cantabo

@@ -227,6 +227,8 @@ result Cantabo::render(time aSeconds)
 
 void Cantabo::deinit()
 {
+	if (mBackendStopMixing)
+		mBackendStopMixing(this);
 	// Waits until the audio thread is outside its locked section.
 	{
 		AudioMutexLock lock(this);
@@ -237,6 +239,7 @@ void Cantabo::deinit()
 	mBackendShutdown = nullptr;
 	mBackendDevice = nullptr;
 	mBackendUnderruns = nullptr;
+	mBackendStopMixing = nullptr;
 	freeRetiredVoices_internal(); // those the audio thread ended before it stopped
 	mAudioMutex.destroy();
 }

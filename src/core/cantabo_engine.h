@@ -38,6 +38,9 @@ public:
 	const char *mBackendDevice = nullptr;
 	// Optional: the underruns the backend's device reported since it was opened.
 	backendCountFunc mBackendUnderruns = nullptr;
+	// Optional: called first by deinit, so that the backend mixes nothing after the voices stop and
+	// plays out only what was mixed before.
+	backendShutdownFunc mBackendStopMixing = nullptr;
 
 	// What the output plays: written by the mixing thread, read by any (cantabo_meter.h).
 	OutputMeter mMeter;
@@ -173,7 +176,8 @@ public:
 	const char *getBackendDevice() const;
 	// What the output plays, for meters: the peak and RMS level of output channel aChannel over the
 	// last 0.1 s mixed (1 is full scale), the samples that were beyond full scale before clipping
-	// since init, the seconds the output has stayed below -90 dBFS, the share of real time that mixing
+	// since init, the seconds the output has stayed below -90 dBFS (infinite when it has been silent
+	// since init), the share of real time that mixing
 	// took in the last mix call (aWorst false) or at worst since init, and the device's underruns
 	// since init (each one recovered from: the device is prepared again and plays on).
 	float getMeterPeak(unsigned int aChannel) const;

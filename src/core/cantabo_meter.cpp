@@ -19,6 +19,7 @@ void OutputMeter::reset(unsigned int aSamplerate, unsigned int aChannels)
 	}
 	mClips.store(0, std::memory_order_relaxed);
 	mSilentFrames.store(0, std::memory_order_relaxed);
+	mSounded.store(false, std::memory_order_relaxed);
 	mLoad.store(0, std::memory_order_relaxed);
 	mWorstLoad.store(0, std::memory_order_relaxed);
 	mSamplerate.store(aSamplerate, std::memory_order_relaxed);
@@ -54,6 +55,8 @@ void OutputMeter::addBlock(const float *aOutput, const float *aMix, unsigned int
 	const unsigned int quiet = lastLoud < 0 ? aFrames : aFrames - 1 - (unsigned int)lastLoud;
 	const unsigned int before = lastLoud < 0 ? mSilentFrames.load(std::memory_order_relaxed) : 0;
 	mSilentFrames.store(before + quiet < before ? 0xFFFFFFFFu : before + quiet, std::memory_order_relaxed);
+	if (lastLoud >= 0)
+		mSounded.store(true, std::memory_order_relaxed);
 
 	mFrames += aFrames;
 	if (mFrames < mWindowFrames)
@@ -90,6 +93,8 @@ float OutputMeter::rms(unsigned int aChannel) const
 
 double OutputMeter::silentSeconds() const
 {
+	if (!mSounded.load(std::memory_order_relaxed))
+		return INFINITY;
 	const unsigned int rate = mSamplerate.load(std::memory_order_relaxed);
 	return rate ? (double)mSilentFrames.load(std::memory_order_relaxed) / rate : 0.0;
 }

@@ -39,7 +39,8 @@ public:
 	float rms(unsigned int aChannel) const;
 	unsigned int clipCount() const { return mClips.load(std::memory_order_relaxed); }
 	float load(bool aWorst) const { return (aWorst ? mWorstLoad : mLoad).load(std::memory_order_relaxed); }
-	// Seconds since the output was last at or above METER_SILENCE_LEVEL (all of it, when never).
+	// Seconds since the output was last at or above METER_SILENCE_LEVEL; infinite when it never was
+	// since reset.
 	double silentSeconds() const;
 
 private:
@@ -56,6 +57,7 @@ private:
 	std::atomic<float> mRms[MAX_CHANNELS] = {};
 	std::atomic<unsigned int> mClips{0};
 	std::atomic<unsigned int> mSilentFrames{0}; // saturates
+	std::atomic<bool> mSounded{false};
 	std::atomic<float> mLoad{0};
 	std::atomic<float> mWorstLoad{0};
 };
