@@ -6,30 +6,10 @@
 
 namespace Cantabo
 {
-namespace
-{
-// Messages and names of the result codes, indexed by code; every code past the table is "Other error".
-constexpr const char *RESULT_MESSAGES[] = {
-#define CANTABO_RESULT_MESSAGE(NAME, VALUE, MESSAGE) MESSAGE,
-	CANTABO_RESULT_CODES(CANTABO_RESULT_MESSAGE)
-#undef CANTABO_RESULT_MESSAGE
-};
-constexpr const char *RESULT_NAMES[] = {
-#define CANTABO_RESULT_NAME(NAME, VALUE, MESSAGE) #NAME,
-	CANTABO_RESULT_CODES(CANTABO_RESULT_NAME)
-#undef CANTABO_RESULT_NAME
-};
-constexpr result RESULT_MESSAGE_COUNT = sizeof(RESULT_MESSAGES) / sizeof(RESULT_MESSAGES[0]);
-} // namespace
-
+// Every code past the table is "Other error".
 const char *resultMessage(result aErrorCode)
 {
-	return RESULT_MESSAGES[aErrorCode < RESULT_MESSAGE_COUNT ? aErrorCode : OTHER_ERROR];
-}
-
-const char *resultName(result aErrorCode)
-{
-	return RESULT_NAMES[aErrorCode < RESULT_MESSAGE_COUNT ? aErrorCode : OTHER_ERROR];
+	return RESULT_CODE_TEXTS[aErrorCode < RESULT_CODE_COUNT ? aErrorCode : OTHER_ERROR].mMessage;
 }
 
 FloatBuffer::~FloatBuffer() { clear(); }

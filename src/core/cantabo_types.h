@@ -18,23 +18,38 @@ typedef unsigned int result; // error code of every fallible operation
 typedef double time;         // seconds
 typedef unsigned int handle; // voice or voice-group handle; 0 is no voice
 
-// X(NAME, VALUE, MESSAGE): every result code with its message, in order of value.
-#define CANTABO_RESULT_CODES(X) \
-	X(NO_ERROR, 0, "No error") \
-	X(INVALID_PARAMETER, 1, "Some parameter is invalid") \
-	X(FILE_NOT_FOUND, 2, "File not found") \
-	X(FILE_LOAD_FAILED, 3, "File found, but could not be loaded") \
-	X(DLL_NOT_FOUND, 4, "DLL not found, or wrong DLL") \
-	X(OUT_OF_MEMORY, 5, "Out of memory") \
-	X(NOT_IMPLEMENTED, 6, "Feature not implemented") \
-	X(OTHER_ERROR, 7, "Other error")
-
 enum RESULT : result
 {
-#define CANTABO_RESULT_ENUMERATOR(NAME, VALUE, MESSAGE) NAME = VALUE,
-	CANTABO_RESULT_CODES(CANTABO_RESULT_ENUMERATOR)
-#undef CANTABO_RESULT_ENUMERATOR
+	NO_ERROR = 0,
+	INVALID_PARAMETER = 1,
+	FILE_NOT_FOUND = 2,
+	FILE_LOAD_FAILED = 3,
+	DLL_NOT_FOUND = 4,
+	OUT_OF_MEMORY = 5,
+	NOT_IMPLEMENTED = 6,
+	OTHER_ERROR = 7
 };
+
+// Each result code in words, indexed by code: its name, the message resultMessage gives, and what it
+// means to the one who made the call, as the console and the documentation say it.
+struct ResultCodeText
+{
+	const char *mName;
+	const char *mMessage;
+	const char *mMeaning;
+};
+constexpr ResultCodeText RESULT_CODE_TEXTS[] = {
+	{"NO_ERROR", "No error", "the call succeeded"},
+	{"INVALID_PARAMETER", "Some parameter is invalid", "a parameter is out of range or not allowed here"},
+	{"FILE_NOT_FOUND", "File not found", "the file could not be opened"},
+	{"FILE_LOAD_FAILED", "File found, but could not be loaded", "the file was read but holds nothing this object can load"},
+	{"DLL_NOT_FOUND", "DLL not found, or wrong DLL", "a library that the call needs is missing"},
+	{"OUT_OF_MEMORY", "Out of memory", "there was not enough memory"},
+	{"NOT_IMPLEMENTED", "Feature not implemented", "this build cannot do that"},
+	{"OTHER_ERROR", "Other error", "the call failed (for init: no sound device could be opened)"},
+};
+constexpr result RESULT_CODE_COUNT = sizeof(RESULT_CODE_TEXTS) / sizeof(RESULT_CODE_TEXTS[0]);
+static_assert(RESULT_CODE_COUNT == OTHER_ERROR + 1, "one text per result code");
 
 // Initialisation flags (bits of aFlags).
 enum FLAGS : unsigned int
@@ -100,8 +115,6 @@ constexpr unsigned int MAX_CLOCKED_DELAY = 2048;   // largest delay of a clocked
 
 // Message of a result code; codes above 6 are "Other error".
 const char *resultMessage(result aErrorCode);
-// Name of a result code ("INVALID_PARAMETER"); codes above 6 are "OTHER_ERROR".
-const char *resultName(result aErrorCode);
 
 // An owned float array with its length.
 class FloatBuffer

@@ -6,7 +6,6 @@
 #ifndef CANTABO_FLAT_DECLARATIONS_H
 #define CANTABO_FLAT_DECLARATIONS_H
 
-#include "cantabo_flat_available.h"
 #include "cantabo_flat_table.h"
 
 #ifdef __cplusplus

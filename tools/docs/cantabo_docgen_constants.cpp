@@ -48,9 +48,9 @@ std::vector<ConstantGroup> constantGroups()
 
 	ConstantGroup results{"Result codes", "What the int results of loading, initialising and setting functions mean; "
 										  "Cantabo_resultText gives the message.", {}};
-#define DOCGEN_RESULT(NAME, VALUE, MESSAGE) results.mConstants.push_back({"CANTABO_" #NAME, number(NAME), MESSAGE});
-	CANTABO_RESULT_CODES(DOCGEN_RESULT)
-#undef DOCGEN_RESULT
+	for (result code = 0; code < RESULT_CODE_COUNT; code++)
+		results.mConstants.push_back(
+			{std::string("CANTABO_") + RESULT_CODE_TEXTS[code].mName, number(code), RESULT_CODE_TEXTS[code].mMessage});
 	groups.push_back(results);
 
 	groups.push_back({"Initialisation flags", "Bits of Cantabo_initEx's aFlags, combined with |.",

@@ -3,6 +3,7 @@
 #include "cantabo_docgen_writers.h"
 
 #include "cantabo_console_options.h"
+#include "cantabo_types.h"
 
 #include <cstdio>
 #include <sstream>
@@ -97,10 +98,12 @@ std::string writeManPage()
 		   ".TP\n\\fBset\\fR \\fINAME VALUE\\fR\ngives a variable an integer value.\n"
 		   ".TP\n\\fBunset\\fR \\fINAME\\fR\nremoves a variable.\n";
 	out += ".SH RESULT CODES\nFunctions that can fail return one of these codes:\n";
-	for (const ConstantGroup &group : constantGroups())
-		if (group.mTitle == "Result codes")
-			for (const Constant &c : group.mConstants)
-				out += ".TP\n" + bold(c.mValue + " " + c.mName.substr(8)) + "\n" + roff(c.mComment) + "\n";
+	for (Cantabo::result code = 0; code < Cantabo::RESULT_CODE_COUNT; code++)
+	{
+		const Cantabo::ResultCodeText &text = Cantabo::RESULT_CODE_TEXTS[code];
+		out += ".TP\n" + bold(std::to_string(code) + " " + text.mName) + "\n" + roff(text.mMessage) + ": " +
+			roff(text.mMeaning) + ".\n";
+	}
 	out += ".SH THREADS\nEach function tells whether it may be called while the engine plays, from another "
 		   "thread:\n";
 	for (Cantabo::Flat::Thread t : {Cantabo::Flat::THREAD_ANY, Cantabo::Flat::THREAD_OBJECT, Cantabo::Flat::THREAD_CONTROL})
