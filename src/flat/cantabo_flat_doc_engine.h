@@ -5,6 +5,11 @@
 	"The new voice's handle, or 0 when the source could not make a voice (a Queue or Bus that is full, " \
 	"or an empty source that plays as finished)."
 
+// The flags line of every init function's parameters.
+#define CANTABO_FLAT_DOC_INIT_FLAGS \
+	"aFlags (flags): CANTABO_FLAG_ROUNDOFF_CLIP, CANTABO_FLAG_VISUALIZATION and CANTABO_FLAG_LEFT_HANDED_3D combined " \
+	"with |\n"
+
 #define CANTABO_FLAT_DOCS_ENGINE(D) \
 	D(Cantabo, create, THREAD_CONTROL, "Makes a new engine, not yet initialised.", "", \
 		"The new engine, owned by the caller; destroy it with Cantabo_destroy.") \
@@ -20,8 +25,7 @@
 	D(Cantabo, initEx, THREAD_CONTROL, \
 		"Deinitialises the engine if it runs, then opens the sound output with the given flags, backend, rate, " \
 		"buffer and channels.", \
-		"aFlags (flags): CANTABO_FLAG_ROUNDOFF_CLIP, CANTABO_FLAG_VISUALIZATION and CANTABO_FLAG_LEFT_HANDED_3D " \
-		"combined with |\n" \
+		CANTABO_FLAT_DOC_INIT_FLAGS \
 		"aBackend (backend): CANTABO_BACKEND_AUTO (0) or CANTABO_BACKEND_ALSA; 0 to 16\n" \
 		"aSamplerate (Hz): output rate; 0 takes 44100\n" \
 		"aBufferSize (frames per channel): device buffer; 0 takes 2048\n" \
@@ -249,8 +253,7 @@
 		"As initEx with the ALSA backend, on the PCM device of the given name.", \
 		"aDevice (text): an ALSA PCM name (\"hw:1,0\", \"plughw:0\", \"null\", a name from .asoundrc); null or empty " \
 		"opens what init opens, the device CANTABO_DEVICE names, else \"default\"\n" \
-		"aFlags (flags): CANTABO_FLAG_ROUNDOFF_CLIP, CANTABO_FLAG_VISUALIZATION and CANTABO_FLAG_LEFT_HANDED_3D " \
-		"combined with |\n" \
+		CANTABO_FLAT_DOC_INIT_FLAGS \
 		"aSamplerate (Hz): output rate; 0 takes 44100\n" \
 		"aBufferSize (frames per channel): device buffer; 0 takes 2048\n" \
 		"aChannels (channels): 1, 2, 4, 6 or 8 output channels (0 takes 2)", \
@@ -259,8 +262,7 @@
 	D(Cantabo, initOffline, THREAD_CONTROL, \
 		"Initialises without a sound device and without an audio thread: the caller pulls the mix with mix or " \
 		"mixSigned16, any number of frames at a time.", \
-		"aFlags (flags): CANTABO_FLAG_ROUNDOFF_CLIP, CANTABO_FLAG_VISUALIZATION and CANTABO_FLAG_LEFT_HANDED_3D " \
-		"combined with |\n" \
+		CANTABO_FLAT_DOC_INIT_FLAGS \
 		"aSamplerate (Hz): the rate mixed at; 0 takes 44100\n" \
 		"aBufferSize (frames per channel): the block the engine is sized for; 0 takes 2048\n" \
 		"aChannels (channels): 1 to 8 output channels (0 takes 2)", \
@@ -270,8 +272,7 @@
 		"called, and the file gets its name at deinit.", \
 		"aFilename (text): path of the WAV file to write\n" \
 		"aFormat (render format): CANTABO_RENDER_PCM16 or CANTABO_RENDER_FLOAT32\n" \
-		"aFlags (flags): CANTABO_FLAG_ROUNDOFF_CLIP, CANTABO_FLAG_VISUALIZATION and CANTABO_FLAG_LEFT_HANDED_3D " \
-		"combined with |\n" \
+		CANTABO_FLAT_DOC_INIT_FLAGS \
 		"aSamplerate (Hz): the file's rate; 0 takes 44100\n" \
 		"aBufferSize (frames per channel): the block mixed at a time; 0 takes 2048\n" \
 		"aChannels (channels): 1, 2, 4, 6 or 8 channels (0 takes 2)", \
