@@ -115,6 +115,7 @@ Cantabo::~Cantabo()
 	LiveEngines::instance().remove(this);
 	stopAll();
 	deinit();
+	freeRetiredVoices_internal();
 	// Sources the user still holds must not reach this engine once it is gone.
 	AudioSource::detachEngine_internal(this);
 	// No thread mixes any more (and the mutex is gone); the lock only says what is touched.
@@ -229,8 +230,9 @@ void Cantabo::deinit()
 	if (mBackendStopMixing)
 		mBackendStopMixing(this);
 	// Waits until the audio thread is outside its locked section.
-	lockAudioMutex_internal();
-	unlockAudioMutex_internal();
+	{
+		AudioMutexLock lock(this);
+	}
 	stopAll();
 	if (mBackendShutdown)
 		mBackendShutdown(this);
@@ -238,6 +240,7 @@ void Cantabo::deinit()
 	mBackendDevice = nullptr;
 	mBackendUnderruns = nullptr;
 	mBackendStopMixing = nullptr;
+	freeRetiredVoices_internal(); // those the audio thread ended before it stopped
 	mAudioMutex.destroy();
 }
 
@@ -293,6 +296,11 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 	swapResamplePool(*this, pool);
 	pool.release();
 	mActiveStale = true;
+	// Global filters set before the engine knew its rate and channels get their memory now, before
+	// any block (an instance keeps what it made first).
+	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+		if (mFilterSlotInstance[i])
+			mFilterSlotInstance[i]->prepare_internal((float)aSamplerate, aChannels);
 	if (ok)
 		return NO_ERROR;
 	// An engine without its buffers is one that was never sized: nothing mixes.
@@ -329,17 +337,15 @@ void Cantabo::setGlobalVolume(float aVolume)
 	// No range check, but a volume that is not a number would silence or blast the whole output.
 	if (!std::isfinite(aVolume))
 		return;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	mGlobalVolumeFade.mActive = Fader::IDLE;
 	mGlobalVolume = aVolume;
-	unlockAudioMutex_internal();
 }
 
 float Cantabo::getGlobalVolume()
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	float v = mGlobalVolume;
-	unlockAudioMutex_internal();
 	return v;
 }
 
@@ -379,23 +385,26 @@ result Cantabo::setMaxActiveVoiceCount(unsigned int aVoiceCount)
 	// An engine that was never sized gets its pool from backendReady_internal; one that was gets a
 	// new pool, allocated outside the lock so the audio thread does not wait for it.
 	ResamplePool pool;
-	lockAudioMutex_internal();
-	const bool sized = mResampleOwner != nullptr;
-	unlockAudioMutex_internal();
+	bool sized = false;
+	{
+		AudioMutexLock lock(this);
+		sized = mResampleOwner != nullptr;
+	}
 	if (sized && !pool.allocate(aVoiceCount))
 		return OUT_OF_MEMORY;
-	lockAudioMutex_internal();
-	mMaxActiveVoices = aVoiceCount;
-	if (sized)
 	{
-		// No voice may keep pointers into the old pool; the next rebuild maps the new one.
-		for (unsigned int i = 0; i < VOICE_COUNT; i++)
-			if (mVoiceSlots[i])
-				mVoiceSlots[i]->mResampleBuffers[0] = mVoiceSlots[i]->mResampleBuffers[1] = nullptr;
-		swapResamplePool(*this, pool);
+		AudioMutexLock lock(this);
+		mMaxActiveVoices = aVoiceCount;
+		if (sized)
+		{
+			// No voice may keep pointers into the old pool; the next rebuild maps the new one.
+			for (unsigned int i = 0; i < VOICE_COUNT; i++)
+				if (mVoiceSlots[i])
+					mVoiceSlots[i]->mResampleBuffers[0] = mVoiceSlots[i]->mResampleBuffers[1] = nullptr;
+			swapResamplePool(*this, pool);
+		}
+		mActiveStale = true;
 	}
-	mActiveStale = true;
-	unlockAudioMutex_internal();
 	pool.release();
 	return NO_ERROR;
 }

@@ -114,10 +114,9 @@ void Cantabo::setPause(handle aVoiceHandle, bool aPause)
 
 void Cantabo::setPauseAll(bool aPause)
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	for (unsigned int slot = 0; slot < mSlotLimit; slot++)
 		setVoicePause_internal(slot, aPause);
-	unlockAudioMutex_internal();
 }
 
 void Cantabo::setProtectVoice(handle aVoiceHandle, bool aProtect)
@@ -289,12 +288,14 @@ void Cantabo::fadeGlobalVolume(float aTo, time aTime)
 {
 	if (!finite(aTo) || !finite(aTime))
 		return;
-	lockAudioMutex_internal();
-	float from = mGlobalVolume;
-	bool immediate = aTime <= 0 || aTo == from;
-	if (!immediate)
-		mGlobalVolumeFade.startFade(from, aTo, aTime, mStreamTime);
-	unlockAudioMutex_internal();
+	bool immediate = false;
+	{
+		AudioMutexLock lock(this);
+		const float from = mGlobalVolume;
+		immediate = aTime <= 0 || aTo == from;
+		if (!immediate)
+			mGlobalVolumeFade.startFade(from, aTo, aTime, mStreamTime);
+	}
 	if (immediate)
 		setGlobalVolume(aTo);
 }
@@ -308,8 +309,7 @@ void Cantabo::oscillateGlobalVolume(float aFrom, float aTo, time aTime)
 		setGlobalVolume(aTo);
 		return;
 	}
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	mGlobalVolumeFade.startOscillation(aFrom, aTo, aTime, mStreamTime);
-	unlockAudioMutex_internal();
 }
 } // namespace Cantabo

@@ -9,6 +9,8 @@
 #include "cantabo_3d.h"
 #include "cantabo_meter.h"
 
+#include <memory>
+
 namespace Cantabo
 {
 class Cantabo
@@ -75,6 +77,9 @@ public:
 	// Scratch lent to seeks (the user's and the mixer's loop restarts), so that they never write the
 	// block the clip stage is writing.
 	FloatBuffer mSeekScratch CANTABO_GUARDED_BY(mAudioMutex);
+	// Voices taken out of their slots and not destroyed yet, linked through mNextRetired_internal: an
+	// instance is never destroyed under the mutex, nor on the audio thread (see retireVoice_internal).
+	AudioSourceInstance *mRetiredVoices CANTABO_GUARDED_BY(mAudioMutex) = nullptr;
 	// Set while a thread is inside mix or mixSigned16, so that a second caller gets silence instead
 	// of sharing the mixer's buffers.
 	bool mMixerBusy_internal CANTABO_GUARDED_BY(mAudioMutex) = false;
@@ -228,6 +233,10 @@ public:
 	bool isVoiceGroup(handle aVoiceGroupHandle);
 	bool isVoiceGroupEmpty(handle aVoiceGroupHandle);
 
+	// The locked part of play: puts aInstance, with the filter instances aFilters (FILTERS_PER_STREAM
+	// of them, taken over), in a slot; 0, destroying aInstance, when there is no slot or no such bus.
+	handle placeVoice_internal(AudioSource &aSound, AudioSourceInstance *aInstance,
+		std::unique_ptr<FilterInstance> *aFilters, float aVolume, float aPan, bool aPaused, handle aBus);
 	// Makes aSound a source of this engine before an instance of it is made here. A source moving
 	// from another engine is stopped there first, queued instances included, so that every
 	// instance of a source lives on the engine its mEngine names.
@@ -235,7 +244,15 @@ public:
 	int claimVoiceSlot_internal() CANTABO_REQUIRES(mAudioMutex);
 	int slotOfHandle_internal(handle aVoiceHandle) CANTABO_REQUIRES(mAudioMutex);
 	handle handleOfSlot_internal(unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex);
+	// Takes the voice out of its slot and retires it.
 	void stopVoice_internal(unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex);
+	// Tells aVoice it has left its slot and keeps it for freeRetiredVoices_internal.
+	void retireVoice_internal(AudioSourceInstance *aVoice) CANTABO_REQUIRES(mAudioMutex);
+	// Destroys the retired voices, without the mutex (it takes the list under it). Every operation
+	// of the user's thread that can end a voice calls it once it has let go of the mutex; the
+	// voices that ended on the audio thread go with the next such call, so no voice outlives the
+	// next stop of its source.
+	void freeRetiredVoices_internal();
 	void rebuildActiveList_internal() CANTABO_REQUIRES(mAudioMutex);
 	// Delay in samples of a clocked play at aSoundTime after the first clocked play of the block,
 	// which becomes the reference; 0 when negative, above MAX_CLOCKED_DELAY or not finite. The
@@ -244,8 +261,8 @@ public:
 	unsigned int *groupMembers_internal(handle aVoiceGroupHandle) CANTABO_REQUIRES(mAudioMutex);
 	// Drops the members whose voices have ended; takes the audio mutex itself.
 	void pruneVoiceGroup_internal(handle aVoiceGroupHandle);
-	// Detaches every voice and global slot from aFilter before it is destroyed.
-	void forgetFilter_internal(Filter *aFilter);
+	// Detaches every voice and global slot from aFilter before it is destroyed; true when one held it.
+	bool forgetFilter_internal(Filter *aFilter);
 
 	// ---- Mixer (cantabo_core_mixer.cpp) ----
 	// Mix aSamples frames into aBuffer, interleaved. Run by the audio thread, or by the owner of an
@@ -351,12 +368,7 @@ public:
 	void apply3dToVoices_internal(const unsigned int *aSlots, unsigned int aCount) CANTABO_REQUIRES(mAudioMutex);
 
 	// Runs aOperation(slot) for every live voice a voice or group handle names, under the audio mutex.
-	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation)
-	{
-		lockAudioMutex_internal();
-		forEachVoiceLocked_internal(aVoiceHandle, aOperation);
-		unlockAudioMutex_internal();
-	}
+	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation);
 	// The same for a caller that already holds the mutex.
 	template <class Op> void forEachVoiceLocked_internal(handle aVoiceHandle, Op aOperation) CANTABO_REQUIRES(mAudioMutex)
 	{
@@ -410,4 +422,10 @@ public:
 private:
 	const Cantabo *mEngine;
 };
+
+template <class Op> void Cantabo::forEachVoice_internal(handle aVoiceHandle, Op aOperation)
+{
+	AudioMutexLock lock(this);
+	forEachVoiceLocked_internal(aVoiceHandle, aOperation);
+}
 } // namespace Cantabo

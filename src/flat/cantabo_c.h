@@ -4,13 +4,11 @@
  * it (null is ignored). Results of type int are the engine's result codes (0 is success).
  *
  * The declarations are made from the same table as the console's registry (cantabo_flat_table.h),
- * so the two never differ; CANTABO_FLAT_AVAILABLE_X in cantabo_flat_available.h is 1 for every
- * object whose functions the library contains. Compiles as C99 and as C++ (where the types are the
+ * so the two never differ. Compiles as C99 and as C++ (where the types are the
  * engine's own classes in namespace Cantabo). */
 #ifndef CANTABO_C_H
 #define CANTABO_C_H
 
-#include "cantabo_flat_available.h"
 #include "cantabo_flat_table.h"
 
 /* Result codes. */

@@ -57,11 +57,10 @@ struct ObjectInfo
 {
 	const char *mName;
 	Kind mKind;
-	bool mAvailable;
 };
 
 constexpr ObjectInfo OBJECTS[] = {
-#define CANTABO_FLAT_OBJECT_INFO(ARG, X, KIND) {#X, Kind::KIND, CANTABO_FLAT_AVAILABLE_##X != 0},
+#define CANTABO_FLAT_OBJECT_INFO(ARG, X, KIND) {#X, Kind::KIND},
 	CANTABO_FLAT_OBJECTS(CANTABO_FLAT_OBJECT_INFO, _)
 #undef CANTABO_FLAT_OBJECT_INFO
 };
