@@ -34,14 +34,6 @@ void writeScript(const std::string &aPath, const std::string &aText)
 	out << aText;
 }
 
-// The first frame at or after aFrom above aLevel on either channel.
-size_t soundFrom(const CapturedAudio &aAudio, size_t aFrom, int aLevel)
-{
-	for (size_t f = aFrom; f < aAudio.frames(); f++)
-		if (std::abs((int)aAudio.at(f, 0)) > aLevel || std::abs((int)aAudio.at(f, 1)) > aLevel)
-			return f;
-	return aAudio.frames();
-}
 } // namespace
 
 // A tone, sleep 1.5, a second tone: the file starts with the first, has the second exactly 1.5 s
@@ -66,9 +58,9 @@ TEST(ConsoleRender, SleepsPlaceTheTonesToTheFrameAndTwoRunsGiveTheSameFile)
 	EXPECT_EQ(bytes, fileText(dir.file("b.wav")));
 	CapturedAudio audio = readWav16(dir.file("a.wav"));
 	ASSERT_TRUE(audio.mValid) << audio.mError;
-	const size_t first = soundFrom(audio, 0, 0);
+	const size_t first = audio.firstFrameAbove(0, 0);
 	EXPECT_LE(first, 4u) << "the tone's sine starts at 0";
-	const size_t second = soundFrom(audio, first + TONE_FRAMES + 2, 0);
+	const size_t second = audio.firstFrameAbove(0, first + TONE_FRAMES + 2);
 	EXPECT_EQ((size_t)(1.5 * RATE), second - first);
 	// Rendered on until the second tone has stayed silent for the hold, not much longer.
 	const double after = (double)(audio.frames() - (second + TONE_FRAMES)) / RATE;
