@@ -3,6 +3,7 @@
 // answer bad input and go on.
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_command.h"
+#include "cantabo_terminal_driver.h"
 #include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -223,4 +224,29 @@ TEST(ConsoleDevices, RealTimePriorityIsAskedForAndNeverFailsInit)
 			found = found || run.mErr.find(line) == 0;
 		EXPECT_TRUE(found) << run.mErr;
 	}
+}
+
+// At a terminal --meter keeps one line of levels live on standard error while a script sleeps, and
+// clears it before the console goes on.
+TEST(ConsoleMeter, ALiveLineDuringASleep)
+{
+	TempDir dir;
+	ASSERT_TRUE(dir.valid());
+	const std::string tone = dir.file("tone.wav");
+	makeFixture(tone, FIX_WAV16, 1, RATE, RATE);
+	const std::string script = dir.file("meter.txt");
+	writeScript(script, "e Cantabo create\nr Cantabo init e\nw Wav create\nr Wav load w " + tone +
+			"\nx Wav setLooping w 1\nh Cantabo playEx e w 1 -1 0 0\nsleep 0.5\nlist\n");
+	// The null device takes the sound as fast as it is mixed: the tone loops to play on.
+	TerminalSession terminal({"-q", "--no-wait", "--meter", "--device", "null", script});
+	ASSERT_TRUE(terminal.valid());
+	EXPECT_EQ(0, terminal.waitForExit(10000)) << terminal.output();
+	const std::string &shown = terminal.output();
+	// A sine of level 0.5 through the soft clip of init and the post-clip 0.95: -10.9 dBFS RMS.
+	const size_t line = shown.find("\r\x1b[Ke: playing 1/16 -10.9 dBFS [#");
+	ASSERT_NE(std::string::npos, line) << shown;
+	EXPECT_NE(std::string::npos, shown.find(" clip 0 load ", line)) << shown;
+	EXPECT_EQ(std::string::npos, shown.find("playing 1/16 -inf", line)) << "the other channel is the silent one:\n" << shown;
+	const size_t cleared = shown.find("\r\x1b[KCurrent set of variables:", line);
+	EXPECT_NE(std::string::npos, cleared) << "the line is cleared before the next output:\n" << shown;
 }
