@@ -183,19 +183,19 @@ void sleepCommand()
 {
 	if (gTokens.size() != 2)
 	{
-		print("sleep: 1 parameter expected (seconds)\n");
+		failure("sleep: 1 parameter expected (seconds)\n");
 		return;
 	}
 	double seconds = 0;
 	if (!readSeconds(gTokens[1], seconds))
 	{
-		print("sleep: \"%s\" is not a number of seconds from 0 to %.0f\n", gTokens[1].text.c_str(), SLEEP_MAX_SECONDS);
+		failure("sleep: \"%s\" is not a number of seconds from 0 to %.0f\n", gTokens[1].text.c_str(), SLEEP_MAX_SECONDS);
 		return;
 	}
 	if (rendering())
 	{
 		if (!renderEngines(seconds))
-			print("sleep: an engine could not render %s seconds more (its file is full or cannot be written)\n",
+			failure("sleep: an engine could not render %s seconds more (its file is full or cannot be written)\n",
 				gTokens[1].text.c_str());
 		return;
 	}
@@ -213,7 +213,7 @@ void statusCommand()
 {
 	if (gTokens.size() != 1)
 	{
-		print("status: no parameters expected\n");
+		failure("status: no parameters expected\n");
 		return;
 	}
 	bool any = false;
@@ -238,7 +238,7 @@ void statusCommand()
 		print(" underruns: %u\n", Cantabo_getUnderrunCount(aEngine));
 	});
 	if (!any)
-		print("status: no engine exists yet (make one with: e Cantabo create)\n");
+		message("status: no engine exists yet (make one with: e Cantabo create)\n");
 }
 } // namespace Console
 } // namespace Cantabo

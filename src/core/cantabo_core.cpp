@@ -157,6 +157,16 @@ bool isAcceptedRequest(unsigned int aSamplerate, unsigned int aBufferSize, unsig
 }
 } // namespace
 
+result Cantabo::restartForInit_internal()
+{
+	deinit();
+	if (!mAudioMutex.create())
+		return OUT_OF_MEMORY;
+	mBackendId = 0;
+	mBackendName = nullptr;
+	return NO_ERROR;
+}
+
 result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
 	unsigned int aBufferSize, unsigned int aChannels)
 {
@@ -164,12 +174,8 @@ result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int 
 		return INVALID_PARAMETER;
 	if (aBackend != BACKEND_AUTO && aBackend != BACKEND_ALSA)
 	{
-		deinit();
-		if (!mAudioMutex.create())
-			return OUT_OF_MEMORY;
-		mBackendId = 0;
-		mBackendName = nullptr;
-		return NOT_IMPLEMENTED;
+		const result ready = restartForInit_internal();
+		return ready != NO_ERROR ? ready : NOT_IMPLEMENTED;
 	}
 	// The device init opens when no name is given (the ALSA backend fails with OTHER_ERROR only).
 	return initDevice(nullptr, aFlags, aSamplerate, aBufferSize, aChannels);
@@ -180,11 +186,9 @@ result Cantabo::initDevice(const char *aDevice, unsigned int aFlags, unsigned in
 {
 	if (!isAcceptedRequest(aSamplerate, aBufferSize, aChannels))
 		return INVALID_PARAMETER;
-	deinit();
-	if (!mAudioMutex.create())
-		return OUT_OF_MEMORY;
-	mBackendId = 0;
-	mBackendName = nullptr;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
 	result r = alsa_init(this, aFlags, aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE,
 		aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES, aDevice);
 	if (r == NO_ERROR)
@@ -206,11 +210,9 @@ result Cantabo::initRender(const char *aFilename, unsigned int aFormat, unsigned
 	if (!aFilename || !*aFilename || (aFormat != RENDER_PCM16 && aFormat != RENDER_FLOAT32) ||
 		!isAcceptedRequest(aSamplerate, aBufferSize, aChannels))
 		return INVALID_PARAMETER;
-	deinit();
-	if (!mAudioMutex.create())
-		return OUT_OF_MEMORY;
-	mBackendId = 0;
-	mBackendName = nullptr;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
 	result r = render_init(this, aFilename, aFormat, aFlags, aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE,
 		aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES, aChannels ? aChannels : 2);
 	if (r == NO_ERROR)
@@ -251,14 +253,12 @@ result Cantabo::initOffline_internal(unsigned int aFlags, unsigned int aSamplera
 	// (3, 5, 7) that a device may still report.
 	if (aChannels > MAX_CHANNELS || aBufferFrames > MAX_BUFFER_FRAMES)
 		return INVALID_PARAMETER;
-	deinit();
-	if (!mAudioMutex.create())
-		return OUT_OF_MEMORY;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
 	const unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
 	const unsigned int frames = aBufferFrames ? aBufferFrames : DEFAULT_BUFFER_FRAMES;
 	const unsigned int channels = aChannels ? aChannels : 2;
-	mBackendId = 0;
-	mBackendName = nullptr;
 	return backendReady_internal(samplerate, frames * channels, aFlags, channels);
 }
 

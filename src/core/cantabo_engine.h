@@ -161,6 +161,8 @@ public:
 	// benchmarks, rendering to a file). getBackendId stays 0.
 	result initOffline_internal(unsigned int aFlags = 0, unsigned int aSamplerate = DEFAULT_SAMPLERATE,
 		unsigned int aBufferFrames = DEFAULT_BUFFER_FRAMES, unsigned int aChannels = 2);
+	// The start of every initialisation: deinit, a new audio mutex, no backend yet.
+	result restartForInit_internal();
 	// Called by a backend once its device is open, before mixing starts; aBufferSamples is the
 	// device buffer in interleaved samples (frames times channels).
 	result backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSamples, unsigned int aFlags,

@@ -1,4 +1,5 @@
 #include "cantabo_meter.h"
+#include "cantabo_simd.h"
 
 #include <cmath>
 
@@ -25,33 +26,91 @@ void OutputMeter::reset(unsigned int aSamplerate, unsigned int aChannels)
 	mSamplerate.store(aSamplerate, std::memory_order_relaxed);
 }
 
+namespace
+{
+// The largest magnitude and the sum of squares of aCount samples (a multiple of the SIMD width).
+void levels(const float *aSamples, unsigned int aCount, float &aPeak, float &aSquares)
+{
+	using namespace Simd;
+	typedef Vec4 V;
+	V peak = splat(0.0f, V{}), squares = splat(0.0f, V{});
+	for (unsigned int j = 0; j < aCount; j += LANES)
+	{
+		const V v = load(aSamples + j, V{});
+		peak = maxOf(peak, maxOf(v, -v));
+		squares += v * v;
+	}
+	float lanes[LANES], sums[LANES];
+	store(lanes, peak);
+	store(sums, squares);
+	aPeak = 0;
+	aSquares = 0;
+	for (unsigned int i = 0; i < LANES; i++)
+	{
+		aPeak = lanes[i] > aPeak ? lanes[i] : aPeak;
+		aSquares += sums[i];
+	}
+}
+
+// The largest magnitude of aCount samples (a multiple of the SIMD width).
+float peakOf(const float *aSamples, unsigned int aCount)
+{
+	using namespace Simd;
+	typedef Vec4 V;
+	V peak = splat(0.0f, V{});
+	for (unsigned int j = 0; j < aCount; j += LANES)
+	{
+		const V v = load(aSamples + j, V{});
+		peak = maxOf(peak, maxOf(v, -v));
+	}
+	float lanes[LANES];
+	store(lanes, peak);
+	float result = 0;
+	for (unsigned int i = 0; i < LANES; i++)
+		result = lanes[i] > result ? lanes[i] : result;
+	return result;
+}
+} // namespace
+
 void OutputMeter::addBlock(const float *aOutput, const float *aMix, unsigned int aFrames, unsigned int aStride,
 	float aVolume0, float aVolumeStep)
 {
 	if (aFrames == 0)
 		return;
-	unsigned int clips = 0;
-	int lastLoud = -1; // the block's last frame at or above the silence level
+	// The stride is a multiple of the SIMD width, and the block holds silence past its frames.
+	const unsigned int count = (aStride / Simd::LANES) * Simd::LANES;
+	float blockPeak = 0;
+	float mixPeak = 0;
 	for (unsigned int c = 0; c < mChannels; c++)
 	{
-		const float *out = aOutput + c * aStride;
-		const float *mix = aMix + c * aStride;
-		float peak = mPeakSum[c];
-		double squares = 0;
-		for (unsigned int j = 0; j < aFrames; j++)
-		{
-			const float s = std::fabs(out[j]);
-			peak = s > peak ? s : peak;
-			squares += (double)out[j] * out[j];
-			if (s >= METER_SILENCE_LEVEL && (int)j > lastLoud)
-				lastLoud = (int)j;
-			// Beyond full scale before clipping, the same product the clip stage forms.
-			clips += std::fabs(mix[j] * (aVolume0 + (float)j * aVolumeStep)) > 1.0f ? 1u : 0u;
-		}
-		mPeakSum[c] = peak;
+		float peak, squares;
+		levels(aOutput + c * aStride, count, peak, squares);
+		mPeakSum[c] = peak > mPeakSum[c] ? peak : mPeakSum[c];
 		mSquareSum[c] += squares;
+		blockPeak = peak > blockPeak ? peak : blockPeak;
+		const float mix = peakOf(aMix + c * aStride, count);
+		mixPeak = mix > mixPeak ? mix : mixPeak;
 	}
-	mClips.fetch_add(clips, std::memory_order_relaxed);
+
+	// Beyond full scale before clipping, the same product the clip stage forms; counted sample by
+	// sample only in a block that may hold such samples.
+	const float loudestVolume = std::fmax(std::fabs(aVolume0), std::fabs(aVolume0 + (float)aStride * aVolumeStep));
+	if (mixPeak * loudestVolume > 1.0f)
+	{
+		unsigned int clips = 0;
+		for (unsigned int c = 0; c < mChannels; c++)
+			for (unsigned int j = 0; j < aFrames; j++)
+				clips += std::fabs(aMix[c * aStride + j] * (aVolume0 + (float)j * aVolumeStep)) > 1.0f ? 1u : 0u;
+		mClips.fetch_add(clips, std::memory_order_relaxed);
+	}
+
+	// The block's last frame at or above the silence level, looked for only in a block that has one.
+	int lastLoud = -1;
+	if (blockPeak >= METER_SILENCE_LEVEL)
+		for (int j = (int)aFrames - 1; j >= 0 && lastLoud < 0; j--)
+			for (unsigned int c = 0; c < mChannels; c++)
+				if (std::fabs(aOutput[c * aStride + j]) >= METER_SILENCE_LEVEL)
+					lastLoud = j;
 	const unsigned int quiet = lastLoud < 0 ? aFrames : aFrames - 1 - (unsigned int)lastLoud;
 	const unsigned int before = lastLoud < 0 ? mSilentFrames.load(std::memory_order_relaxed) : 0;
 	mSilentFrames.store(before + quiet < before ? 0xFFFFFFFFu : before + quiet, std::memory_order_relaxed);

@@ -25,8 +25,9 @@ public:
 	void reset(unsigned int aSamplerate, unsigned int aChannels);
 
 	// The mixing thread, once per block of aFrames frames: aOutput is the finished block and aMix the
-	// block before the global volume and clipping (channel c at + c * aStride); the global volume ramps
-	// from aVolume0 by aVolumeStep per frame. Allocates nothing and takes no lock.
+	// block before the global volume and clipping (channel c at + c * aStride, a multiple of the SIMD
+	// width, both blocks silent past aFrames); the global volume ramps from aVolume0 by aVolumeStep per
+	// frame. Allocates nothing and takes no lock.
 	CANTABO_AUDIO_THREAD void addBlock(const float *aOutput, const float *aMix, unsigned int aFrames,
 		unsigned int aStride, float aVolume0, float aVolumeStep);
 	// The mixing thread, once per mix call: aMixSeconds of real time spent on aAudioSeconds of sound.

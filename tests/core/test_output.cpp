@@ -67,14 +67,6 @@ void renderTwoTones(const std::string &aPath, unsigned int aFormat)
 	e.deinit();
 }
 
-// The first frame at or after aFrom whose samples are not all 0.
-size_t firstSound(const CapturedAudio &aAudio, size_t aFrom)
-{
-	for (size_t f = aFrom; f < aAudio.frames(); f++)
-		if (aAudio.at(f, 0) != 0 || aAudio.at(f, 1) != 0)
-			return f;
-	return aAudio.frames();
-}
 } // namespace
 
 // The file holds exactly the seconds mixed; each tone starts on the frame its render call put it
@@ -96,13 +88,13 @@ TEST(Render, TonesStartWhereTheRenderCallsPutThemAndTwoRunsGiveTheSameBytes)
 	EXPECT_EQ(44u + audio.frames() * 4, bytes.size());
 	// The first tone from the first frames on, the second exactly 1.5 s after it; each as long as
 	// its samples.
-	const size_t first = firstSound(audio, 0);
+	const size_t first = audio.firstFrameAbove(0, 0);
 	EXPECT_LE(first, 1u);
 	size_t end = first;
 	while (end < audio.frames() && (audio.at(end, 0) != 0 || audio.at(end, 1) != 0))
 		end++;
 	EXPECT_NEAR((double)TONE_SAMPLES, (double)(end - first), 1.0);
-	const size_t second = firstSound(audio, end);
+	const size_t second = audio.firstFrameAbove(0, end);
 	EXPECT_EQ((size_t)(1.5 * RATE), second - first) << "the second tone starts 1.5 s after the first";
 	EXPECT_NEAR((double)TONE_SAMPLES, (double)(audio.lastFrameAbove(0) + 1 - second), 2.0);
 }

@@ -3,6 +3,7 @@
 // answer bad input and go on.
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_command.h"
+#include "cantabo_terminal_driver.h"
 #include "cantabo_wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,6 @@ void writeScript(const std::string &aPath, const std::string &aText)
 	out << aText;
 }
 
-// The first frame at or after aFrom above aLevel on either channel.
-size_t soundFrom(const CapturedAudio &aAudio, size_t aFrom, int aLevel)
-{
-	for (size_t f = aFrom; f < aAudio.frames(); f++)
-		if (std::abs((int)aAudio.at(f, 0)) > aLevel || std::abs((int)aAudio.at(f, 1)) > aLevel)
-			return f;
-	return aAudio.frames();
-}
 } // namespace
 
 // A tone, sleep 1.5, a second tone: the file starts with the first, has the second exactly 1.5 s
@@ -66,9 +59,9 @@ TEST(ConsoleRender, SleepsPlaceTheTonesToTheFrameAndTwoRunsGiveTheSameFile)
 	EXPECT_EQ(bytes, fileText(dir.file("b.wav")));
 	CapturedAudio audio = readWav16(dir.file("a.wav"));
 	ASSERT_TRUE(audio.mValid) << audio.mError;
-	const size_t first = soundFrom(audio, 0, 0);
+	const size_t first = audio.firstFrameAbove(0, 0);
 	EXPECT_LE(first, 4u) << "the tone's sine starts at 0";
-	const size_t second = soundFrom(audio, first + TONE_FRAMES + 2, 0);
+	const size_t second = audio.firstFrameAbove(0, first + TONE_FRAMES + 2);
 	EXPECT_EQ((size_t)(1.5 * RATE), second - first);
 	// Rendered on until the second tone has stayed silent for the hold, not much longer.
 	const double after = (double)(audio.frames() - (second + TONE_FRAMES)) / RATE;
@@ -231,4 +224,29 @@ TEST(ConsoleDevices, RealTimePriorityIsAskedForAndNeverFailsInit)
 			found = found || run.mErr.find(line) == 0;
 		EXPECT_TRUE(found) << run.mErr;
 	}
+}
+
+// At a terminal --meter keeps one line of levels live on standard error while a script sleeps, and
+// clears it before the console goes on.
+TEST(ConsoleMeter, ALiveLineDuringASleep)
+{
+	TempDir dir;
+	ASSERT_TRUE(dir.valid());
+	const std::string tone = dir.file("tone.wav");
+	makeFixture(tone, FIX_WAV16, 1, RATE, RATE);
+	const std::string script = dir.file("meter.txt");
+	writeScript(script, "e Cantabo create\nr Cantabo init e\nw Wav create\nr Wav load w " + tone +
+			"\nx Wav setLooping w 1\nh Cantabo playEx e w 1 -1 0 0\nsleep 0.5\nlist\n");
+	// The null device takes the sound as fast as it is mixed: the tone loops to play on.
+	TerminalSession terminal({"-q", "--no-wait", "--meter", "--device", "null", script});
+	ASSERT_TRUE(terminal.valid());
+	EXPECT_EQ(0, terminal.waitForExit(10000)) << terminal.output();
+	const std::string &shown = terminal.output();
+	// A sine of level 0.5 through the soft clip of init and the post-clip 0.95: -10.9 dBFS RMS.
+	const size_t line = shown.find("\r\x1b[Ke: playing 1/16 -10.9 dBFS [#");
+	ASSERT_NE(std::string::npos, line) << shown;
+	EXPECT_NE(std::string::npos, shown.find(" clip 0 load ", line)) << shown;
+	EXPECT_EQ(std::string::npos, shown.find("playing 1/16 -inf", line)) << "the other channel is the silent one:\n" << shown;
+	const size_t cleared = shown.find("\r\x1b[KCurrent set of variables:", line);
+	EXPECT_NE(std::string::npos, cleared) << "the line is cleared before the next output:\n" << shown;
 }
