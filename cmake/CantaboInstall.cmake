@@ -24,7 +24,7 @@ endforeach()
 # of their own: cantabo_ay_player.h, cantabo_speech_instance.h).
 set(CANTABO_PUBLIC_HEADER_SOURCES
   core/cantabo_types.h core/cantabo_fader.h core/cantabo_3d.h core/cantabo_audiosource.h core/cantabo_filter.h
-  core/cantabo_engine.h
+  core/cantabo_engine.h core/cantabo_meter.h
   io/cantabo_file.h
   dsp/cantabo_random.h dsp/cantabo_resonator.h
   sources/cantabo_bus.h sources/cantabo_queue.h sources/cantabo_wav.h sources/cantabo_wavstream.h

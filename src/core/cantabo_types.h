@@ -63,7 +63,17 @@ enum BACKENDS : unsigned int
 {
 	BACKEND_AUTO = 0,
 	BACKEND_ALSA = 7,
-	BACKEND_MAX = 16 // ids above this are invalid
+	BACKEND_MAX = 16, // ids above this are invalid for initEx
+	// Reported by getBackendId of an engine that writes its mix into a file (initRender); no id
+	// that initEx takes opens it.
+	BACKEND_RENDER = 17
+};
+
+// Sample formats of a file that initRender writes.
+enum RENDER_FORMAT : unsigned int
+{
+	RENDER_PCM16 = 0,  // signed 16-bit PCM, as the sound device is given
+	RENDER_FLOAT32 = 1 // 32-bit IEEE float, the mix as it left the clip stage
 };
 
 enum RESAMPLER : unsigned int
@@ -107,6 +117,10 @@ constexpr unsigned int MAX_BUFFER_FRAMES = 1u << 20; // largest buffer initEx ac
 // that a device set to a rate nothing can play (1 Hz) is never opened.
 constexpr unsigned int MIN_SAMPLERATE = 8000;
 constexpr unsigned int MAX_SAMPLERATE = 192000;
+// The sound device that init opens when no name is given: the environment variable's value when it
+// is set and not empty, else ALSA's "default".
+constexpr const char *DEVICE_VARIABLE = "CANTABO_DEVICE";
+constexpr const char *DEFAULT_DEVICE_NAME = "default";
 constexpr unsigned int PLAY_SERIAL_WRAP = 0xFFFFF; // play indexes run 0 .. PLAY_SERIAL_WRAP - 1
 constexpr unsigned int VOICE_GROUP_MASK = 0xFFFFF000; // bits that are all set in a group handle
 constexpr unsigned int MAX_CLOCKED_DELAY = 2048;   // largest delay of a clocked play, in samples
