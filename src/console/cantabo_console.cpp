@@ -1,6 +1,8 @@
 // Tokens, variables, the global commands, reading a line and running it.
 #include "cantabo_console.h"
+#include "cantabo_console_docs.h"
 #include "cantabo_console_playback.h"
+#include "cantabo_console_terminal.h"
 
 #include <cerrno>
 #include <climits>
@@ -313,6 +315,8 @@ void helpCommand()
 			return;
 		print("Object \"%s\" function \"%s\" info:\n %s\n(See Cantabo documentation for details)\n",
 			gTokens[1].text.c_str(), gTokens[2].text.c_str(), function->info);
+		if (isTerminal()) // a person reads it: the one-line text and the parameters' units too
+			print("%s", functionHelpDetails(gTokens[1].text, gTokens[2].text).c_str());
 		return;
 	}
 	default:

@@ -76,8 +76,8 @@ bool renderEngines(double aSeconds)
 {
 	bool ok = true;
 	forEachEngine([&](Cantabo *aEngine, unsigned int) {
-		if (Cantabo_getBackendId(aEngine) == CANTABO_BACKEND_RENDER)
-			ok = Cantabo_render(aEngine, aSeconds) == CANTABO_NO_ERROR && ok;
+		if (Cantabo_getBackendId(aEngine) == BACKEND_RENDER)
+			ok = Cantabo_render(aEngine, aSeconds) == NO_ERROR && ok;
 	});
 	return ok;
 }
@@ -92,7 +92,7 @@ std::chrono::duration<double> deviceTail()
 	forEachEngine([&seconds](Cantabo *aEngine, unsigned int) {
 		const unsigned int rate = Cantabo_getBackendSamplerate(aEngine);
 		const unsigned int channels = Cantabo_getBackendChannels(aEngine);
-		if (Cantabo_getBackendId(aEngine) != CANTABO_BACKEND_ALSA || rate == 0 || channels == 0)
+		if (Cantabo_getBackendId(aEngine) != BACKEND_ALSA || rate == 0 || channels == 0)
 			return;
 		const double buffer = (double)Cantabo_getBackendBufferSize(aEngine) / channels / rate;
 		seconds = buffer > seconds ? buffer : seconds;

@@ -25,14 +25,14 @@ int initRenderEngine(Cantabo *aCantabo, unsigned int aFlags, unsigned int aSampl
 	const int r = Cantabo_initRender(aCantabo, path.c_str(), gChoice.mRenderFormat, aFlags, aSamplerate,
 		aBufferSize, aChannels);
 	const int error = errno;
-	if (r == CANTABO_FILE_NOT_FOUND)
+	if (r == FILE_NOT_FOUND)
 		std::fprintf(stderr, "%s: cannot render into %s: %s\n", PROGRAM_NAME, path.c_str(), std::strerror(error));
-	else if (r == CANTABO_INVALID_PARAMETER)
+	else if (r == INVALID_PARAMETER)
 		std::fprintf(stderr,
 			"%s: cannot render at %u Hz, %u frames, %u channels: a render takes 0 (the default) or %u to %u Hz, "
 			"at most %u frames, and 1, 2, 4, 6 or 8 channels\n",
 			PROGRAM_NAME, aSamplerate, aBufferSize, aChannels, MIN_SAMPLERATE, MAX_SAMPLERATE, MAX_BUFFER_FRAMES);
-	if (r != CANTABO_NO_ERROR)
+	if (r != NO_ERROR)
 		return r;
 	++gRenders;
 	if (gRenders > 1)
@@ -52,7 +52,7 @@ std::string deviceName(const char *aDevice)
 
 int recordDevice(Cantabo *aCantabo, int aResult, const char *aDevice)
 {
-	if (aResult == CANTABO_NO_ERROR && Cantabo_getBackendId(aCantabo) == CANTABO_BACKEND_ALSA)
+	if (aResult == NO_ERROR && Cantabo_getBackendId(aCantabo) == BACKEND_ALSA)
 		gOutputs[aCantabo] = "ALSA device \"" + deviceName(aDevice) + "\"";
 	else
 		gOutputs.erase(aCantabo);

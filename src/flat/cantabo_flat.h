@@ -8,12 +8,12 @@
 // callee frees it, whatever it returns.
 #pragma once
 
-#include "cantabo_c.h"
+#include "cantabo_flat_declarations.h"
 #include "cantabo_types.h"
 
 namespace Cantabo
 {
-// The flat functions themselves are declared, with C linkage, in cantabo_c.h.
+// The flat functions themselves are declared, with C linkage, in cantabo_flat_declarations.h.
 
 // Base-class views of a new source or filter, defined with the class's family functions
 // (CANTABO_FLAT_DEFINE_SOURCE / CANTABO_FLAT_DEFINE_FILTER).
