@@ -238,6 +238,8 @@ void innerFourStage(float *aWork, unsigned int aQuarter, unsigned int aPart)
 	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
 	{
 		const float *w = factors;
+		// Two butterflies per round give the processor independent work to overlap.
+#pragma GCC unroll 2
 		for (unsigned int k = start; k < start + aPart; k++, w += FACTOR_ENTRY_FLOATS)
 		{
 			Lanes a = loadLanes(aWork, k);
