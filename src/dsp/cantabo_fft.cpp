@@ -130,15 +130,19 @@ const Tables &tables()
 
 using Simd::Vec4;
 
+// Everything below the entries is inlined into them, so that each entry compiles it for its own
+// instruction set.
+#define CANTABO_FFT_INLINE inline __attribute__((always_inline))
+
 // Four complex numbers: real parts, imaginary parts.
 struct Lanes
 {
 	Vec4 re, im;
 };
-inline Lanes operator+(Lanes a, Lanes b) { return {a.re + b.re, a.im + b.im}; }
-inline Lanes operator-(Lanes a, Lanes b) { return {a.re - b.re, a.im - b.im}; }
+CANTABO_FFT_INLINE Lanes operator+(Lanes a, Lanes b) { return {a.re + b.re, a.im + b.im}; }
+CANTABO_FFT_INLINE Lanes operator-(Lanes a, Lanes b) { return {a.re - b.re, a.im - b.im}; }
 // a (c + i s), the factor's cosines and sines at aFactor and aFactor + LANES.
-inline Lanes turnBy(Lanes a, const float *aFactor)
+CANTABO_FFT_INLINE Lanes turnBy(Lanes a, const float *aFactor)
 {
 	Vec4 c = Simd::load(aFactor, Vec4{}), s = Simd::load(aFactor + Simd::LANES, Vec4{});
 	return {a.re * c - a.im * s, a.re * s + a.im * c};
@@ -147,7 +151,7 @@ inline Lanes turnBy(Lanes a, const float *aFactor)
 // The four-point transform of (a, c, b, d) in natural order: y0 = a + b + c + d, y1 = a - b - i (c - d),
 // y2 = a + b - c - d, y3 = a - b + i (c - d). It is also the last step of combining four parts, with
 // b, c and d already turned by their factors.
-inline void butterfly4(Lanes a, Lanes b, Lanes c, Lanes d, Lanes &aY0, Lanes &aY1, Lanes &aY2, Lanes &aY3)
+CANTABO_FFT_INLINE void butterfly4(Lanes a, Lanes b, Lanes c, Lanes d, Lanes &aY0, Lanes &aY1, Lanes &aY2, Lanes &aY3)
 {
 	Lanes s = a + b, t = a - b, u = c + d, v = c - d;
 	aY0 = s + u;
@@ -158,12 +162,12 @@ inline void butterfly4(Lanes a, Lanes b, Lanes c, Lanes d, Lanes &aY0, Lanes &aY
 
 // The quarter transforms' work area: lane point p (four complex numbers) at 8 p, real parts then
 // imaginary parts.
-inline Lanes loadLanes(const float *aWork, unsigned int aPoint)
+CANTABO_FFT_INLINE Lanes loadLanes(const float *aWork, unsigned int aPoint)
 {
 	const float *p = aWork + 8 * aPoint;
 	return {Simd::load(p, Vec4{}), Simd::load(p + 4, Vec4{})};
 }
-inline void storeLanes(float *aWork, unsigned int aPoint, Lanes aValue)
+CANTABO_FFT_INLINE void storeLanes(float *aWork, unsigned int aPoint, Lanes aValue)
 {
 	float *p = aWork + 8 * aPoint;
 	Simd::store(p, aValue.re);
@@ -171,7 +175,7 @@ inline void storeLanes(float *aWork, unsigned int aPoint, Lanes aValue)
 }
 
 // A lane point of the input: four complex numbers in a row, parts swapped for the inverse.
-template <bool INVERSE> inline Lanes inputLanes(const float *aInput)
+template <bool INVERSE> CANTABO_FFT_INLINE Lanes inputLanes(const float *aInput)
 {
 	Lanes x;
 	Simd::unzip(Simd::load(aInput, Vec4{}), Simd::load(aInput + 4, Vec4{}), x.re, x.im);
@@ -182,9 +186,9 @@ template <bool INVERSE> inline Lanes inputLanes(const float *aInput)
 
 // The first stage of the quarter transforms with their bit-reversal permutation: block g of eight
 // (or four) lane points is the transform of the points r + j aQuarter / 8 (or / 4), r the bit-reversed g.
-template <bool INVERSE> void firstEightStage(const float *aInput, float *aWork, unsigned int aQuarter, unsigned int aBits)
+template <bool INVERSE> CANTABO_FFT_INLINE void firstEightStage(const Tables &t, const float *aInput, float *aWork, unsigned int aQuarter,
+	unsigned int aBits)
 {
-	const Tables &t = tables();
 	const unsigned int stride = aQuarter / 8, shift = REVERSE_BITS - (aBits - 3);
 	const Vec4 h = Simd::splat(0.70710678118654752f, Vec4{});
 	for (unsigned int g = 0; g < stride; g++)
@@ -211,9 +215,9 @@ template <bool INVERSE> void firstEightStage(const float *aInput, float *aWork, 
 	}
 }
 
-template <bool INVERSE> void firstFourStage(const float *aInput, float *aWork, unsigned int aQuarter, unsigned int aBits)
+template <bool INVERSE> CANTABO_FFT_INLINE void firstFourStage(const Tables &t, const float *aInput, float *aWork, unsigned int aQuarter,
+	unsigned int aBits)
 {
-	const Tables &t = tables();
 	const unsigned int stride = aQuarter / 4, shift = REVERSE_BITS - (aBits - 2);
 	for (unsigned int g = 0; g < stride; g++)
 	{
@@ -232,9 +236,9 @@ template <bool INVERSE> void firstFourStage(const float *aInput, float *aWork, u
 // A four-point stage inside the quarter transforms: each block of 4 aPart lane points holds the
 // transforms of its points 4j, 4j + 2, 4j + 1 and 4j + 3 (the order the bit reversal left them in),
 // combined with the factors w^k, w^2k, w^3k, w = e^(-2 pi i / (4 aPart)).
-void innerFourStage(float *aWork, unsigned int aQuarter, unsigned int aPart)
+CANTABO_FFT_INLINE void innerFourStage(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
 {
-	const float *factors = tables().mInner + Tables::innerOffset(aPart);
+	const float *factors = t.mInner + Tables::innerOffset(aPart);
 	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
 	{
 		const float *w = factors;
@@ -257,7 +261,7 @@ void innerFourStage(float *aWork, unsigned int aQuarter, unsigned int aPart)
 }
 
 // Four complex numbers back in a row, parts swapped back and scaled for the inverse.
-template <bool INVERSE> inline void storeOutput(float *aOutput, Lanes aValue, float aScale)
+template <bool INVERSE> CANTABO_FFT_INLINE void storeOutput(float *aOutput, Lanes aValue, float aScale)
 {
 	Vec4 low, high;
 	if (INVERSE)
@@ -271,9 +275,10 @@ template <bool INVERSE> inline void storeOutput(float *aOutput, Lanes aValue, fl
 // The last stage: the four quarters (lanes 0 .. 3 of each lane point) combined into the output,
 // X[k + q N / 4] for q = 0 .. 3, four neighbouring k at a time; the inverse swaps the parts back
 // and scales.
-template <bool INVERSE> void lastStage(const float *aWork, float *aOutput, unsigned int aQuarter, float aScale)
+template <bool INVERSE> CANTABO_FFT_INLINE void lastStage(const Tables &t, const float *aWork, float *aOutput, unsigned int aQuarter,
+	float aScale)
 {
-	const float *w = tables().mLast + Tables::lastOffset(aQuarter);
+	const float *w = t.mLast + Tables::lastOffset(aQuarter);
 	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += FACTOR_ENTRY_FLOATS)
 	{
 		Lanes s0 = loadLanes(aWork, k), s1 = loadLanes(aWork, k + 1);
@@ -291,8 +296,9 @@ template <bool INVERSE> void lastStage(const float *aWork, float *aOutput, unsig
 	}
 }
 
-template <bool INVERSE> void laneTransform(float *aBuffer, unsigned int aPoints, float aScale)
+template <bool INVERSE> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, unsigned int aPoints, float aScale)
 {
+	const Tables &t = tables();
 	float work[2 * LANE_MAX_POINTS];
 	const unsigned int quarter = aPoints / 4;
 	unsigned int bits = 0;
@@ -301,18 +307,48 @@ template <bool INVERSE> void laneTransform(float *aBuffer, unsigned int aPoints,
 	unsigned int part;
 	if ((bits & 1) != 0)
 	{
-		firstEightStage<INVERSE>(aBuffer, work, quarter, bits);
+		firstEightStage<INVERSE>(t, aBuffer, work, quarter, bits);
 		part = 8;
 	}
 	else
 	{
-		firstFourStage<INVERSE>(aBuffer, work, quarter, bits);
+		firstFourStage<INVERSE>(t, aBuffer, work, quarter, bits);
 		part = 4;
 	}
 	for (; part < quarter; part <<= 2)
-		innerFourStage(work, quarter, part);
-	lastStage<INVERSE>(work, aBuffer, quarter, aScale);
+		innerFourStage(t, work, quarter, part);
+	lastStage<INVERSE>(t, work, aBuffer, quarter, aScale);
 }
+
+// The entries. On x86-64 processors with AVX the same code is also compiled with the VEX encoding
+// (three-operand instructions, so fewer register copies); it runs the very same 128-bit operations
+// in the same order, so its results are bit for bit those of the plain SSE entry.
+void laneForward(float *aBuffer, unsigned int aPoints)
+{
+	laneTransform<false>(aBuffer, aPoints, 1.0f);
+}
+void laneInverse(float *aBuffer, unsigned int aPoints, float aScale)
+{
+	laneTransform<true>(aBuffer, aPoints, aScale);
+}
+#if defined(__x86_64__) && !CANTABO_SIMD_NEON
+#define CANTABO_FFT_AVX 1
+__attribute__((target("avx"))) void laneForwardAvx(float *aBuffer, unsigned int aPoints)
+{
+	laneTransform<false>(aBuffer, aPoints, 1.0f);
+}
+__attribute__((target("avx"))) void laneInverseAvx(float *aBuffer, unsigned int aPoints, float aScale)
+{
+	laneTransform<true>(aBuffer, aPoints, aScale);
+}
+bool hasAvx()
+{
+	static const bool AVX = __builtin_cpu_supports("avx");
+	return AVX;
+}
+#else
+#define CANTABO_FFT_AVX 0
+#endif
 
 bool runsInLanes(unsigned int aPoints)
 {
@@ -370,7 +406,16 @@ void fft(float *aBuffer, unsigned int aSize)
 		return;
 	const unsigned int points = aSize / 2;
 	if (runsInLanes(points))
-		laneTransform<false>(aBuffer, points, 1.0f);
+	{
+#if CANTABO_FFT_AVX
+		if (hasAvx())
+		{
+			laneForwardAvx(aBuffer, points);
+			return;
+		}
+#endif
+		laneForward(aBuffer, points);
+	}
 	else
 		transform(aBuffer, points, -1);
 }
@@ -383,7 +428,14 @@ void ifft(float *aBuffer, unsigned int aSize)
 	const float scale = 1.0f / (float)points;
 	if (runsInLanes(points))
 	{
-		laneTransform<true>(aBuffer, points, scale);
+#if CANTABO_FFT_AVX
+		if (hasAvx())
+		{
+			laneInverseAvx(aBuffer, points, scale);
+			return;
+		}
+#endif
+		laneInverse(aBuffer, points, scale);
 		return;
 	}
 	transform(aBuffer, points, 1);
