@@ -21,6 +21,7 @@ googletest libgtest-dev libbenchmark-dev
 clang libclang-rt-dev
 pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
 sox
+groff-base man-db
 valgrind
 libfftw3-dev
 "

@@ -1,4 +1,4 @@
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "cantabo_chiptune.h"
 
 #include <algorithm>

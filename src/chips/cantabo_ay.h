@@ -4,7 +4,6 @@
 #pragma once
 
 #include "cantabo_audiosource.h"
-#include "cantabo_aychip.h"
 #include "cantabo_file.h"
 
 namespace Cantabo
@@ -14,68 +13,18 @@ class AyInstance;
 
 constexpr uint32_t AY_DEFAULT_CLOCK = 1774400;  // Hz
 constexpr uint32_t AY_DEFAULT_TICK_RATE = 50;   // dump ticks per second
-constexpr unsigned int AY_RING_RESERVE = 20;    // ring samples kept free beyond a frame
 constexpr unsigned int AY_CHIPS = 2;
+constexpr uint8_t AY_DEFAULT_CHIP_TYPE = 0;     // the AY-3-8910 (AY_TYPE_AY8910 of the chip)
 constexpr uint16_t AY_WAIT_FLAG = 0x8000;       // a word with this bit waits (bits 14..0) ticks
 constexpr uint16_t AY_SECOND_CHIP = 0x1000;     // a write with this bit goes to the second chip
 constexpr uint8_t AY_FLAG_YM2149 = 0x40;        // header flags: the chips are YM2149F
 // Header kind bytes of dumps for these chips.
 constexpr uint8_t AY_KINDS[3] = {1, 2, 3};
 
-// Dump ticks read per fill of the ring: half of what the ring holds, so a frame always fits.
-inline uint64_t ayTicksPerFill(uint32_t aTickRate)
-{
-	return ((uint64_t)(AY_RING_SAMPLES - AY_RING_RESERVE) * aTickRate / AY_OUTPUT_RATE) / 2;
-}
-
-// Two chips, their shared output ring and the dump clock of one voice.
-class AyPlayer
-{
-public:
-	AyInstance *mInstance;
-	SampleRing mRing;
-	AyChip mChip[AY_CHIPS];
-	uint64_t mDumpTime = 0;   // dump ticks played so far
-	uint32_t mTickRate;
-	uint64_t mTicksPerFill;
-	uint32_t mWaitLeft = 0;   // dump ticks of the last wait word still to come
-
-	AyPlayer(AyInstance *aInstance, int aType, uint32_t aClock, uint32_t aTickRate);
-	// Stereo samples both chips have finished.
-	unsigned int available() const;
-	// Reads the dump on by at most one fill and runs both chips to the frame's end.
-	void fill();
-};
-
-class AyInstance : public AudioSourceInstance
-{
-public:
-	Ay *mParent;
-	AyPlayer *mPlayer;
-	uint32_t mReadPosition = 0; // bytes
-
-	explicit AyInstance(Ay *aParent);
-	~AyInstance() override;
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	// Once every word has been read and everything the chips made has been heard.
-	bool hasFinished() override;
-	// Plays the dump again from its start; the chips keep their state.
-	result restart() override;
-	// Register aInfoKey of the first chip for keys below 16, register aInfoKey & 15 of the second
-	// with bit 4 set; 0 for registers 14 and 15 and any other key.
-	float getInfo(unsigned int aInfoKey) override;
-
-	// True when the whole dump has been read, its last wait included.
-	bool dumpRead() const;
-
-	AyInstance(const AyInstance &) = delete;
-	AyInstance &operator=(const AyInstance &) = delete;
-};
-
 class Ay : public AudioSource
 {
 public:
-	uint8_t mChipType = AY_TYPE_AY8910;
+	uint8_t mChipType = AY_DEFAULT_CHIP_TYPE;
 	uint32_t mClock = AY_DEFAULT_CLOCK;
 	uint32_t mTickRate = AY_DEFAULT_TICK_RATE;
 	uint32_t mLoopPosition = 0; // bytes; kept, not played

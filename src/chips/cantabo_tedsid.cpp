@@ -1,5 +1,7 @@
 #include "cantabo_tedsid.h"
 #include "cantabo_chiptune.h"
+#include "cantabo_sidsound.h"
+#include "cantabo_tedchip.h"
 
 #include <algorithm>
 #include <new>

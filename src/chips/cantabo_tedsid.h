@@ -5,12 +5,14 @@
 
 #include "cantabo_audiosource.h"
 #include "cantabo_file.h"
-#include "cantabo_sidsound.h"
-#include "cantabo_tedchip.h"
 
 namespace Cantabo
 {
 class TedSid;
+// The chips are the player's own: a voice holds them by pointer, so a program that includes this
+// header sees nothing of them.
+class SIDsound;
+class TedChip;
 
 constexpr float TEDSID_SAMPLE_RATE = 221680.0f;     // Hz, the rate both chips are rendered at
 constexpr unsigned int TEDSID_REGISTERS = 128;      // dump register numbers 0x00 to 0x7F

@@ -47,6 +47,8 @@ ParseOutcome parseOptions(int aCount, const char *const *aArguments, Options &aO
 			return ParseOutcome::VERSION;
 		else if (argument == "-q" || argument == "--quiet")
 			aOptions.mQuiet = true;
+		else if (argument == "-v" || argument == "--verbose")
+			aOptions.mVerbose = true;
 		else if (argument == "-e")
 		{
 			if (i + 1 >= aCount)

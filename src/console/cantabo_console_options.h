@@ -17,13 +17,23 @@ constexpr const char *USAGE =
 	"\n"
 	"  -e LINE           run LINE as if it were typed; may be given more than once\n"
 	"  -q, --quiet       print no banner and no prompts, only the replies\n"
+	"  -v, --verbose     answer each stored result in words, as at a terminal, and begin each\n"
+	"                    message with the FILE:LINE: of the line it is about\n"
 	"  --wait[=SECONDS]  at the end of input, before quitting, wait until no engine plays a\n"
 	"                    voice any more (at most SECONDS), so that the last sounds are heard\n"
 	"  --help            print this help and exit\n"
 	"  --version         print the version and exit\n"
 	"\n"
 	"Each -e LINE and FILE runs in the order given, then the console quits; - is standard input.\n"
-	"Without them the console reads standard input until \"quit\" or the end of input.\n";
+	"Without them the console reads standard input until \"quit\" or the end of input.\n"
+	"\n"
+	"At a terminal each call that stores a result is answered in words: a decimal as the\n"
+	"function returned it, a result code by name and meaning, a new object by class, any other\n"
+	"number in decimal. list shows decimals beside the hex, and help wraps to the window.\n"
+	"In a FILE or -e LINE, a line whose first non-blank character is # is a comment and a\n"
+	"carriage return before the newline is dropped. The exit status is 1 when the console\n"
+	"refused a line of a FILE or -e LINE (an unknown name, a wrong parameter count, a variable\n"
+	"not found, an object refused), and 0 otherwise. Lines longer than 65536 bytes are refused.\n";
 
 // One piece of input, in the order given.
 struct ScriptInput
@@ -41,6 +51,7 @@ struct ScriptInput
 struct Options
 {
 	bool mQuiet = false;
+	bool mVerbose = false; // answers in words and file:line: before each message, on every input
 	bool mWait = false;
 	double mWaitSeconds = -1; // the longest wait; below 0 for no limit
 	std::vector<ScriptInput> mInputs; // standard input alone when none are given

@@ -27,9 +27,16 @@ struct LineInput
 	ScriptInput mInput;
 	FILE *mFile = nullptr;  // a script file, or stdin
 	size_t mNext = 0;       // for a -e line: where the next line starts
+	unsigned int mLineNumber = 0; // of the line read last, from 1 (-e lines count on across -e)
 };
 
+// Where messages say a line came from: the file, -e, or standard input.
+constexpr const char *LINE_ARGUMENT_NAME = "-e";
+constexpr const char *STANDARD_INPUT_NAME = "<stdin>";
+
 Options gOptions;
+bool gScriptFailed = false; // a line of a FILE or -e was refused: the exit status is 1
+unsigned int gArgumentLines = 0; // the -e lines read so far
 volatile std::sig_atomic_t gStopWaiting = 0;
 
 void onInterruptWhileWaiting(int) { gStopWaiting = 1; }
@@ -60,7 +67,7 @@ void onInterruptWhileWaiting(int) { gStopWaiting = 1; }
 		print("%s", MSG_QUIT);
 	std::fflush(stdout);
 	deinitEngines();
-	std::exit(0);
+	std::exit(gScriptFailed ? EXIT_FAILURE : 0);
 }
 
 // A quit line: its reply is printed even when quiet.
@@ -69,20 +76,60 @@ void quitLine() { finish(true); }
 // The end of input: the quit message stands in for the quit line, except when quiet.
 [[noreturn]] void endOfInput() { finish(!gOptions.mQuiet); }
 
-bool nextLine(LineInput &aInput, std::string &aLine)
+LineRead nextLine(LineInput &aInput, std::string &aLine)
 {
 	if (aInput.mInput.mKind != ScriptInput::LINE)
 		return readLine(aInput.mFile, aLine);
 	const std::string &text = aInput.mInput.mText;
 	if (aInput.mNext > text.size() || (aInput.mNext == text.size() && !text.empty()))
-		return false;
+		return LineRead::END;
 	// The text reads as input would: its newlines separate lines; an empty -e is one empty line.
 	size_t end = text.find('\n', aInput.mNext);
 	if (end == std::string::npos)
 		end = text.size();
-	aLine = text.substr(aInput.mNext, end - aInput.mNext);
+	const size_t start = aInput.mNext;
 	aInput.mNext = end + 1;
-	return true;
+	if (end - start > MAX_LINE_BYTES)
+		return LineRead::TOO_LONG;
+	aLine = text.substr(start, end - start);
+	return LineRead::LINE;
+}
+
+// A script's line as the console runs it: a carriage return before the newline is dropped (a
+// script saved on Windows), and a line whose first non-blank character is # is a comment, so that
+// "#!/usr/bin/env cantabo" makes a script executable.
+std::string scriptLine(std::string aLine)
+{
+	if (!aLine.empty() && aLine.back() == '\r')
+		aLine.pop_back();
+	const size_t first = aLine.find_first_not_of(" \t");
+	if (first != std::string::npos && aLine[first] == '#')
+		aLine.clear();
+	return aLine;
+}
+
+// Runs a line of aInput that nextLine gave as aRead; false when it failed at the console.
+bool runLine(LineInput &aInput, LineRead aRead, const std::string &aLine)
+{
+	aInput.mLineNumber = aInput.mInput.mKind == ScriptInput::LINE ? ++gArgumentLines : aInput.mLineNumber + 1;
+	if (gOptions.mVerbose)
+	{
+		const ScriptInput::Kind kind = aInput.mInput.mKind;
+		const std::string name = kind == ScriptInput::FILE_PATH ? aInput.mInput.mText
+			: kind == ScriptInput::LINE                         ? LINE_ARGUMENT_NAME
+																: STANDARD_INPUT_NAME;
+		setMessagePrefix(name + ":" + std::to_string(aInput.mLineNumber) + ": ");
+	}
+	if (aRead == LineRead::TOO_LONG)
+	{
+		failure(MSG_LINE_TOO_LONG, MAX_LINE_BYTES);
+		std::fflush(stdout);
+		if (aInput.mFile)
+			skipRestOfLine(aInput.mFile);
+		return false;
+	}
+	// Standard input reads as the command language always has; scripts may hold comments.
+	return executeLine(aInput.mInput.mKind == ScriptInput::STANDARD_INPUT ? aLine : scriptLine(aLine));
 }
 
 // Runs a typed line with Ctrl-C held back: the threads it starts (an engine's audio thread) never
@@ -102,13 +149,23 @@ void executeLineQuietly(const std::string &aLine)
 void runTerminal()
 {
 	Terminal terminal(defaultHistoryPath());
+	const Reporting piped = reporting();
+	setMessagePrefix("");
 	std::string line;
 	for (;;)
 	{
-		switch (terminal.readLine(gOptions.mQuiet ? "" : EDIT_PROMPT, line))
+		// A person at a terminal is answered in words, with lists wrapped to the window's width.
+		Reporting answering;
+		answering.mAnswers = true;
+		answering.mWidth = terminalColumns();
+		setReporting(answering);
+		switch (terminal.readLine(gOptions.mQuiet ? "" : TERMINAL_PROMPT, line))
 		{
 		case ReadResult::LINE:
-			executeLineQuietly(line);
+			executeLineQuietly(scriptLine(line));
+			break;
+		case ReadResult::TOO_LONG:
+			failure(MSG_LINE_TOO_LONG, MAX_LINE_BYTES);
 			break;
 		case ReadResult::INTERRUPT:
 			print("\n");
@@ -117,6 +174,7 @@ void runTerminal()
 			break;
 		case ReadResult::END:
 			print("\n");
+			setReporting(piped);
 			return;
 		}
 	}
@@ -171,6 +229,9 @@ int runProgram(int aCount, char **aArguments)
 	}
 
 	setQuitHandler(quitLine);
+	Reporting reporting;
+	reporting.mAnswers = gOptions.mVerbose;
+	setReporting(reporting);
 	startUp(!gOptions.mQuiet);
 	std::string line;
 	bool prompted = false;
@@ -190,10 +251,12 @@ int runProgram(int aCount, char **aArguments)
 				std::fflush(stdout);
 			}
 			prompted = true;
-			if (!nextLine(input, line))
+			const LineRead read = nextLine(input, line);
+			if (read == LineRead::END)
 				break;
 			prompted = false;
-			executeLine(line);
+			if (!runLine(input, read, line) && input.mInput.mKind != ScriptInput::STANDARD_INPUT)
+				gScriptFailed = true;
 		}
 	}
 	endOfInput();

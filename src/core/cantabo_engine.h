@@ -348,6 +348,10 @@ public:
 	void stopOrphanedBusVoices_internal() CANTABO_REQUIRES(mAudioMutex);
 };
 
+// The engine under a name of its own: the class shares its name with the namespace, so after
+// "using namespace Cantabo;" a program writes Engine (Cantabo::Cantabo stays as it was).
+using Engine = Cantabo;
+
 // Holds an engine's audio mutex for the scope it lives in; with no engine it holds nothing (the
 // analysis takes it as held: code under a lock of no engine touches no engine's state).
 class CANTABO_SCOPED_CAPABILITY AudioMutexLock

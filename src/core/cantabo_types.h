@@ -30,6 +30,27 @@ enum RESULT : result
 	OTHER_ERROR = 7
 };
 
+// Each result code in words, indexed by code: its name, the message resultMessage gives, and what it
+// means to the one who made the call, as the console and the documentation say it.
+struct ResultCodeText
+{
+	const char *mName;
+	const char *mMessage;
+	const char *mMeaning;
+};
+constexpr ResultCodeText RESULT_CODE_TEXTS[] = {
+	{"NO_ERROR", "No error", "the call succeeded"},
+	{"INVALID_PARAMETER", "Some parameter is invalid", "a parameter is out of range or not allowed here"},
+	{"FILE_NOT_FOUND", "File not found", "the file could not be opened"},
+	{"FILE_LOAD_FAILED", "File found, but could not be loaded", "the file was read but holds nothing this object can load"},
+	{"DLL_NOT_FOUND", "DLL not found, or wrong DLL", "a library that the call needs is missing"},
+	{"OUT_OF_MEMORY", "Out of memory", "there was not enough memory"},
+	{"NOT_IMPLEMENTED", "Feature not implemented", "this build cannot do that"},
+	{"OTHER_ERROR", "Other error", "the call failed (for init: no sound device could be opened)"},
+};
+constexpr result RESULT_CODE_COUNT = sizeof(RESULT_CODE_TEXTS) / sizeof(RESULT_CODE_TEXTS[0]);
+static_assert(RESULT_CODE_COUNT == OTHER_ERROR + 1, "one text per result code");
+
 // Initialisation flags (bits of aFlags).
 enum FLAGS : unsigned int
 {

@@ -10,8 +10,6 @@
 //      "cantabo_x.h"; inside namespace Cantabo write CANTABO_FLAT_DEFINE_SOURCE(X) (audio sources) or
 //      CANTABO_FLAT_DEFINE_FILTER(X) (filters), which defines X_create, X_destroy and the family
 //      functions, then define X's own functions listed below, exactly as declared here.
-//   3. Set CANTABO_FLAT_AVAILABLE_X to 1 in cantabo_flat_available.h.
-// Until its flag is on, every function of X is listed by help and answers that X is not available yet.
 //
 // An entry is F(OBJECT, RESULT, FUNCTION, CALL, (PARAMETERS)). CALL tells the console what the call
 // does with objects and memory:

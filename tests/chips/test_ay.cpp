@@ -1,6 +1,6 @@
 // Ay: AY-3-8910 and YM2149F dumps with the clock and tick rate from their header; tone pitch,
 // envelope shapes, tone and noise mixing, the two-chip stereo image, timing and the end of a dump.
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "cantabo_chipsound.h"
 
 #include <gtest/gtest.h>

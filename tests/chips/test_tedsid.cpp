@@ -1,5 +1,7 @@
 // TedSid: dumps for the SID and the TED read from "CHIPTUNE" files, stored or packed, played in
 // real time with their waits in samples, looping from their loop position.
+#include "cantabo_sidsound.h"
+#include "cantabo_tedchip.h"
 #include "cantabo_tedsid.h"
 #include "cantabo_chipsound.h"
 

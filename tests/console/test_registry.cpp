@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -254,4 +256,19 @@ TEST(ConsoleRegistry, FunctionNamesOfEveryObject)
 	for (const auto &object : expected)
 		EXPECT_EQ(actual[object.first], object.second) << object.first;
 	EXPECT_EQ(actual.size(), expected.size());
+}
+
+// The README's table of result codes says what the console answers: every code with its name and
+// meaning as the one table of the engine gives them.
+TEST(ConsoleRegistry, TheReadmeGivesEveryResultCodeAsTheConsoleAnswersIt)
+{
+	std::ifstream in(std::string(CANTABO_TEST_SOURCE_DIR) + "/../README.md");
+	const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	ASSERT_FALSE(readme.empty());
+	for (::Cantabo::result code = 0; code < ::Cantabo::RESULT_CODE_COUNT; code++)
+	{
+		const std::string row = "| " + std::to_string(code) + " | `" + ::Cantabo::RESULT_CODE_TEXTS[code].mName + "` | " +
+			::Cantabo::RESULT_CODE_TEXTS[code].mMeaning + " |";
+		EXPECT_NE(readme.find(row), std::string::npos) << row;
+	}
 }

@@ -8,16 +8,19 @@
 #include "cantabo_noise.h"
 #include "cantabo_openmpt.h"
 #include "cantabo_sfxr.h"
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 #include "cantabo_vic.h"
 #include "cantabo_vizsn.h"
 #include "cantabo_mod_fixture.h"
 #include "cantabo_every_filter.h"
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "cantabo_monotone.h"
 #include "cantabo_monotone_fixture.h"
 #include "cantabo_tedsid.h"
 #include "cantabo_chipsound.h"
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -36,6 +39,31 @@ TEST_F(MixNoAlloc, CountingSeesAnAllocation)
 	const unsigned long calls = HeapCounter::stop();
 	delete p;
 	EXPECT_EQ(calls, 1u);
+}
+
+// The frees of the counting thread are counted apart; another thread's heap calls are not counted
+// (the engine's worker threads allocate beside the mixer).
+TEST_F(MixNoAlloc, CountingSeesTheFreesOfItsOwnThreadOnly)
+{
+	std::atomic<int> step{0};
+	std::thread other([&step] {
+		while (step.load() != 1)
+			std::this_thread::yield();
+		int *volatile theirs = new int(2);
+		delete theirs;
+		step.store(2);
+	});
+	int *volatile mine = new int(1);
+	HeapCounter::start();
+	delete mine;
+	step.store(1);
+	while (step.load() != 2)
+		std::this_thread::yield();
+	const unsigned long calls = HeapCounter::stop();
+	const unsigned long frees = HeapCounter::frees();
+	other.join();
+	EXPECT_EQ(calls, 0u);
+	EXPECT_EQ(frees, 1u);
 }
 
 TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
@@ -100,9 +128,9 @@ TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
 	EXPECT_EQ(engine().getActiveVoiceCount(), 64u);
 }
 
-// Queued sounds that follow each other (the finished ones released inside the block), 3D voices
+// Queued sounds that follow each other (the finished ones let go of inside the block), 3D voices
 // with doppler in a bus, and a low-rate sound that outlasts its source block, all mixed without
-// allocating.
+// allocating or freeing.
 TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 {
 	start(2, 0, 44100, Cantabo::RESAMPLE_CATMULL_ROM);
@@ -129,6 +157,7 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	for (int block = 0; block < 20; block++)
 		engine().mix(out.data(), 2048);
 	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_EQ(HeapCounter::frees(), 0u) << "the sounds that ended are destroyed on a user's thread";
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
 }
@@ -174,8 +203,7 @@ TEST_F(MixNoAlloc, VizsnVoicesAllocateNothing)
 
 // The synthesizers and the module player: effects that end and effects that loop, noise, the VIC
 // chip with every channel on, and tracker modules, mixed without allocating once every voice has
-// made its first block. (libopenmpt itself takes a few small blocks when a song reaches its end or
-// wraps round, so the modules are measured while their song plays.)
+// made its first block (the modules wrap round in the test after it).
 TEST_F(MixNoAlloc, SynthesizersAndModulesAllocateNothing)
 {
 	start(2, 0, 48000, Cantabo::RESAMPLE_LINEAR);
@@ -212,6 +240,44 @@ TEST_F(MixNoAlloc, SynthesizersAndModulesAllocateNothing)
 	EXPECT_TRUE(engine().isValidVoiceHandle(voices[4]));
 	EXPECT_TRUE(engine().isValidVoiceHandle(voices[2]));
 	EXPECT_TRUE(engine().isValidVoiceHandle(voices[3]));
+}
+
+// A looping module wraps round again and again, and a module that had ended plays again once its
+// voice is told to loop: libopenmpt allocates at both, but on the worker that renders ahead, never
+// on the thread that mixes, which neither allocates nor frees.
+TEST_F(MixNoAlloc, ModulesWrappingRoundAndStartingOverAllocateNothing)
+{
+	start(2, 0, 48000, Cantabo::RESAMPLE_LINEAR);
+	const std::vector<unsigned char> module = ModFixture::makeModule();
+	Cantabo::Openmpt looping, once;
+	ASSERT_EQ(looping.loadMem(module.data(), (unsigned int)module.size(), true, false), Cantabo::NO_ERROR);
+	ASSERT_EQ(once.loadMem(module.data(), (unsigned int)module.size(), true, false), Cantabo::NO_ERROR);
+	looping.setLooping(true);
+	once.setAutoStop(false);
+	const handle wrapping = engine().play(looping, 0.3f);
+	const handle ended = engine().play(once, 0.3f);
+	ASSERT_NE(wrapping, 0u);
+	ASSERT_NE(ended, 0u);
+
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	const unsigned int songBlocks = (unsigned int)(ModFixture::SONG_SECONDS * 48000 / 2048) + 1;
+	HeapCounter::start();
+	for (unsigned int block = 0; block < 3 * songBlocks; block++)
+	{
+		if (block == 3 * songBlocks / 2) // half a song after the second one ended
+			engine().setLooping(ended, true);
+		engine().mix(out.data(), 2048);
+	}
+	const unsigned long calls = HeapCounter::stop();
+	EXPECT_EQ(calls, 0u);
+	EXPECT_EQ(HeapCounter::frees(), 0u);
+	EXPECT_GE(engine().getLoopCount(wrapping), 2u) << "the song wrapped round";
+	EXPECT_GE(engine().getLoopCount(ended), 1u) << "the song that had ended started over";
+	float peak = 0;
+	for (float v : out)
+		peak = std::max(peak, std::fabs(v));
+	EXPECT_GT(peak, 0.01f);
 }
 
 // Every filter, in a voice's slot, on a bus and in a global slot, with its parameters faded and

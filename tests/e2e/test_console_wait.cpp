@@ -92,7 +92,7 @@ TEST(ConsoleWait, ALoopingSoundIsWaitedForUntilCtrlC)
 	makeFixture(tone, FIX_WAV16, 2, 44100, TONE_FRAMES);
 	TerminalSession terminal({"--wait"});
 	ASSERT_TRUE(terminal.valid());
-	const std::string prompt = "\n\x0E> ";
+	const std::string prompt = "\n> "; // at a terminal the prompt has no 0x0E byte
 	size_t prompts = 1;
 	ASSERT_TRUE(terminal.waitFor(prompt, CAPTURE_WAIT_MS, prompts)) << terminal.output();
 	for (const std::string &line : std::vector<std::string>{"e Cantabo create", "r Cantabo init e", "w Wav create", "r Wav load w " + tone,

@@ -384,6 +384,13 @@ bool PulseCapture::start()
 {
 	stop();
 	mError.clear();
+	// The test command may run a paced test again when the server falls behind; CTest marks every
+	// test it does not know as paced.
+	if (getenv("CANTABO_TEST_UNPACED"))
+	{
+		mError = "this test plays through the paced server: list it in CANTABO_PACED_TESTS in tests/CMakeLists.txt";
+		return false;
+	}
 	mHome = new ScratchHome();
 	if (!mHome->valid())
 	{
