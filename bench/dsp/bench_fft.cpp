@@ -1,6 +1,7 @@
 // The FFT at the engine's sizes beside FFTW (when it is installed; it is the yardstick only): the
 // 512-point complex transform of the spectrum, the 128-point complex transform of the spectral
-// filters, and their 256-sample real transform (the 128-point transform and the even/odd split).
+// filters, their 256-sample real transform (the 128-point transform and the even/odd split), and the
+// inverse complex transforms.
 #include "cantabo_fft.h"
 #include "cantabo_fftfilter.h"
 
