@@ -279,8 +279,10 @@ public:
 		CANTABO_REQUIRES(mAudioMutex);
 	CANTABO_AUDIO_THREAD void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
 		unsigned int aChannelStride, float *aScratch, unsigned int aChannels) CANTABO_REQUIRES(mAudioMutex);
+	// The global volume ramp, the clip and the post-clip scale over aStride frames of every channel;
+	// aLevels (one per channel), when given, receives what the meter measures of each.
 	CANTABO_AUDIO_THREAD void clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
-		float aVolume1);
+		float aVolume1, ChannelLevels *aLevels = nullptr);
 	void mapResampleBuffers_internal() CANTABO_REQUIRES(mAudioMutex);
 	float getApproximateVolume(unsigned int aChannel);
 	float *waveSnapshot();

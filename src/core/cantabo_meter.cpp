@@ -1,5 +1,4 @@
 #include "cantabo_meter.h"
-#include "cantabo_simd.h"
 
 #include <cmath>
 
@@ -26,69 +25,20 @@ void OutputMeter::reset(unsigned int aSamplerate, unsigned int aChannels)
 	mSamplerate.store(aSamplerate, std::memory_order_relaxed);
 }
 
-namespace
-{
-// The largest magnitude and the sum of squares of aCount samples (a multiple of the SIMD width).
-void levels(const float *aSamples, unsigned int aCount, float &aPeak, float &aSquares)
-{
-	using namespace Simd;
-	typedef Vec4 V;
-	V peak = splat(0.0f, V{}), squares = splat(0.0f, V{});
-	for (unsigned int j = 0; j < aCount; j += LANES)
-	{
-		const V v = load(aSamples + j, V{});
-		peak = maxOf(peak, maxOf(v, -v));
-		squares += v * v;
-	}
-	float lanes[LANES], sums[LANES];
-	store(lanes, peak);
-	store(sums, squares);
-	aPeak = 0;
-	aSquares = 0;
-	for (unsigned int i = 0; i < LANES; i++)
-	{
-		aPeak = lanes[i] > aPeak ? lanes[i] : aPeak;
-		aSquares += sums[i];
-	}
-}
-
-// The largest magnitude of aCount samples (a multiple of the SIMD width).
-float peakOf(const float *aSamples, unsigned int aCount)
-{
-	using namespace Simd;
-	typedef Vec4 V;
-	V peak = splat(0.0f, V{});
-	for (unsigned int j = 0; j < aCount; j += LANES)
-	{
-		const V v = load(aSamples + j, V{});
-		peak = maxOf(peak, maxOf(v, -v));
-	}
-	float lanes[LANES];
-	store(lanes, peak);
-	float result = 0;
-	for (unsigned int i = 0; i < LANES; i++)
-		result = lanes[i] > result ? lanes[i] : result;
-	return result;
-}
-} // namespace
-
-void OutputMeter::addBlock(const float *aOutput, const float *aMix, unsigned int aFrames, unsigned int aStride,
-	float aVolume0, float aVolumeStep)
+void OutputMeter::addBlock(const float *aOutput, const float *aMix, const ChannelLevels *aLevels,
+	unsigned int aFrames, unsigned int aStride, float aVolume0, float aVolumeStep)
 {
 	if (aFrames == 0)
 		return;
-	// The stride is a multiple of the SIMD width, and the block holds silence past its frames.
-	const unsigned int count = (aStride / Simd::LANES) * Simd::LANES;
 	float blockPeak = 0;
 	float mixPeak = 0;
 	for (unsigned int c = 0; c < mChannels; c++)
 	{
-		float peak, squares;
-		levels(aOutput + c * aStride, count, peak, squares);
+		const float peak = aLevels[c].mOutputPeak;
 		mPeakSum[c] = peak > mPeakSum[c] ? peak : mPeakSum[c];
-		mSquareSum[c] += squares;
+		mSquareSum[c] += aLevels[c].mOutputSquares;
 		blockPeak = peak > blockPeak ? peak : blockPeak;
-		const float mix = peakOf(aMix + c * aStride, count);
+		const float mix = aLevels[c].mMixPeak;
 		mixPeak = mix > mixPeak ? mix : mixPeak;
 	}
 

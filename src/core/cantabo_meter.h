@@ -18,6 +18,15 @@ constexpr double METER_WINDOW_SECONDS = 0.1;
 // its least step).
 constexpr float METER_SILENCE_LEVEL = 3.16227766e-5f;
 
+// What the clip stage measures of one output channel as it goes, for the meter: the largest magnitude
+// going in (before the global volume) and coming out, and the sum of the squares coming out.
+struct ChannelLevels
+{
+	float mMixPeak = 0;
+	float mOutputPeak = 0;
+	float mOutputSquares = 0;
+};
+
 class OutputMeter
 {
 public:
@@ -25,11 +34,11 @@ public:
 	void reset(unsigned int aSamplerate, unsigned int aChannels);
 
 	// The mixing thread, once per block of aFrames frames: aOutput is the finished block and aMix the
-	// block before the global volume and clipping (channel c at + c * aStride, a multiple of the SIMD
-	// width, both blocks silent past aFrames); the global volume ramps from aVolume0 by aVolumeStep per
-	// frame. Allocates nothing and takes no lock.
-	CANTABO_AUDIO_THREAD void addBlock(const float *aOutput, const float *aMix, unsigned int aFrames,
-		unsigned int aStride, float aVolume0, float aVolumeStep);
+	// block before the global volume and clipping (channel c at + c * aStride, both blocks silent past
+	// aFrames), aLevels what the clip stage measured of each channel over the whole stride; the global
+	// volume ramps from aVolume0 by aVolumeStep per frame. Allocates nothing and takes no lock.
+	CANTABO_AUDIO_THREAD void addBlock(const float *aOutput, const float *aMix, const ChannelLevels *aLevels,
+		unsigned int aFrames, unsigned int aStride, float aVolume0, float aVolumeStep);
 	// The mixing thread, once per mix call: aMixSeconds of real time spent on aAudioSeconds of sound.
 	void addLoad(double aMixSeconds, double aAudioSeconds);
 
