@@ -4,7 +4,7 @@
 // (median, 99th percentile, maximum) and the audio thread's time in the mixer per block, which is
 // where it holds the mutex (an upper bound of the hold).
 #include "bench_engine.h"
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 #include "cantabo_wav.h"
 #include "cantabo_wavstream.h"
 

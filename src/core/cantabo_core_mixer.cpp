@@ -11,6 +11,7 @@
 #include "cantabo_resample_kernels.h"
 #include "cantabo_simd.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -521,6 +522,7 @@ template <class Sample> CANTABO_AUDIO_THREAD void mixInterleaved(Cantabo &aEngin
 		return;
 	}
 
+	const auto started = std::chrono::steady_clock::now();
 	unsigned int channels = aEngine.mChannels < MAX_CHANNELS ? aEngine.mChannels : MAX_CHANNELS;
 	for (unsigned int done = 0; done < aSamples;)
 	{
@@ -534,6 +536,8 @@ template <class Sample> CANTABO_AUDIO_THREAD void mixInterleaved(Cantabo &aEngin
 					aBuffer[((size_t)done + j) * aEngine.mChannels + c] = 0;
 		done += samples;
 	}
+	aEngine.mMeter.addLoad(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+		(double)aSamples / aEngine.mSamplerate);
 
 	AudioMutexLock lock(&aEngine);
 	aEngine.mMixerBusy_internal = false;
@@ -619,6 +623,8 @@ void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 	// The clip stage runs over the whole stride; the samples past the block hold no sound.
 	zeroChannels(mMixBuffer.mData, channels, aStride, aSamples, aStride);
 	clipBlock_internal(mMixBuffer.mData, mWorkBuffer.mData, aStride, volume0, volume1);
+	mMeter.addBlock(mWorkBuffer.mData, mMixBuffer.mData, aSamples, aStride, volume0,
+		(volume1 - volume0) / (float)aStride);
 
 	if (mBlockFlags_internal & FLAG_VISUALIZATION)
 	{

@@ -470,29 +470,45 @@ void Cantabo::mapResampleBuffers_internal()
 
 bool Cantabo::forgetFilter_internal(Filter *aFilter)
 {
-	AudioMutexLock lock(this);
-	bool found = false;
-	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
-		if (mFilter[i] == aFilter)
+	// The instances are taken out of their slots under the mutex and destroyed once it is let go.
+	FilterInstance *forgotten = nullptr;
+	auto forget = [&forgotten](FilterInstance *&aInstance) {
+		if (aInstance)
 		{
-			delete mFilterSlotInstance[i];
-			mFilterSlotInstance[i] = nullptr;
-			mFilter[i] = nullptr;
-			found = true;
+			aInstance->mNextForgotten_internal = forgotten;
+			forgotten = aInstance;
 		}
-	for (unsigned int slot = 0; slot < mSlotLimit; slot++)
+		aInstance = nullptr;
+	};
+	bool found = false;
 	{
-		AudioSourceInstance *voice = mVoiceSlots[slot];
-		if (!voice)
-			continue;
+		AudioMutexLock lock(this);
 		for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
-			if (voice->mFilterParent[i] == aFilter)
+			if (mFilter[i] == aFilter)
 			{
-				delete voice->mFilter[i];
-				voice->mFilter[i] = nullptr;
-				voice->mFilterParent[i] = nullptr;
+				forget(mFilterSlotInstance[i]);
+				mFilter[i] = nullptr;
 				found = true;
 			}
+		for (unsigned int slot = 0; slot < mSlotLimit; slot++)
+		{
+			AudioSourceInstance *voice = mVoiceSlots[slot];
+			if (!voice)
+				continue;
+			for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+				if (voice->mFilterParent[i] == aFilter)
+				{
+					forget(voice->mFilter[i]);
+					voice->mFilterParent[i] = nullptr;
+					found = true;
+				}
+		}
+	}
+	while (forgotten)
+	{
+		FilterInstance *next = forgotten->mNextForgotten_internal;
+		delete forgotten;
+		forgotten = next;
 	}
 	return found;
 }

@@ -59,6 +59,9 @@ public:
 	unsigned int mChangedMask = 0; // bit i set when parameter i was written or advanced
 	float *mParamValue = nullptr;
 	Fader *mParamFade = nullptr;
+	// Links the instances an engine takes out of its slots under the audio mutex and destroys after
+	// letting go of it (see Cantabo::forgetFilter_internal).
+	FilterInstance *mNextForgotten_internal = nullptr;
 
 	FilterInstance() = default;
 	virtual result allocateParams(int aNumParams);

@@ -39,12 +39,17 @@ public:
 	// aChannels 1 to 8 and a finite, non-negative rate; otherwise INVALID_PARAMETER and no change.
 	result setParams(float aSamplerate, unsigned int aChannels = 2);
 
-	// Destroys every queued instance; the caller holds the audio mutex (or there is no engine).
+	// Lets go of every queued instance; the caller holds the audio mutex (or there is no engine).
 	void clearRing_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Removes the head of the ring after it has finished; the caller holds the audio mutex.
 	CANTABO_AUDIO_THREAD void dropHead_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 
 private:
+	// A queued instance the ring lets go of goes to the engine's retired voices, to be destroyed on a
+	// user's thread (at once when there is no engine, and so no audio thread).
+	void releaseQueued_internal(AudioSourceInstance *aInstance) CANTABO_REQUIRES(mEngine->mAudioMutex);
+	// Lets go of the queued instances made from the source aSourceId, keeping the others in order.
+	void dropQueuedOf_internal(unsigned int aSourceId) CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Handle of the queue's voice, looked up if needed, or 0; the caller holds the audio mutex.
 	handle queueVoice_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Whether the queue has a voice (or an instance waiting to become one).

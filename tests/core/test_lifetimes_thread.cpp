@@ -1,7 +1,7 @@
 // Every filter and every source destroyed while its instances play on a mixing thread: the object
 // must be detached from the engine before any part of it goes (the suite runs under AddressSanitizer,
 // UndefinedBehaviorSanitizer and ThreadSanitizer), which each class's own destructor does first.
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "cantabo_bus.h"
 #include "cantabo_chipsound.h"
 #include "cantabo_every_filter.h"
@@ -13,7 +13,7 @@
 #include "cantabo_openmpt.h"
 #include "cantabo_queue.h"
 #include "cantabo_sfxr.h"
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 #include "cantabo_tedsid.h"
 #include "cantabo_test_engine.h"
 #include "cantabo_vic.h"

@@ -8,12 +8,12 @@
 #include "cantabo_noise.h"
 #include "cantabo_openmpt.h"
 #include "cantabo_sfxr.h"
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 #include "cantabo_vic.h"
 #include "cantabo_vizsn.h"
 #include "cantabo_mod_fixture.h"
 #include "cantabo_every_filter.h"
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "cantabo_monotone.h"
 #include "cantabo_monotone_fixture.h"
 #include "cantabo_tedsid.h"
@@ -128,9 +128,9 @@ TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
 	EXPECT_EQ(engine().getActiveVoiceCount(), 64u);
 }
 
-// Queued sounds that follow each other (the finished ones released inside the block), 3D voices
+// Queued sounds that follow each other (the finished ones let go of inside the block), 3D voices
 // with doppler in a bus, and a low-rate sound that outlasts its source block, all mixed without
-// allocating.
+// allocating or freeing.
 TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 {
 	start(2, 0, 44100, Cantabo::RESAMPLE_CATMULL_ROM);
@@ -157,6 +157,7 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	for (int block = 0; block < 20; block++)
 		engine().mix(out.data(), 2048);
 	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_EQ(HeapCounter::frees(), 0u) << "the sounds that ended are destroyed on a user's thread";
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
 }

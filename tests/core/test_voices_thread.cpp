@@ -244,7 +244,7 @@ TEST(VoicesThread, EndedVoicesAreDestroyedOnTheUsersThreadWithoutTheMutex)
 			}},
 		{"stolen by a play", 0,
 			[](::Cantabo::Cantabo &e, DeathNotingSource &s, handle, std::function<void()>) {
-				for (unsigned int i = 0; i < Cantabo::VOICE_COUNT; i++)
+				for (unsigned int i = 0; i < ::Cantabo::VOICE_COUNT; i++)
 					e.play(s);
 				e.stopAll();
 			}},
