@@ -48,7 +48,7 @@ void deinterleaveFrames(const float *aFrames, unsigned int aFileChannels, unsign
 {
 	if (aChannels > aFileChannels)
 		aChannels = aFileChannels;
-	if (aChannels == 0)
+	if (aChannels == 0 || aFrameCount == 0)
 		return;
 	if (aFileChannels == 1)
 	{
