@@ -82,14 +82,7 @@ float dbToLinear(int aIndex)
 int elementFrames(unsigned int aElement)
 {
 	const SpeechElement &el = element(aElement);
-	const int table = (el.mDuration1 + el.mDuration2) / 2;
-	if (table <= 2 && aElement != ELEMENT_Q)
-		return table;
-	const int percent = isVowelElement(aElement) ? KLATT_VOWEL_LENGTH_PERCENT
-		: aElement == ELEMENT_Q                  ? KLATT_PAUSE_LENGTH_PERCENT
-												 : KLATT_CONSONANT_LENGTH_PERCENT;
-	const int frames = (table * percent + 50) / 100;
-	return frames > 255 ? 255 : frames;
+	return (el.mDuration1 + el.mDuration2) / 2;
 }
 
 int phonemesToElements(const char *aPhonemes, int aLength, GrowableByteArray &aOutput)

@@ -13,7 +13,7 @@ constexpr unsigned int PHONEME_CODE_MAX_ELEMENTS = 4;
 constexpr uint32_t ELEMENT_VOWEL = 0x10000000; // feature bit of the vowel elements
 constexpr unsigned char ELEMENT_RANK_END = 31;
 // The longest element, (mDuration1 + mDuration2) / 2 frames: ER.
-constexpr unsigned int SPEECH_ELEMENT_MAX_FRAMES = 16;
+constexpr unsigned int SPEECH_ELEMENT_MAX_FRAMES = 18;
 
 // Element indices the synthesizer names.
 enum SpeechElementIndex : unsigned char

@@ -136,13 +136,13 @@ TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 	const int frames = sequenceFrames(speech);
 	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
 	// The buffer holds 100 frames of 110 samples; the longest element may then have frames of no more
-	// than 11000 / 21 samples.
+	// than 11000 / 18 samples.
 	ASSERT_EQ(speech.setParams(1330, 1000.0f, 0.5f, KW_SAW), NO_ERROR);
 	std::vector<float> block(512);
 	size_t total = 0;
 	while (!voice->hasFinished() && total < 100000000)
 		total += voice->getAudio(block.data(), 512, 512);
-	EXPECT_EQ(total, (size_t)frames * (11000 / KLATT_ELEMENT_MAX_FRAMES));
+	EXPECT_EQ(total, (size_t)frames * (11000 / SPEECH_ELEMENT_MAX_FRAMES));
 	// Lowered again, a new voice speaks at the new speed.
 	ASSERT_EQ(speech.setParams(1330, 10.0f, 0.5f, KW_SAW), NO_ERROR);
 	EXPECT_EQ(speak(speech).size(), (size_t)frames * 110);
@@ -165,9 +165,10 @@ TEST(Speech, BaseValuesReachAPlayingVoiceAtItsNextBlock)
 	size_t total = 2048;
 	while (!voice->hasFinished())
 		total += voice->getAudio(block.data(), 2048, 2048);
-	// The rest of the buffer as it was made, then eight elements at 220 samples a frame (the closing
-	// word pause has no frames).
-	EXPECT_EQ(total, 2 * element + 8 * frames * 220);
+	// The rest of the buffer as it was made, then eight elements and the closing word pause at 220
+	// samples a frame.
+	const size_t pauseFrames = (size_t)elementFrames(ELEMENT_Q);
+	EXPECT_EQ(total, 2 * element + (8 * frames + pauseFrames) * 220);
 }
 
 TEST(Speech, OddTextIsSpokenOrSkippedToItsEnd)
