@@ -1,5 +1,7 @@
 #include "cantabo_speech.h"
 
+#include "cantabo_speech_timing.h"
+
 #include <cmath>
 #include <new>
 
@@ -122,6 +124,7 @@ result Speech::setText(const char *aText)
 	GrowableByteArray phonemes;
 	textToPhonemes(aText, phonemes, STRESS_MARKED);
 	phonemesToElements((const char *)phonemes.mData, phonemes.mUsed, mElements);
+	applyTimingRules(mElements);
 	return NO_ERROR;
 }
 

@@ -129,6 +129,29 @@ TEST(Speech, TheSpeedSetsTheLengthAndIsRefusedOutsideItsRange)
 	EXPECT_EQ(Speech_setText(&speech, nullptr), (int)INVALID_PARAMETER);
 }
 
+TEST(Speech, WordsOfAPhraseFollowEachOtherWithoutAPause)
+{
+	// The frames of each word pause, in order: every word ends with two, a comma adds a third, a full
+	// stop adds the end element. Only the pauses at a phrase's end keep their length.
+	struct Case
+	{
+		const char *mText;
+		std::vector<int> mPauseFrames;
+	} cases[] = {{"cat", {6, 6}}, {"the cat sat", {0, 0, 0, 0, 6, 6}}, {"the cat, sat.", {0, 0, 6, 6, 6, 6, 6}},
+		{"sat. the cat", {6, 6, 0, 0, 6, 6}}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mText);
+		Speech speech;
+		speech.setText(c.mText);
+		std::vector<int> pauses;
+		for (int i = 0; i + 2 < speech.mElements.mUsed; i += 3)
+			if (speech.mElements.mData[i] == ELEMENT_Q)
+				pauses.push_back(speech.mElements.mData[i + 1]);
+		EXPECT_EQ(pauses, c.mPauseFrames);
+	}
+}
+
 TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 {
 	Speech speech;

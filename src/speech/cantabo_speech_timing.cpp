@@ -1,0 +1,50 @@
+// Timing of connected speech: within a phrase words follow each other without a pause, as they do
+// in read English, where pauses stand at the syntactic boundaries that punctuation marks (Goldman-
+// Eisler's measurements of reading; the pause rule of Klatt's duration rules of 1979). The word
+// pause keeps its place in the sequence with no frames of its own, so the junction of two words is
+// still shaped by its transitions (a short dip in level), which a listener takes as a word boundary.
+#include "cantabo_speech_timing.h"
+
+#include "cantabo_klatt.h"
+#include "cantabo_speech_rules.h"
+
+namespace Cantabo
+{
+namespace
+{
+// A run of this many word pauses or more, or one with the end element, is a phrase boundary: each
+// word ends with two pauses, and a comma, colon or bracket adds a third.
+constexpr int PHRASE_BOUNDARY_PAUSES = 3;
+
+bool isSilence(unsigned char aElement)
+{
+	return aElement == ELEMENT_Q || aElement == ELEMENT_END;
+}
+} // namespace
+
+void applyTimingRules(GrowableByteArray &aElements)
+{
+	const int used = aElements.mUsed - aElements.mUsed % 3;
+	for (int start = 0; start < used;)
+	{
+		if (!isSilence(aElements.mData[start]))
+		{
+			start += 3;
+			continue;
+		}
+		int end = start;
+		int pauses = 0;
+		bool boundary = start == 0;
+		for (; end < used && isSilence(aElements.mData[end]); end += 3)
+		{
+			pauses += aElements.mData[end] == ELEMENT_Q;
+			boundary = boundary || aElements.mData[end] == ELEMENT_END;
+		}
+		boundary = boundary || end == used || pauses >= PHRASE_BOUNDARY_PAUSES;
+		if (!boundary)
+			for (int k = start; k < end; k += 3)
+				aElements.mData[k + 1] = 0;
+		start = end;
+	}
+}
+} // namespace Cantabo
