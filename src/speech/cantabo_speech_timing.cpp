@@ -1,8 +1,10 @@
 // Timing of connected speech: within a phrase words follow each other without a pause, as they do
 // in read English, where pauses stand at the syntactic boundaries that punctuation marks (Goldman-
-// Eisler's measurements of reading; the pause rule of Klatt's duration rules of 1979). The word
-// pause keeps its place in the sequence with no frames of its own, so the junction of two words is
-// still shaped by its transitions (a short dip in level), which a listener takes as a word boundary.
+// Eisler's measurements of reading; the pause rule of Klatt's duration rules of 1979); the text
+// starts with its first word and ends with its last, not with a pause. The word pause keeps its
+// place in the sequence with no frames of its own, so the junction of two words is still shaped by
+// its transitions (a short dip in level), which a listener takes as a word boundary. Pinned by
+// Speech.WordsOfAPhraseFollowEachOtherWithoutAPause.
 #include "cantabo_speech_timing.h"
 
 #include "cantabo_klatt.h"
@@ -34,16 +36,19 @@ void applyTimingRules(GrowableByteArray &aElements)
 		}
 		int end = start;
 		int pauses = 0;
-		bool boundary = start == 0;
+		bool boundary = false;
 		for (; end < used && isSilence(aElements.mData[end]); end += 3)
 		{
 			pauses += aElements.mData[end] == ELEMENT_Q;
 			boundary = boundary || aElements.mData[end] == ELEMENT_END;
 		}
-		boundary = boundary || end == used || pauses >= PHRASE_BOUNDARY_PAUSES;
+		// Before the first word and after the last nothing is left to keep apart: pauses there take
+		// no frames.
+		boundary = (boundary || pauses >= PHRASE_BOUNDARY_PAUSES) && start != 0 && end != used;
 		if (!boundary)
 			for (int k = start; k < end; k += 3)
-				aElements.mData[k + 1] = 0;
+				if (aElements.mData[k] == ELEMENT_Q)
+					aElements.mData[k + 1] = 0;
 		start = end;
 	}
 }

@@ -7,6 +7,7 @@ namespace Cantabo
 class GrowableByteArray;
 
 // Rewrites the frame counts of the element triples in aElements: the word pauses inside a phrase
-// take no frames, those at its boundaries (punctuation, the ends of the text) keep theirs.
+// and those after the last word take no frames; those at a phrase boundary within the text
+// (punctuation) keep theirs.
 void applyTimingRules(GrowableByteArray &aElements);
 } // namespace Cantabo

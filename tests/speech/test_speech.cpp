@@ -132,13 +132,14 @@ TEST(Speech, TheSpeedSetsTheLengthAndIsRefusedOutsideItsRange)
 TEST(Speech, WordsOfAPhraseFollowEachOtherWithoutAPause)
 {
 	// The frames of each word pause, in order: every word ends with two, a comma adds a third, a full
-	// stop adds the end element. Only the pauses at a phrase's end keep their length.
+	// stop adds the end element. Only the pauses at a phrase boundary inside the text keep their
+	// length; before the first word and after the last no pause is needed.
 	struct Case
 	{
 		const char *mText;
 		std::vector<int> mPauseFrames;
-	} cases[] = {{"cat", {6, 6}}, {"the cat sat", {0, 0, 0, 0, 6, 6}}, {"the cat, sat.", {0, 0, 6, 6, 6, 6, 6}},
-		{"sat. the cat", {6, 6, 0, 0, 6, 6}}};
+	} cases[] = {{"cat", {0, 0}}, {"the cat sat", {0, 0, 0, 0, 0, 0}}, {"the cat, sat.", {0, 0, 6, 6, 6, 0, 0}},
+		{"sat. the cat", {6, 6, 0, 0, 0, 0}}, {"sat (the) cat", {6, 6, 6, 6, 6, 6, 0, 0}}, {"(cat, sat)", {0, 6, 6, 6, 0, 0, 0}}};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.mText);
@@ -188,10 +189,9 @@ TEST(Speech, BaseValuesReachAPlayingVoiceAtItsNextBlock)
 	size_t total = 2048;
 	while (!voice->hasFinished())
 		total += voice->getAudio(block.data(), 2048, 2048);
-	// The rest of the buffer as it was made, then eight elements and the closing word pause at 220
-	// samples a frame.
-	const size_t pauseFrames = (size_t)elementFrames(ELEMENT_Q);
-	EXPECT_EQ(total, 2 * element + (8 * frames + pauseFrames) * 220);
+	// The rest of the buffer as it was made, then eight elements at 220 samples a frame (the closing
+	// word pause has no frames).
+	EXPECT_EQ(total, 2 * element + 8 * frames * 220);
 }
 
 TEST(Speech, OddTextIsSpokenOrSkippedToItsEnd)
