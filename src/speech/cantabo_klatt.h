@@ -27,6 +27,7 @@ constexpr int KLATT_GLOTTAL_LOWPASS_HZ = 1047;
 constexpr int KLATT_GLOTTAL_LOWPASS_BANDWIDTH_HZ = 694;
 constexpr int KLATT_PARAMETER_DB_OFFSET = 14;   // added to the element amplitudes for the frame
 constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
+
 // Voicing waveforms; any other value is a triangle.
 enum KlattWaveform : int
 {

@@ -11,44 +11,25 @@
 // 1.8 kHz, velar ones from close to the vowel's second formant. The releases of p, t and k hold the
 // voice off and breathe on into the vowel's first three frames, across which its voice rises from
 // silence: the vowel is voiced 60 to 75 ms after the burst, as after English voiceless stops, where
-// b, d and g voice within 30 ms. The vowels' parallel amplitudes are set so that each formant peak
-// stands to AA's as Peterson & Barney's measured formant levels stand to those of their /ae/ (the
-// second and third formants 6 dB brighter, which the recogniser of the intelligibility measure
-// prefers), measured from the synthesizer's own output with the sawtooth source; beside AA the third
-// and fourth formants of every other element stand 9 dB higher again, which lifts them from some 30
-// dB below the first formant towards the levels of natural speech. The back vowels (but, book, law,
-// food and the o, ow, oy, oor and or parts) then take their second formant 8 dB down again: with the
-// square voice of a new Speech their second formant stood level with the first, and such vowels were
-// heard as er or as their neighbours (book and food as bird, hoed as dog). Nasal murmurs, fricatives, bursts
-// and aspiration are balanced against the vowels by how well a speech recogniser understands words
-// and sentences spoken with them. Last, the amplitudes of the consonants and of the short and back
-// vowels were refined a few dB at a time by how well the recogniser's acoustic models fit its own
-// forced alignment of known words and sentences spoken with them: z, dh, f, th, h, the bursts and
-// releases, n, l, r, y and the voicing of zh moved by 4 dB or so each, as did the first formant's
-// level in the short i, u and o, in ar and in the ends of ow and oh, and the upper formants' levels
-// in i, er, food, ow and air. The same fit moved the loci of l, r, w, y, n and th by a tenth: the
-// second formant now leaves l, w and n from lower and r and y from higher, the third leaves l and
-// th from higher. The vowels' formant frequencies then moved by up to 5 % from the measured
-// values, by a fit that also asks each single word to fit its own text better than any of some 380
-// other words (the fit to the right words alone moved them too, but made single words harder to
-// tell apart): mostly the third formant up, the second of ee, ar and food up and of e, aw and the
-// o parts down, the first of i, e, o and ee up.
+// b, d and g voice within 30 ms (KlattSynthesis.VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn).
 //
-// The same fit then moved the steady formants of the sonorants and of some bursts by 5 % or so: l's
-// second lower and third higher, r's three higher (its third still low, at 1.5 kHz), w's first
-// higher and second lower, y's first and third higher, n's second and third lower; higher the
-// second of ng and of the k burst, the third of the p burst and the first of the b burst. It
-// changed some vowels' bandwidths too: the second formant of i, e, oo and food a quarter wider, the
-// third of e and oo a fifth narrower, the first of ee and aw wider and of a and the start of ay
-// narrower; and the second formant's level 4 dB lower in the o of hot, in a and at the start of the
-// i of bite. Then, by the same fit, the overall levels of the consonants, 4 dB a step. Weaker: the
-// frication of the t burst, f, v, dh and ch's release, the k aspiration and its first formant, g's
-// voice bar, h's first formant, dh's first formant and voicing, and those of j's release. Stronger:
-// the p burst's bypass and the p aspiration, the b burst's first formant, the d burst's voicing and
-// frication, the first formant of the vowel's onset after g, zh's first formant and frication, the
-// first formant of l, w and y, and y's voicing. The fricatives' and bursts' levels against the
-// vowel given in the next paragraph are those their cancellation was designed with, before this
-// pass moved some of them by 4 dB.
+// Vowel levels: each formant peak stands to AA's as Peterson & Barney's measured formant levels
+// stand to those of their /ae/, measured from the synthesizer's own output with the sawtooth source,
+// with the second and third formants 6 dB brighter; beside AA the third and fourth formants of every
+// other element stand 9 dB higher again, which lifts them from some 30 dB below the first formant
+// towards the levels of natural speech. The back vowels (but, book, law, food and the o, ow, oy, oor
+// and or parts) keep their second formant 8 dB under that: with the square voice a second formant
+// level with the first is heard as er or as a neighbouring vowel
+// (KlattSynthesis.BackVowelsKeepTheirSecondFormantBelowTheFirst). The formant frequencies lie within
+// 5 % of the measured ones, and each peaks where its row says
+// (KlattSynthesis.AVowelsSteadyStateHasItsFormantsWhereItsRowSays).
+//
+// Finer values: beyond the measured tables, the vowels' formant frequencies and bandwidths, the loci
+// and steady formants of the sonorants and releases, and the consonants' levels are set a few per
+// cent or a few dB at a time by how well a speech recogniser's acoustic models fit its own forced
+// alignment of known words and sentences spoken with them (tools/speech/speech_fit.py), each single
+// word also asked to fit its own text better than its closest rivals; a value stays only where the
+// recogniser's word error over many noise seeds agrees.
 //
 // Frication reaches the output through the parallel formants 2 to 6 and the bypass, each resonator
 // passing its own low frequencies at unity gain and the noise itself falling from low to high. Left
@@ -56,15 +37,16 @@
 // than as sh or z. The amplitudes of the postalveolar fricatives (sh, zh, the releases of ch and
 // j), of s and z and of the alveolar and velar bursts are therefore chosen so that the alternating
 // signs of the branches cancel below 1 kHz: sh peaks at 2.5 to 3.5 kHz, s, z and the t and d bursts
-// rise to 4.5 kHz and above, the k and g bursts gather at 2 kHz, each some 25 to 35 dB above its own low
-// frequencies (s some 18 dB; z, whose third and fourth formants are weaker and whose voice keeps a
-// little of the second, some 15 dB), at levels below the
-// vowel as measured in speech: sh some 8 dB, the t and k bursts 12 dB, zh and the d and g bursts 16
-// to 18 dB, z about 20 dB. The weak fricatives f, th, v and dh spread their noise evenly from 1.5
-// kHz up with their lowest frequencies some 20 dB under it, and the p and b bursts are flat and
-// low, some 16 to 30 dB below the vowel. The voice bar of a voiced closure stands some 20 dB below
-// a vowel's first formant, and the nasals n and ng carry little breath noise and a weak third
-// formant, so that neither is heard as a nasal or a fricative of its own.
+// rise to 4.5 kHz and above, the k and g bursts gather at 2 kHz, each some 25 to 35 dB above its own
+// low frequencies (s some 18 dB; z, whose third and fourth formants are weaker and whose voice keeps
+// a little of the second, some 15 dB; KlattSynthesis.FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies),
+// at levels below the vowel near those measured in speech, within 4 dB: sh some 8 dB, the t and k
+// bursts 12 dB, zh and the d and g bursts 16 to 18 dB, z about 20 dB. The weak fricatives f, th, v
+// and dh spread their noise evenly from 1.5 kHz up with their lowest frequencies some 20 dB under
+// it, and the p and b bursts are flat and low, some 16 to 30 dB below the vowel. The voice bar of a
+// voiced closure stands some 20 dB below a vowel's first formant, and the nasals n and ng carry
+// little breath noise and a weak third formant, so that neither is heard as a nasal or a fricative
+// of its own.
 //
 // An element lasts (duration1 + duration2) / 2 frames of 10 ms (KlattElements.
 // EachElementLastsTheMeanOfItsTwoDurations). END, Q, AA, M and S keep the lengths of the design;
@@ -263,9 +245,8 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(27, 0, 100, 0, 0), P(29, 0, 100, 0, 0), P(31, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 36, 50, 0, 0)}},
 	// 25 S: s: strong and high. Its hiss goes through the fifth and sixth formants, with the third and
-	// fourth weak: fed through the second to fourth formants alone, as in the first version of this
-	// row, the noise gathered at 1.7 to 3.3 kHz, a dull breath that a speech recogniser never took for
-	// an s (it heard t, d or silence), and sentences with an s in them were misheard around it.
+	// fourth weak: fed through the second to fourth formants alone, this synthesizer's noise gathers
+	// at 1.7 to 3.3 kHz, a dull breath heard as t, d or nothing rather than as s.
 	{"S", 18, 12, 12, 0,
 		{P(270, 135, 50, 0, 0), P(400, 170, 50, 3, 2), P(1720, 950, 50, 3, 2), P(2620, 0, 100, 3, 2),
 			P(200, 100, 50, 3, 2), P(96, 48, 50, 3, 2), P(220, 0, 100, 3, 2), P(-30, 0, 100, 0, 0),
@@ -322,8 +303,8 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(15, 0, 100, 0, 0), P(19, 0, 100, 0, 0), P(21, 0, 100, 0, 0), P(56, 28, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(56, 28, 50, 1, 1)}},
 	// 33 Z: z, first half. Its voice keeps a weak second formant, so that the vowel before it carries
-	// on into it: with that formant silent the voice bar was a bare low murmur, and a recogniser
-	// heard ee before z as oo (cheese as choose). The price is some of the hiss below 1 kHz.
+	// on into it: with that formant silent the voice bar is a bare low murmur, and ee before z is
+	// heard as oo (cheese as choose). The price is some of the hiss below 1 kHz.
 	{"Z", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(240, 150, 30, 3, 2), P(1700, 1000, 45, 3, 2), P(2620, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(96, 48, 50, 3, 2), P(220, 110, 50, 3, 2), P(-30, 0, 100, 0, 0),

@@ -6,8 +6,8 @@ namespace Cantabo
 {
 class GrowableByteArray;
 
-// Rewrites the frame counts of the element triples in aElements: the word pauses inside a phrase
-// and those after the last word take no frames; those at a phrase boundary within the text
-// (punctuation) keep theirs.
+// Rewrites the frame counts of the element triples in aElements: the word pauses inside a phrase,
+// before the first word and after the last take no frames; those at a phrase boundary within the
+// text (punctuation) keep theirs.
 void applyTimingRules(GrowableByteArray &aElements);
 } // namespace Cantabo
