@@ -20,6 +20,8 @@ enum SpeechElementIndex : unsigned char
 {
 	ELEMENT_END = 0,
 	ELEMENT_Q = 1,     // short pause between words
+	ELEMENT_M = 20,
+	ELEMENT_S = 25,
 	ELEMENT_QQ = 30,   // zero-length joint that keeps the halves of a long consonant apart
 	ELEMENT_AA = 48
 };

@@ -1,10 +1,15 @@
-// Timing of connected speech: within a phrase words follow each other without a pause, as they do
-// in read English, where pauses stand at the syntactic boundaries that punctuation marks (Goldman-
-// Eisler's measurements of reading; the pause rule of Klatt's duration rules of 1979); the text
-// starts with its first word and ends with its last, not with a pause. The word pause keeps its
-// place in the sequence with no frames of its own, so the junction of two words is still shaped by
-// its transitions (a short dip in level), which a listener takes as a word boundary. Pinned by
-// Speech.WordsOfAPhraseFollowEachOtherWithoutAPause.
+// Timing of connected speech, after the measurements of English segment durations in read speech:
+// - Within a phrase words follow each other without a pause, as they do in read English, where
+//   pauses stand at the syntactic boundaries that punctuation marks (Goldman-Eisler's measurements
+//   of reading; the pause rule of Klatt's duration rules of 1979); the text starts with its first
+//   word and ends with its last, not with a pause. The word pause keeps its place in the sequence
+//   with no frames of its own, so the junction of two words is still shaped by its transitions (a
+//   short dip in level), which a listener takes as a word boundary
+//   (Speech.WordsOfAPhraseFollowEachOtherWithoutAPause).
+// - The row of s holds the length it has before a pause (120 ms); within a phrase it lasts 70 % of
+//   that, as a consonant of a phrase's last syllable is some 1.4 times as long as the same consonant
+//   inside the phrase (Klatt's measurements of [s], 1974, and his phrase-final rule)
+//   (Speech.SIsLongOnlyBeforeAPause). The other rows hold lengths of the middle of a phrase already.
 #include "cantabo_speech_timing.h"
 
 #include "cantabo_klatt.h"
@@ -17,6 +22,9 @@ namespace
 // A run of this many word pauses or more, or one with the end element, is a phrase boundary: each
 // word ends with two pauses, and a comma, colon or bracket adds a third.
 constexpr int PHRASE_BOUNDARY_PAUSES = 3;
+
+// Within a phrase, the share of its row's length that s lasts.
+constexpr int PHRASE_INTERNAL_PERCENT = 70;
 
 bool isSilence(unsigned char aElement)
 {
@@ -50,6 +58,17 @@ void applyTimingRules(GrowableByteArray &aElements)
 				if (aElements.mData[k] == ELEMENT_Q)
 					aElements.mData[k + 1] = 0;
 		start = end;
+	}
+	// s inside a phrase: anything but a pause with frames or the end of the text follows them.
+	for (int k = 0; k < used; k += 3)
+	{
+		if (aElements.mData[k] != ELEMENT_S)
+			continue;
+		int next = k + 3;
+		while (next < used && aElements.mData[next] == ELEMENT_Q && aElements.mData[next + 1] == 0)
+			next += 3;
+		if (next < used && !isSilence(aElements.mData[next]))
+			aElements.mData[k + 1] = (unsigned char)((aElements.mData[k + 1] * PHRASE_INTERNAL_PERCENT + 50) / 100);
 	}
 }
 } // namespace Cantabo

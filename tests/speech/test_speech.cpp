@@ -153,6 +153,29 @@ TEST(Speech, WordsOfAPhraseFollowEachOtherWithoutAPause)
 	}
 }
 
+TEST(Speech, SIsLongOnlyBeforeAPause)
+{
+	// The frames of each s, in order: its row's 12 before a pause or at the end of the text, 70 % of
+	// them inside a phrase, whatever follows it there.
+	struct Case
+	{
+		const char *mText;
+		std::vector<int> mFrames;
+	} cases[] = {{"sat", {8}}, {"its", {12}}, {"miss him", {8}}, {"cats, dogs", {12}},
+		{"his sister sings", {8, 8, 8}}, {"yes. see", {12, 8}}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mText);
+		Speech speech;
+		speech.setText(c.mText);
+		std::vector<int> frames;
+		for (int i = 0; i + 2 < speech.mElements.mUsed; i += 3)
+			if (speech.mElements.mData[i] == ELEMENT_S)
+				frames.push_back(speech.mElements.mData[i + 1]);
+		EXPECT_EQ(frames, c.mFrames);
+	}
+}
+
 TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 {
 	Speech speech;
