@@ -6,10 +6,11 @@
 //   with no frames of its own, so the junction of two words is still shaped by its transitions (a
 //   short dip in level), which a listener takes as a word boundary
 //   (Speech.WordsOfAPhraseFollowEachOtherWithoutAPause).
-// - The row of s holds the length it has before a pause (120 ms); within a phrase it lasts 70 % of
-//   that, as a consonant of a phrase's last syllable is some 1.4 times as long as the same consonant
-//   inside the phrase (Klatt's measurements of [s], 1974, and his phrase-final rule)
-//   (Speech.SIsLongOnlyBeforeAPause). The other rows hold lengths of the middle of a phrase already.
+// - The rows of s and m hold the lengths these sounds have before a pause (s 120 ms, m 80 ms);
+//   within a phrase they last 70 % of that, as a consonant of a phrase's last syllable is some 1.4
+//   times as long as the same consonant inside the phrase (Klatt's measurements of [s], 1974, and
+//   his phrase-final rule) (Speech.SAndMAreLongOnlyBeforeAPause). The other rows hold lengths of
+//   the middle of a phrase already.
 #include "cantabo_speech_timing.h"
 
 #include "cantabo_klatt.h"
@@ -23,7 +24,7 @@ namespace
 // word ends with two pauses, and a comma, colon or bracket adds a third.
 constexpr int PHRASE_BOUNDARY_PAUSES = 3;
 
-// Within a phrase, the share of its row's length that s lasts.
+// Within a phrase, the share of their rows' length that s and m last.
 constexpr int PHRASE_INTERNAL_PERCENT = 70;
 
 bool isSilence(unsigned char aElement)
@@ -59,10 +60,10 @@ void applyTimingRules(GrowableByteArray &aElements)
 					aElements.mData[k + 1] = 0;
 		start = end;
 	}
-	// s inside a phrase: anything but a pause with frames or the end of the text follows them.
+	// s and m inside a phrase: anything but a pause with frames or the end of the text follows them.
 	for (int k = 0; k < used; k += 3)
 	{
-		if (aElements.mData[k] != ELEMENT_S)
+		if (aElements.mData[k] != ELEMENT_S && aElements.mData[k] != ELEMENT_M)
 			continue;
 		int next = k + 3;
 		while (next < used && aElements.mData[next] == ELEMENT_Q && aElements.mData[next + 1] == 0)

@@ -8,6 +8,6 @@ class GrowableByteArray;
 
 // Rewrites the frame counts of the element triples in aElements: the word pauses inside a phrase,
 // before the first word and after the last take no frames; those at a phrase boundary within the
-// text (punctuation) keep theirs; an s inside a phrase is shortened.
+// text (punctuation) keep theirs; an s or m inside a phrase is shortened.
 void applyTimingRules(GrowableByteArray &aElements);
 } // namespace Cantabo

@@ -153,16 +153,16 @@ TEST(Speech, WordsOfAPhraseFollowEachOtherWithoutAPause)
 	}
 }
 
-TEST(Speech, SIsLongOnlyBeforeAPause)
+TEST(Speech, SAndMAreLongOnlyBeforeAPause)
 {
-	// The frames of each s, in order: its row's 12 before a pause or at the end of the text, 70 % of
-	// them inside a phrase, whatever follows it there.
+	// The frames of each s and m, in order: their rows' 12 and 8 before a pause or at the end of the
+	// text, 70 % of them inside a phrase, whatever follows them there.
 	struct Case
 	{
 		const char *mText;
 		std::vector<int> mFrames;
-	} cases[] = {{"sat", {8}}, {"its", {12}}, {"miss him", {8}}, {"cats, dogs", {12}},
-		{"his sister sings", {8, 8, 8}}, {"yes. see", {12, 8}}};
+	} cases[] = {{"sat", {8}}, {"its", {12}}, {"miss him", {6, 8, 8}}, {"cats, dogs", {12}},
+		{"his sister sings", {8, 8, 8}}, {"yes. see", {12, 8}}, {"my time", {6, 8}}};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.mText);
@@ -170,7 +170,7 @@ TEST(Speech, SIsLongOnlyBeforeAPause)
 		speech.setText(c.mText);
 		std::vector<int> frames;
 		for (int i = 0; i + 2 < speech.mElements.mUsed; i += 3)
-			if (speech.mElements.mData[i] == ELEMENT_S)
+			if (speech.mElements.mData[i] == ELEMENT_S || speech.mElements.mData[i] == ELEMENT_M)
 				frames.push_back(speech.mElements.mData[i + 1]);
 		EXPECT_EQ(frames, c.mFrames);
 	}
