@@ -130,9 +130,9 @@ public:
 	int mVoicingMinus7 = 0;
 	int mSkew = 0;
 	int mGlottalCounter = 0; // oversampled samples into the period
-	int mPeriod = 0;
-	int mOpenPhaseLength = 0;
-	int mNoiseModulationPoint = 0;
+	int mPeriodSamples = 0;         // oversampled, like the two below
+	int mOpenPhaseSamples = 0;
+	int mNoiseModulationSample = 0; // where in the period the noise is halved
 	float mVoicingAmplitude = 0;
 	float mBypassAmplitude = 0;
 	float mAspirationAmplitude = 0;
@@ -147,11 +147,11 @@ public:
 	int32_t mNoiseSeed = KLATT_NOISE_SEED;
 	int mElementBytes = 0;
 	const unsigned char *mElements = nullptr; // not owned
-	int mReadPosition = 0;
+	int mReadByte = 0;
 	KlattFrame mFrame;
 	const SpeechElement *mPreviousElement = &SPEECH_ELEMENTS[ELEMENT_END];
-	int mContourFrame = 0;
-	int mContourLength = 0;
+	int mContourFrame = 0;         // frames into the pitch segment
+	int mContourSegmentFrames = 0; // frames the pitch segment lasts
 	KlattTransition mContourStart;
 	KlattTransition mContourEnd;
 	float mPitchTop = KLATT_DEFAULT_FREQUENCY * KLATT_PITCH_TOP_SCALE;

@@ -56,19 +56,19 @@ unsigned int SpeechInstance::getAudio(float *aBuffer, unsigned int aSamplesToRea
 	}
 	applyBaseParams();
 	unsigned int written = 0;
-	if (mSampleCount > mOffset)
+	if (mSampleCount > mOffsetSamples)
 	{
-		unsigned int count = (unsigned int)(mSampleCount - mOffset);
+		unsigned int count = (unsigned int)(mSampleCount - mOffsetSamples);
 		if (count > aSamplesToRead)
 			count = aSamplesToRead;
 		for (unsigned int i = 0; i < count; i++)
-			aBuffer[i] = (float)mSample[mOffset + (int)i] * SPEECH_SAMPLE_SCALE;
-		mOffset += (int)count;
+			aBuffer[i] = (float)mSample[mOffsetSamples + (int)i] * SPEECH_SAMPLE_SCALE;
+		mOffsetSamples += (int)count;
 		written = count;
 	}
 	while (written < aSamplesToRead && mSampleCount >= 0)
 	{
-		mOffset = 0;
+		mOffsetSamples = 0;
 		mSampleCount = mSynth.synthesizeElement(mSample, mSampleCapacity);
 		if (mSampleCount > 0)
 		{
@@ -77,7 +77,7 @@ unsigned int SpeechInstance::getAudio(float *aBuffer, unsigned int aSamplesToRea
 				count = aSamplesToRead - written;
 			for (unsigned int i = 0; i < count; i++)
 				aBuffer[written + i] = (float)mSample[i] * SPEECH_SAMPLE_SCALE;
-			mOffset = (int)count;
+			mOffsetSamples = (int)count;
 			written += count;
 		}
 	}
@@ -94,7 +94,7 @@ result SpeechInstance::restart()
 	mBaseApplied = false;
 	applyBaseParams();
 	mSynth.startElements(mParent->mElements.mUsed, mParent->mElements.mData);
-	mSampleCount = mOffset = SPEECH_EMPTY_BUFFER;
+	mSampleCount = mOffsetSamples = SPEECH_EMPTY_BUFFER;
 	mStreamPosition = 0;
 	return NO_ERROR;
 }
