@@ -47,3 +47,19 @@ stb=$(ogg oggstb)
 awk -v s="$stream" -v r="$stb" -v f="$frames" 'BEGIN {
 	printf "%-36s WavStream %5.1f, stb_vorbis itself %5.1f instructions per frame (ratio %.2f)\n",
 		"Ogg Vorbis from disk", s / f, r / f, s / r }'
+
+# WAV, FLAC and MP3 from disk: a WavStream voice against the decoding library reading the file itself.
+stream() { # job file
+	valgrind --tool=callgrind --toggle-collect='*callgrindRun_*' --callgrind-out-file="$out/cg" \
+		"$bench" --callgrind="$1" --file="$2" 2>&1 | sed -n 's/.*Collected : //p'
+}
+for format in wav flac mp3; do
+	file="$out/stream.$format"
+	"$bench" --callgrind=streamwrite --file="$file" --format="$format" || continue
+	frames=$("$bench" --callgrind=decoder --file="$file" | sed -n 's/.*: \([0-9]*\) frames/\1/p')
+	s=$(stream stream "$file")
+	d=$(stream decoder "$file")
+	awk -v s="$s" -v d="$d" -v f="$frames" -v l="$format from disk" 'BEGIN {
+		printf "%-36s WavStream %5.1f, the decoder itself %5.1f instructions per frame (ratio %.2f)\n",
+			l, s / f, d / f, s / d }'
+done

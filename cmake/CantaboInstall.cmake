@@ -18,36 +18,69 @@ foreach(package ${CANTABO_PACKAGES})
   list(APPEND CANTABO_ENGINE_LINK PkgConfig::${prefix})
 endforeach()
 
-# Headers a program needs; the rest are the engine's own (kernels, decoders' adapters, the backend,
-# the console's view of the flat interface) and stay in the build tree.
-set(CANTABO_INTERNAL_HEADERS
-  cantabo_backend_alsa.h cantabo_livelist.h cantabo_mixer.h cantabo_pan.h cantabo_resample.h cantabo_resample_kernels.h
-  cantabo_simd.h
-  cantabo_file_cursor.h cantabo_frame_decoder.h cantabo_mp3_decoder.h cantabo_sndfile_io.h cantabo_stb_vorbis.h
-  cantabo_speech_ruletable.h
-  cantabo_flat.h cantabo_flat_family.h cantabo_filterkernels.h)
-set(CANTABO_PUBLIC_HEADERS)
-foreach(folder dsp core io sources filters chips speech trackers synth flat)
-  file(GLOB folder_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
-  foreach(header ${folder_headers})
-    get_filename_component(name ${header} NAME)
-    if(NOT name IN_LIST CANTABO_INTERNAL_HEADERS)
-      list(APPEND CANTABO_PUBLIC_HEADERS ${header})
-    endif()
-  endforeach()
-endforeach()
+# The headers a program includes, each named here: the engine, the sources, the filters and the
+# C header. The chips, the speech synthesizer's internals, the decoders, the SIMD kernels and the
+# thread-safety annotations stay the engine's own (the voices that hold them are declared in headers
+# of their own: cantabo_ay_player.h, cantabo_speech_instance.h).
+set(CANTABO_PUBLIC_HEADER_SOURCES
+  core/cantabo_types.h core/cantabo_fader.h core/cantabo_3d.h core/cantabo_audiosource.h core/cantabo_filter.h
+  core/cantabo_engine.h core/cantabo_meter.h
+  io/cantabo_file.h
+  dsp/cantabo_random.h dsp/cantabo_resonator.h
+  sources/cantabo_bus.h sources/cantabo_queue.h sources/cantabo_wav.h sources/cantabo_wavstream.h
+  filters/cantabo_filterparams.h filters/cantabo_filterlines.h filters/cantabo_fftfilter.h
+  filters/cantabo_bassboostfilter.h
+  filters/cantabo_biquadresonantfilter.h filters/cantabo_dcremovalfilter.h filters/cantabo_duckfilter.h
+  filters/cantabo_echofilter.h filters/cantabo_eqfilter.h filters/cantabo_flangerfilter.h
+  filters/cantabo_freeverbfilter.h filters/cantabo_lofifilter.h filters/cantabo_robotizefilter.h
+  filters/cantabo_waveshaperfilter.h
+  synth/cantabo_sfxr.h synth/cantabo_noise.h
+  speech/cantabo_speech.h speech/cantabo_speechvoice.h speech/cantabo_growablebytearray.h speech/cantabo_vizsn.h
+  trackers/cantabo_monotone.h trackers/cantabo_openmpt.h trackers/cantabo_openmpt_ahead.h
+  chips/cantabo_chiptunesource.h chips/cantabo_ay.h chips/cantabo_tedsid.h chips/cantabo_vic.h)
 
-# In the build tree the public headers are reached as <cantabo/NAME> too, through links in
-# include/cantabo/, so that the examples build the same way here as against an installed Cantabo.
+# In the build tree they lie in include/cantabo/ as the installed tree has them, so that the examples
+# build the same way here as against an installed Cantabo: copies without the thread annotations, the
+# threading layer as cantabo_mutex.h, and the generated cantabo_c.h (cmake/CantaboDocs.cmake).
 set(CANTABO_BUILD_INCLUDE ${PROJECT_BINARY_DIR}/include)
 file(MAKE_DIRECTORY ${CANTABO_BUILD_INCLUDE}/cantabo)
+# Older build trees linked every engine header here, and a link would be written through: only the
+# public copies belong.
+file(GLOB stale_links ${CANTABO_BUILD_INCLUDE}/cantabo/*.h)
+foreach(link ${stale_links})
+  if(IS_SYMLINK ${link})
+    file(REMOVE ${link})
+  endif()
+endforeach()
+set(CANTABO_PUBLIC_HEADERS)
+foreach(source ${CANTABO_PUBLIC_HEADER_SOURCES} core/cantabo_thread.h)
+  get_filename_component(name ${source} NAME)
+  if(name STREQUAL "cantabo_thread.h")
+    set(name cantabo_mutex.h)
+  endif()
+  set(public ${CANTABO_BUILD_INCLUDE}/cantabo/${name})
+  add_custom_command(OUTPUT ${public}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/src/${source} -DOUTPUT=${public}
+      -P ${PROJECT_SOURCE_DIR}/cmake/CantaboPublicHeader.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/${source} ${PROJECT_SOURCE_DIR}/cmake/CantaboPublicHeader.cmake)
+  list(APPEND CANTABO_PUBLIC_HEADERS ${public})
+endforeach()
+add_custom_target(cantabo_public_headers ALL DEPENDS ${CANTABO_PUBLIC_HEADERS})
+# The names, for the install test's comparison with what an install puts in the prefix.
+set(public_names cantabo_c.h)
 foreach(header ${CANTABO_PUBLIC_HEADERS})
   get_filename_component(name ${header} NAME)
-  file(CREATE_LINK ${header} ${CANTABO_BUILD_INCLUDE}/cantabo/${name} SYMBOLIC)
+  list(APPEND public_names ${name})
 endforeach()
+list(SORT public_names)
+string(REPLACE ";" "\n" public_names "${public_names}")
+file(WRITE ${PROJECT_BINARY_DIR}/public_headers.txt "${public_names}\n")
 
 add_library(cantabo_shared SHARED ${CANTABO_ENGINE_OBJECTS})
 add_library(cantabo_static STATIC ${CANTABO_ENGINE_OBJECTS})
+# Programs built here against the libraries include the generated C header.
+add_dependencies(cantabo_shared cantabo_docs cantabo_public_headers)
+add_dependencies(cantabo_static cantabo_docs cantabo_public_headers)
 set_target_properties(cantabo_shared PROPERTIES OUTPUT_NAME cantabo EXPORT_NAME cantabo
   VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 set_target_properties(cantabo_static PROPERTIES OUTPUT_NAME cantabo EXPORT_NAME cantabo_static)
@@ -62,7 +95,7 @@ install(TARGETS cantabo_shared cantabo_static EXPORT CantaboTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS cantabo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CANTABO_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cantabo)
+install(FILES ${CANTABO_PUBLIC_HEADERS} ${CANTABO_C_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cantabo)
 install(EXPORT CantaboTargets NAMESPACE Cantabo:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Cantabo)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/CantaboConfig.cmake.in
   ${PROJECT_BINARY_DIR}/CantaboConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Cantabo)

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Cantabo; // the engine class is then Engine
+
 int main(int argc, char **argv)
 {
 	const double seconds = argc > 1 ? std::atof(argv[1]) : 8.0;
@@ -19,17 +21,17 @@ int main(int argc, char **argv)
 	for (size_t i = 0; i < tone.size(); i++)
 		tone[i] = 0.4f * (float)std::sin(2 * 3.14159265 * 440.0 * (double)i / rate);
 
-	Cantabo::Cantabo engine;
-	Cantabo::Wav sound;
-	if (engine.init() != Cantabo::NO_ERROR ||
-		sound.loadRawWave(tone.data(), (unsigned int)tone.size(), (float)rate, 1, true, false) != Cantabo::NO_ERROR)
+	Engine engine;
+	Wav sound;
+	if (engine.init() != NO_ERROR ||
+		sound.loadRawWave(tone.data(), (unsigned int)tone.size(), (float)rate, 1, true, false) != NO_ERROR)
 	{
 		std::fprintf(stderr, "cannot open the sound device or make the tone\n");
 		return 1;
 	}
 	sound.setLooping(true);
-	sound.set3dAttenuation(Cantabo::ATTEN_INVERSE, 1.0f);
-	const Cantabo::handle voice = engine.play3d(sound, 3.0f, 0.0f, 0.0f);
+	sound.set3dAttenuation(ATTEN_INVERSE, 1.0f);
+	const handle voice = engine.play3d(sound, 3.0f, 0.0f, 0.0f);
 	const double radius = 3.0, period = 4.0, step = 0.02;
 	for (double t = 0; t < seconds; t += step)
 	{

@@ -1,7 +1,7 @@
 // Ay::loadMem on arbitrary bytes (stored and packed dumps), then playing what loaded. The chips'
 // work grows with their clock, so dumps for clocks above 4 MHz (beyond the real chips) are played
 // for one block only, which keeps each input within the fuzzer's time limit.
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "fuzz_common.h"
 
 namespace

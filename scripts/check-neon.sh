@@ -5,8 +5,10 @@
 set -e
 build=${1:-build/armhf}
 status=0
-for object in cantabo_resample cantabo_pan cantabo_core_mixer cantabo_fft; do
-  file=$(find "$build" -name "$object.cpp.o" -path "*cantabo_core*" | head -1)
+for entry in core/cantabo_resample core/cantabo_pan core/cantabo_core_mixer dsp/cantabo_fft; do
+  layer=${entry%%/*}
+  object=${entry#*/}
+  file=$(find "$build" -name "$object.cpp.o" -path "*cantabo_$layer.dir*" | head -1)
   [ -n "$file" ] || { echo "no $object object in $build"; exit 1; }
   count=$(arm-linux-gnueabihf-objdump -d "$file" | grep -cE 'v(add|sub|mul|mla|mls|fma|max|min|cvt|abs|neg)\.f32[[:space:]]+q' || true)
   echo "$object: $count four-lane float instructions"

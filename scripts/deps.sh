@@ -21,8 +21,10 @@ googletest libgtest-dev libbenchmark-dev
 clang libclang-rt-dev
 pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
 sox
+groff-base man-db
 valgrind
 libfftw3-dev
+python3 python3-pytest python3-numpy
 "
 case "$set_name" in
   console) packages=$CONSOLE_PACKAGES ;;

@@ -16,10 +16,12 @@ run_suite() { # name, cmake options..., then -- ctest options...
   cmake -S . -B "build/$name" -DCANTABO_WERROR=ON $cmake_opts >/dev/null
   cmake --build "build/$name" -j"$jobs"
   echo "== $name tests"
-  # A test that fails is run once more before the suite fails: the terminal and paced-device tests
-  # race real time on a loaded machine (a failure of the second run still fails the suite, and every
-  # first failure stays in the log).
-  (cd "build/$name" && ctest --output-on-failure -j"$jobs" --timeout 600 --repeat until-pass:2 "$@")
+  # Every test passes the first time, except those that play through the paced sound server (label
+  # paced, see tests/CMakeLists.txt): on a loaded machine the server itself can fall behind, so a
+  # paced test that fails runs once more (its first failure stays in the log).
+  (cd "build/$name" && ctest --output-on-failure -j"$jobs" --timeout 600 -LE paced "$@")
+  echo "== $name paced tests"
+  (cd "build/$name" && ctest --output-on-failure -j"$jobs" --timeout 600 -L paced --repeat until-pass:2 "$@")
 }
 
 # clang's thread-safety analysis checks the locking annotations over the library and the test

@@ -8,7 +8,7 @@
 // only inside chipCallgrindBlock, and divides by the frames those blocks mixed (printed at exit).
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "cantabo_monotone.h"
 #include "cantabo_sfxr.h"
 #include "cantabo_tedsid.h"

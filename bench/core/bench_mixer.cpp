@@ -10,6 +10,7 @@
 // (bench/callgrind_mix.sh runs both jobs for each case and prints the comparison).
 #include "bench_engine.h"
 #include "bench_ogg.h"
+#include "bench_streams.h"
 #include "cantabo_engine.h"
 #include "cantabo_audiosource.h"
 #include "cantabo_fft.h"
@@ -282,6 +283,8 @@ int main(int argc, char **argv)
 	{
 		if (strncmp(what, "ogg", 3) == 0)
 			return CantaboBench::oggCallgrind(what, option(argc, argv, "--file="));
+		if (strncmp(what, "stream", 6) == 0 || strcmp(what, "decoder") == 0)
+			return CantaboBench::streamCallgrind(what, option(argc, argv, "--file="), option(argc, argv, "--format="));
 		unsigned int voices = numberOption(argc, argv, "--voices=", 16);
 		unsigned int blocks = numberOption(argc, argv, "--blocks=", 20);
 		if (strcmp(what, "mix") == 0)

@@ -1,7 +1,7 @@
 // Speech: how many seconds of speech one second of CPU makes (the real-time factor, reported as the
 // counter SpeechSecondsPerCpuSecond), and how long setText takes to turn a 1,000-word text into
 // speech elements.
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 
 #include <benchmark/benchmark.h>
 

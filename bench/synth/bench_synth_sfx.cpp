@@ -1,12 +1,10 @@
-// Cost of the synthesizers and the module player per output sample at 44.1 kHz, beside the engine's
+// Cost of the synthesizers per output sample at 44.1 kHz, beside the engine's
 // own WavStream decoding an Ogg Vorbis file of the same length; and the cost of making one whole
 // effect from a preset.
 #include "cantabo_noise.h"
-#include "cantabo_openmpt.h"
 #include "cantabo_sfxr.h"
 #include "cantabo_vic.h"
 #include "cantabo_wavstream.h"
-#include "cantabo_mod_fixture.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -75,20 +73,6 @@ void BM_VicPerSample(benchmark::State &aState)
 	renderSource(aState, vic);
 }
 BENCHMARK(BM_VicPerSample)->Unit(benchmark::kMillisecond);
-
-// Stereo frames of the test's tiny module (two notes on two channels).
-void BM_OpenmptPerSample(benchmark::State &aState)
-{
-	const std::vector<unsigned char> module = ModFixture::makeModule();
-	Cantabo::Openmpt song;
-	if (song.loadMem(module.data(), (unsigned int)module.size(), true, false) != Cantabo::NO_ERROR)
-	{
-		aState.SkipWithError("the module did not load");
-		return;
-	}
-	renderSource(aState, song);
-}
-BENCHMARK(BM_OpenmptPerSample)->Unit(benchmark::kMillisecond);
 
 // The reference: WavStream decoding an Ogg Vorbis file (mono, 44.1 kHz, STREAM_SECONDS long) of a
 // chirp with some noise, as a recorded effect would be.

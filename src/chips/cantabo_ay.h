@@ -3,9 +3,7 @@
 // clock and the dump's tick rate. The dump plays once; the voice ends when it has been heard whole.
 #pragma once
 
-#include "cantabo_audiosource.h"
-#include "cantabo_aychip.h"
-#include "cantabo_file.h"
+#include "cantabo_chiptunesource.h"
 
 namespace Cantabo
 {
@@ -14,95 +12,41 @@ class AyInstance;
 
 constexpr uint32_t AY_DEFAULT_CLOCK = 1774400;  // Hz
 constexpr uint32_t AY_DEFAULT_TICK_RATE = 50;   // dump ticks per second
-constexpr unsigned int AY_RING_RESERVE = 20;    // ring samples kept free beyond a frame
 constexpr unsigned int AY_CHIPS = 2;
+constexpr uint8_t AY_DEFAULT_CHIP_TYPE = 0;     // the AY-3-8910 (AY_TYPE_AY8910 of the chip)
 constexpr uint16_t AY_WAIT_FLAG = 0x8000;       // a word with this bit waits (bits 14..0) ticks
 constexpr uint16_t AY_SECOND_CHIP = 0x1000;     // a write with this bit goes to the second chip
 constexpr uint8_t AY_FLAG_YM2149 = 0x40;        // header flags: the chips are YM2149F
+// Header clocks taken, in Hz. The lowest gives one chip tick per second (clock / 8); the highest is
+// the 4 MHz that a YM2149F takes at its clock pin (it halves it inside with SEL low), the fastest
+// any of these chips runs. The work of a second of sound grows with the clock, so a clock no chip
+// runs at would make a second cost more than the audio thread has.
+constexpr uint32_t AY_LOWEST_CLOCK = 8; // the chip's clock divider (AY_CLOCK_DIVIDER)
+constexpr uint32_t AY_HIGHEST_CLOCK = 4000000;
+// Dump words read per output sample of a fill, at most: more than a Z80 or a 68000 can send to the
+// chip (an OUT pair takes either some 20 of its cycles). Words beyond wait for the next fill, so
+// that no dump, however it is packed with writes, makes a second cost more than this many words.
+constexpr unsigned int AY_WORDS_PER_SAMPLE = 4;
 // Header kind bytes of dumps for these chips.
 constexpr uint8_t AY_KINDS[3] = {1, 2, 3};
 
-// Dump ticks read per fill of the ring: half of what the ring holds, so a frame always fits.
-inline uint64_t ayTicksPerFill(uint32_t aTickRate)
-{
-	return ((uint64_t)(AY_RING_SAMPLES - AY_RING_RESERVE) * aTickRate / AY_OUTPUT_RATE) / 2;
-}
-
-// Two chips, their shared output ring and the dump clock of one voice.
-class AyPlayer
+class Ay : public ChiptuneSource
 {
 public:
-	AyInstance *mInstance;
-	SampleRing mRing;
-	AyChip mChip[AY_CHIPS];
-	uint64_t mDumpTime = 0;   // dump ticks played so far
-	uint32_t mTickRate;
-	uint64_t mTicksPerFill;
-	uint32_t mWaitLeft = 0;   // dump ticks of the last wait word still to come
-
-	AyPlayer(AyInstance *aInstance, int aType, uint32_t aClock, uint32_t aTickRate);
-	// Stereo samples both chips have finished.
-	unsigned int available() const;
-	// Reads the dump on by at most one fill and runs both chips to the frame's end.
-	void fill();
-};
-
-class AyInstance : public AudioSourceInstance
-{
-public:
-	Ay *mParent;
-	AyPlayer *mPlayer;
-	uint32_t mReadPosition = 0; // bytes
-
-	explicit AyInstance(Ay *aParent);
-	~AyInstance() override;
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	// Once every word has been read and everything the chips made has been heard.
-	bool hasFinished() override;
-	// Plays the dump again from its start; the chips keep their state.
-	result restart() override;
-	// Register aInfoKey of the first chip for keys below 16, register aInfoKey & 15 of the second
-	// with bit 4 set; 0 for registers 14 and 15 and any other key.
-	float getInfo(unsigned int aInfoKey) override;
-
-	// True when the whole dump has been read, its last wait included.
-	bool dumpRead() const;
-
-	AyInstance(const AyInstance &) = delete;
-	AyInstance &operator=(const AyInstance &) = delete;
-};
-
-class Ay : public AudioSource
-{
-public:
-	uint8_t mChipType = AY_TYPE_AY8910;
+	uint8_t mChipType = AY_DEFAULT_CHIP_TYPE;
 	uint32_t mClock = AY_DEFAULT_CLOCK;
 	uint32_t mTickRate = AY_DEFAULT_TICK_RATE;
-	uint32_t mLoopPosition = 0; // bytes; kept, not played
-	uint32_t mDataLength = 0;   // bytes; 0 while nothing is loaded
-	uint16_t *mDump = nullptr;  // owned
+	// The loop position (ChiptuneSource) is kept, not played.
 
+	// The loaders (ChiptuneSource) take dumps for these chips whose tick rate reads at least one
+	// tick per fill (11 per second) and whose clock lies within AY_LOWEST_CLOCK to
+	// AY_HIGHEST_CLOCK; a failed load leaves no dump, and the voices made from it then end at once.
 	Ay();
-	// Stops the voices, then frees the dump.
 	~Ay() override;
 	AudioSourceInstance *makeInstance() override;
 
-	// Every load stops this source's voices and drops the old dump first; a failed load leaves no
-	// dump, and the voices made from it then end at once.
-	// INVALID_PARAMETER for a null name; the open error when the file cannot be opened.
-	result load(const char *aFilename);
-	// INVALID_PARAMETER for null memory or a zero length. With aCopy the block is copied; otherwise
-	// a block handed over with aTakeOwnership is freed before the call returns, whatever the result.
-	result loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy = false, bool aTakeOwnership = true);
-	// FILE_LOAD_FAILED for anything but a well-formed dump for these chips (see cantabo_chiptune.h),
-	// and also for a tick rate too low to read one tick per fill (below 11 per second) or a clock
-	// whose chip ticks would last longer than an output sample (below 8 x 44100 Hz).
-	result loadFile(File *aFile);
-
-	Ay(const Ay &) = delete;
-	Ay &operator=(const Ay &) = delete;
-
-private:
-	void freeDump_internal();
+protected:
+	bool acceptsHeader_internal(const ChiptuneHeader &aHeader) const override;
+	bool takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition) override;
 };
 } // namespace Cantabo

@@ -1,5 +1,8 @@
 // Tokens, variables, the global commands, reading a line and running it.
 #include "cantabo_console.h"
+#include "cantabo_console_docs.h"
+#include "cantabo_console_playback.h"
+#include "cantabo_console_terminal.h"
 
 #include <cerrno>
 #include <climits>
@@ -39,6 +42,73 @@ void print(const char *aFormat, ...)
 	va_start(args, aFormat);
 	std::vfprintf(stdout, aFormat, args);
 	va_end(args);
+}
+
+std::string decimalText(double aValue, bool aSinglePrecision)
+{
+	char text[40];
+	const int mostDigits = aSinglePrecision ? 9 : 17; // always enough to read back exactly
+	for (int digits = 1; digits <= mostDigits; digits++)
+	{
+		std::snprintf(text, sizeof(text), "%.*g", digits, aValue);
+		const double back = std::strtod(text, nullptr);
+		if (aSinglePrecision ? (float)back == (float)aValue : back == aValue)
+			break;
+	}
+	return text;
+}
+
+namespace
+{
+Reporting gReporting;
+std::string gMessagePrefix;
+bool gLineFailed = false;
+} // namespace
+
+void setReporting(const Reporting &aReporting) { gReporting = aReporting; }
+const Reporting &reporting() { return gReporting; }
+void setMessagePrefix(const std::string &aPrefix) { gMessagePrefix = aPrefix; }
+
+namespace
+{
+void printMessage(const char *aFormat, va_list aArguments)
+{
+	std::fputs(gMessagePrefix.c_str(), stdout);
+	std::vfprintf(stdout, aFormat, aArguments);
+}
+} // namespace
+
+void message(const char *aFormat, ...)
+{
+	va_list args;
+	va_start(args, aFormat);
+	printMessage(aFormat, args);
+	va_end(args);
+}
+
+void failure(const char *aFormat, ...)
+{
+	gLineFailed = true;
+	va_list args;
+	va_start(args, aFormat);
+	printMessage(aFormat, args);
+	va_end(args);
+}
+
+void printNames(const std::vector<const char *> &aNames, size_t aColumn)
+{
+	for (const char *name : aNames)
+	{
+		const size_t length = std::strlen(name) + 1;
+		if (gReporting.mWidth && aColumn > 0 && aColumn + length > gReporting.mWidth)
+		{
+			print("\n");
+			aColumn = 0;
+		}
+		print("%s ", name);
+		aColumn += length;
+	}
+	print("\n");
 }
 
 std::vector<Token> tokenize(const std::string &aLine)
@@ -111,12 +181,12 @@ const FunctionEntry *findFunction(const Token &aObject, const Token &aFunction)
 	const TokenMap<FunctionEntry> *functions = gObjects.find(aObject);
 	if (!functions)
 	{
-		print(MSG_UNKNOWN_OBJECT, aObject.text.c_str());
+		failure(MSG_UNKNOWN_OBJECT, aObject.text.c_str());
 		return nullptr;
 	}
 	const FunctionEntry *function = functions->find(aFunction);
 	if (!function)
-		print(MSG_NO_FUNCTION, aObject.text.c_str(), aFunction.text.c_str());
+		failure(MSG_NO_FUNCTION, aObject.text.c_str(), aFunction.text.c_str());
 	return function;
 }
 
@@ -128,7 +198,16 @@ void listCommand()
 	int count = 0;
 	for (const auto &variable : gVariables)
 	{
-		print(" \"%s\" - 0x%08x\n", variable.first.text.c_str(), (unsigned int)variable.second.intValue());
+		const VariableValue &value = variable.second;
+		print(" \"%s\" - 0x%08x", variable.first.text.c_str(), (unsigned int)value.intValue());
+		if (gReporting.mAnswers)
+		{
+			// The decimal beside the hex; a cell last written as a double also shows that reading.
+			print("  %d", (int)value.intValue());
+			if (value.hasHighBits())
+				print("  (real %s)", decimalText(value.realValue(), false).c_str());
+		}
+		print("\n");
 		++count;
 	}
 	print("%d variables found\n", count);
@@ -138,7 +217,7 @@ void setCommand()
 {
 	if (gTokens.size() != 3)
 	{
-		print("set: 2 parameters expected\n");
+		failure("set: 2 parameters expected\n");
 		return;
 	}
 	int32_t value = readInteger(gTokens[2]);
@@ -149,7 +228,7 @@ void unsetCommand()
 {
 	if (gTokens.size() != 2)
 	{
-		print("unset: 1 parameter expected\n");
+		failure("unset: 1 parameter expected\n");
 		return;
 	}
 	gVariables.erase(gTokens[1]);
@@ -171,7 +250,23 @@ constexpr GlobalCommand GLOBAL_COMMANDS[] = {
 	{"list", listCommand, "List currently existing variables."},
 	{"set", setCommand, "Set a variable to an integer value. Example:\n set answer 42"},
 	{"unset", unsetCommand, "Remove a variable. Example:\n unset begone"},
+	{"sleep", sleepCommand, HELP_SLEEP},
+	{"status", statusCommand, HELP_STATUS},
 };
+
+// Global commands whose names a variable may also have: a line of the DEST OBJ FUNC form that
+// begins with one is a call that stores into that variable, as it was before the command existed.
+constexpr const char *DESTINATION_NAMES[] = {"sleep", "status"};
+
+bool isCallIntoVariable(const std::vector<Token> &aTokens)
+{
+	if (aTokens.size() < 3 || !gObjects.find(aTokens[1]))
+		return false;
+	for (const char *name : DESTINATION_NAMES)
+		if (aTokens[0].lower == name)
+			return true;
+	return false;
+}
 
 constexpr const char *HELP_GENERAL =
 	"Global commands: help, quit, list, set, unset (use \"help cmd\" for more info)\n"
@@ -184,11 +279,14 @@ void helpCommand()
 	switch (gTokens.size())
 	{
 	case 1:
+	{
 		print("%s", HELP_GENERAL);
+		std::vector<const char *> names;
 		for (const auto &object : gObjects)
-			print("%s ", object.first.text.c_str());
-		print("\n");
+			names.push_back(object.first.text.c_str());
+		printNames(names, 1);
 		return;
+	}
 	case 2:
 	{
 		const Token &topic = gTokens[1];
@@ -201,12 +299,13 @@ void helpCommand()
 		if (const TokenMap<FunctionEntry> *functions = gObjects.find(topic))
 		{
 			print("Object \"%s\" has the following functions:\n", topic.text.c_str());
+			std::vector<const char *> names;
 			for (const auto &function : *functions)
-				print("%s ", function.first.text.c_str());
-			print("\n");
+				names.push_back(function.first.text.c_str());
+			printNames(names, 0);
 			return;
 		}
-		print("Unknown command or object \"%s\"\n", topic.text.c_str());
+		failure("Unknown command or object \"%s\"\n", topic.text.c_str());
 		return;
 	}
 	case 3:
@@ -216,10 +315,12 @@ void helpCommand()
 			return;
 		print("Object \"%s\" function \"%s\" info:\n %s\n(See Cantabo documentation for details)\n",
 			gTokens[1].text.c_str(), gTokens[2].text.c_str(), function->info);
+		if (isTerminal()) // a person reads it: the one-line text and the parameters' units too
+			print("%s", functionHelpDetails(gTokens[1].text, gTokens[2].text).c_str());
 		return;
 	}
 	default:
-		print("Unexpected number of parameters\n");
+		failure("Unexpected number of parameters\n");
 	}
 }
 } // namespace
@@ -233,40 +334,67 @@ void startUp(bool aPrintBanner)
 		print("%s", BANNER);
 }
 
-void executeLine(const std::string &aLine)
+namespace
 {
+// After a line that failed because its first word is an object: the line as a call with a DEST.
+void hintDestination(const std::string &aLine)
+{
+	if (gReporting.mAnswers && gObjects.find(gTokens[0]))
+		message(MSG_DEST_HINT, aLine.c_str() + aLine.find_first_not_of(' '));
+}
+} // namespace
+
+bool executeLine(const std::string &aLine)
+{
+	gLineFailed = false;
 	// A NUL typed in the input ends the line's text.
 	const std::string line(aLine.c_str());
 	gTokens = tokenize(line);
 	if (gTokens.empty())
-		return;
-	if (const CommandHandler *command = gCommands.find(gTokens[0]))
+		return true;
+	const CommandHandler *command = gCommands.find(gTokens[0]);
+	if (command && !isCallIntoVariable(gTokens))
 	{
 		(*command)();
-		return;
+		return !gLineFailed;
 	}
 	if (gTokens.size() < 3)
 	{
-		print(MSG_UNKNOWN_COMMAND, line.c_str());
-		return;
+		failure(MSG_UNKNOWN_COMMAND, line.c_str());
+		hintDestination(line);
+		return false;
 	}
 	if (const FunctionEntry *function = findFunction(gTokens[1], gTokens[2]))
 		function->handler();
+	else if (!gObjects.find(gTokens[1]))
+		hintDestination(line);
+	return !gLineFailed;
 }
 
-bool readLine(std::string &aLine) { return readLine(stdin, aLine); }
-
-bool readLine(FILE *aInput, std::string &aLine)
+LineRead readLine(FILE *aInput, std::string &aLine)
 {
 	aLine.clear();
 	for (;;)
 	{
 		int c = std::getc(aInput);
 		if (c == EOF)
-			return !aLine.empty();
+			return aLine.empty() ? LineRead::END : LineRead::LINE;
 		if (c == '\n')
-			return true;
+			return LineRead::LINE;
+		if (aLine.size() >= MAX_LINE_BYTES)
+		{
+			aLine.clear();
+			std::ungetc(c, aInput);
+			return LineRead::TOO_LONG;
+		}
 		aLine.push_back((char)c);
+	}
+}
+
+void skipRestOfLine(FILE *aInput)
+{
+	for (int c = std::getc(aInput); c != EOF && c != '\n'; c = std::getc(aInput))
+	{
 	}
 }
 } // namespace Console

@@ -36,6 +36,8 @@ public:
 	void setIntValue(int32_t aValue) { mBits = (mBits & ~LOW_BITS) | (uint32_t)aValue; }
 	double realValue() const;
 	void setRealValue(double aValue);
+	// True when the high 32 bits are not all zero: the cell was last written as a double.
+	bool hasHighBits() const { return (mBits & ~LOW_BITS) != 0; }
 
 private:
 	static constexpr uint64_t LOW_BITS = 0xFFFFFFFFull;
@@ -115,6 +117,12 @@ constexpr const char *MSG_UNKNOWN_COMMAND = "Unknown command \"%s\" (try help)\n
 constexpr const char *MSG_UNKNOWN_OBJECT = "Unknown object \"%s\"\n";
 constexpr const char *MSG_NO_FUNCTION = "Object \"%s\" doesn't have function \"%s\"\n";
 constexpr const char *MSG_QUIT = "Quiting..\n";
+constexpr const char *MSG_LINE_TOO_LONG = "Line longer than %u bytes: not run\n";
+// A hint after a line that names an object first, as if DEST were missing ("Wav load w tone.wav").
+constexpr const char *MSG_DEST_HINT = "A call is DEST OBJ FUNC PARAM...: to keep its result in r, type: r %s\n";
+
+// The longest line the console reads: a longer one is refused whole, and its bytes are not kept.
+constexpr unsigned int MAX_LINE_BYTES = 65536;
 
 // Splits a line at spaces; a token that starts with a double quote runs to the next double quote.
 std::vector<Token> tokenize(const std::string &aLine);
@@ -124,24 +132,57 @@ int32_t readInteger(const Token &aToken);
 // The realValue of the variable aToken names, else the token read as a real number (none gives 0).
 double readReal(const Token &aToken);
 
-// printf to standard output.
-void print(const char *aFormat, ...)
 #if defined(__GNUC__)
-	__attribute__((format(printf, 1, 2)))
+#define CANTABO_CONSOLE_PRINTF __attribute__((format(printf, 1, 2)))
+#else
+#define CANTABO_CONSOLE_PRINTF
 #endif
-	;
+
+// The shortest decimal text that reads back as aValue (as a float when aSinglePrecision).
+std::string decimalText(double aValue, bool aSinglePrecision);
+
+// printf to standard output.
+void print(const char *aFormat, ...) CANTABO_CONSOLE_PRINTF;
+// A message about the line being run: printed after the message prefix.
+void message(const char *aFormat, ...) CANTABO_CONSOLE_PRINTF;
+// A message that the console refused the line (an unknown name, a wrong count, a refused
+// parameter): printed as message() does, and the line counts as failed.
+void failure(const char *aFormat, ...) CANTABO_CONSOLE_PRINTF;
+
+// What the console says beyond the replies every input gets. By default nothing: a pipe gets
+// exactly the replies of the command language.
+struct Reporting
+{
+	bool mAnswers = false;   // after each stored result a line in words, decimals in list, hints
+	unsigned int mWidth = 0; // the columns that lists of names are wrapped to; 0 for one line
+};
+void setReporting(const Reporting &aReporting);
+const Reporting &reporting();
+// What each message starts with (for example "song.txt:3: "); "" for nothing.
+void setMessagePrefix(const std::string &aPrefix);
+
+// Prints aNames each followed by a space, then a newline: on one line, or wrapped to the reporting
+// width where the first line already holds aColumn characters.
+void printNames(const std::vector<const char *> &aNames, size_t aColumn);
 
 // Enters the global commands and every object function, then prints the banner (unless told not to).
 void startUp(bool aPrintBanner = true);
 // Fills gObjects from the flat table (cantabo_console_registry.cpp).
 void fillRegistry();
-// Runs one line as read (its text ends at the first NUL byte).
-void executeLine(const std::string &aLine);
-// Reads one line from standard input without its newline; a last line without a newline counts.
-// Returns false at the end of input when nothing was read.
-bool readLine(std::string &aLine);
-// The same from aInput.
-bool readLine(FILE *aInput, std::string &aLine);
+// Runs one line as read (its text ends at the first NUL byte). False when the console refused it
+// (it printed a failure).
+bool executeLine(const std::string &aLine);
+
+enum class LineRead
+{
+	LINE,     // aLine holds the line
+	TOO_LONG, // the line is longer than MAX_LINE_BYTES: its rest is still to be read (skipRestOfLine)
+	END       // nothing more to read
+};
+// Reads one line from aInput without its newline; a last line without a newline counts.
+LineRead readLine(FILE *aInput, std::string &aLine);
+// Reads and drops what is left of a line, up to and with its newline.
+void skipRestOfLine(FILE *aInput);
 // Prints the quit message and ends the process with status 0; with a quit handler set, that
 // handler quits instead.
 [[noreturn]] void quit();

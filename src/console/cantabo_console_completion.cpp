@@ -93,16 +93,46 @@ bool lessIgnoringCase(const std::string &aLeft, const std::string &aRight)
 	const Token left(aLeft), right(aRight);
 	return left.lower != right.lower ? left.lower < right.lower : aLeft < aRight;
 }
+
+// Where the token that the cursor is in begins, read as tokenize reads the line: at an opening
+// double quote that is not closed yet, or else after the last space.
+size_t tokenStart(const std::string &aBefore, bool &aQuoted)
+{
+	aQuoted = false;
+	size_t start = 0;
+	for (size_t p = 0; p < aBefore.size();)
+	{
+		start = p;
+		size_t e;
+		if (aBefore[p] == '"')
+		{
+			e = aBefore.find('"', p + 1);
+			if (e == std::string::npos)
+			{
+				aQuoted = true;
+				return start;
+			}
+		}
+		else
+		{
+			e = aBefore.find(' ', p);
+			if (e == std::string::npos)
+				return start;
+		}
+		p = e + 1;
+		start = p;
+	}
+	return start;
+}
 } // namespace
 
 Completion complete(const std::string &aBefore)
 {
 	Completion result;
-	if (std::count(aBefore.begin(), aBefore.end(), '"') % 2)
-		return result;
-	const size_t wordStart = aBefore.rfind(' ') == std::string::npos ? 0 : aBefore.rfind(' ') + 1;
+	const size_t wordStart = tokenStart(aBefore, result.mQuoted);
+	result.mWordStart = wordStart;
 	const std::vector<Token> words = tokenize(aBefore.substr(0, wordStart));
-	const std::string prefix = Token(aBefore.substr(wordStart)).lower;
+	const std::string prefix = Token(aBefore.substr(wordStart + (result.mQuoted ? 1 : 0))).lower;
 	const size_t index = words.size();
 	if (index == 0)
 	{
@@ -113,9 +143,18 @@ Completion complete(const std::string &aBefore)
 		completeCommand(words, index, prefix, result);
 	else
 		completeCall(words, index, prefix, result);
+	if (result.mQuoted)
+		result.mNames.clear(); // names hold no spaces: a quote before one is not a name's
 	std::sort(result.mNames.begin(), result.mNames.end(), lessIgnoringCase);
 	result.mNames.erase(std::unique(result.mNames.begin(), result.mNames.end()), result.mNames.end());
 	return result;
+}
+
+std::string fileNameText(const std::string &aName, bool aQuoted, bool aWhole)
+{
+	if (!aQuoted && aName.find(' ') == std::string::npos)
+		return aName;
+	return "\"" + aName + (aWhole ? "\"" : "");
 }
 
 std::string commonPrefix(const std::vector<std::string> &aNames, const std::string &aTyped)

@@ -5,6 +5,7 @@
 
 #include "cantabo_console.h"
 #include "cantabo_console_objects.h"
+#include "cantabo_console_output.h"
 #include "cantabo_flat.h"
 
 #include <cmath>
@@ -26,7 +27,6 @@ constexpr const char *MSG_WRONG_FILTER = "Variable \"%s\" does not hold a live F
 constexpr const char *MSG_NO_SUCH_OBJECTS = "Variable \"%s\" cannot be passed as %s: the console has no such objects\n";
 constexpr const char *MSG_ONLY_NONE = "Variable \"%s\" must hold 0 for %s: the console has no such objects\n";
 constexpr const char *MSG_LENGTH_TOO_LARGE = "Length %u is larger than the %u bytes of \"%s\"\n";
-constexpr const char *MSG_NOT_AVAILABLE = "Object \"%s\" is not available yet\n";
 
 // The state one call carries from converting its parameters to storing its result.
 struct CallState
@@ -72,7 +72,7 @@ template <class T> struct Parameter<T *>
 		ConsoleObject *object = objectOf(token);
 		if (!object || object->mClass != Flat::ClassOf<T>::ID)
 		{
-			print(MSG_WRONG_OBJECT, token.text.c_str(), Flat::OBJECTS[(unsigned int)Flat::ClassOf<T>::ID].mName);
+			failure(MSG_WRONG_OBJECT, token.text.c_str(), Flat::OBJECTS[(unsigned int)Flat::ClassOf<T>::ID].mName);
 			return false;
 		}
 		aValue = static_cast<T *>(object->mAddress);
@@ -90,7 +90,7 @@ template <> struct Parameter<AudioSource *>
 		ConsoleObject *object = objectOf(token);
 		if (!object || !object->mSource)
 		{
-			print(MSG_WRONG_OBJECT, token.text.c_str(), "AudioSource");
+			failure(MSG_WRONG_OBJECT, token.text.c_str(), "AudioSource");
 			return false;
 		}
 		aValue = object->mSource;
@@ -113,7 +113,7 @@ template <> struct Parameter<Filter *>
 		ConsoleObject *object = objectOf(token);
 		if (!object || !object->mFilter)
 		{
-			print(MSG_WRONG_FILTER, token.text.c_str());
+			failure(MSG_WRONG_FILTER, token.text.c_str());
 			return false;
 		}
 		aValue = object->mFilter;
@@ -124,7 +124,7 @@ template <> struct Parameter<Filter *>
 // Types the console can never make a value of.
 inline bool refuseUnreachable(size_t aParameter, const char *aTypeName)
 {
-	print(MSG_NO_SUCH_OBJECTS, parameterToken(aParameter).text.c_str(), aTypeName);
+	failure(MSG_NO_SUCH_OBJECTS, parameterToken(aParameter).text.c_str(), aTypeName);
 	return false;
 }
 #define CANTABO_CONSOLE_UNREACHABLE(TYPE) \
@@ -147,7 +147,7 @@ template <class T> struct NoneOnly
 		const Token &token = parameterToken(aParameter);
 		if (gVariables.find(token)->intValue() != 0)
 		{
-			print(MSG_ONLY_NONE, token.text.c_str(), aTypeName);
+			failure(MSG_ONLY_NONE, token.text.c_str(), aTypeName);
 			return false;
 		}
 		aValue = nullptr;
@@ -200,7 +200,7 @@ template <class T> struct MemoryBlock
 		const unsigned int length = (unsigned int)readInteger(parameterToken(aParameter + 1));
 		if (length > token.text.size())
 		{
-			print(MSG_LENGTH_TOO_LARGE, length, (unsigned int)token.text.size(), token.text.c_str());
+			failure(MSG_LENGTH_TOO_LARGE, length, (unsigned int)token.text.size(), token.text.c_str());
 			return false;
 		}
 		aValue = nullptr;
@@ -241,10 +241,49 @@ inline double integerPart(double aValue)
 	return (double)(int32_t)aValue;
 }
 
-template <class R> void storeResult(R aResult)
+// The result as a line in words, when the console gives answers: a decimal as the function returned
+// it, a result code by name and meaning, a new object by class, any other number in decimal.
+// aStored is what DEST now holds.
+bool returnsResultCode(const Token &aFunction);
+template <class R> void answerResult(R aResult, const VariableValue &aStored)
 {
+	if (!reporting().mAnswers)
+		return;
+	const char *destination = gTokens[0].text.c_str();
 	if constexpr (std::is_floating_point<R>::value)
-		destination().setRealValue(integerPart((double)aResult));
+	{
+		const std::string value = decimalText((double)aResult, std::is_same<R, float>::value);
+		if (aStored.realValue() == (double)aResult)
+			message("%s = %s\n", destination, value.c_str());
+		else
+			message("%s = %s  (%s keeps %s)\n", destination, value.c_str(), destination,
+				decimalText(aStored.realValue(), false).c_str());
+	}
+	else if constexpr (std::is_pointer<R>::value)
+	{
+		const char *name = Flat::OBJECTS[(unsigned int)Flat::ClassOf<typename std::remove_pointer<R>::type>::ID].mName;
+		if (aResult)
+			message("%s = %u  a new %s\n", destination, (unsigned int)aStored.intValue(), name);
+		else
+			message("%s = 0  no %s could be made\n", destination, name);
+	}
+	else if constexpr (std::is_same<R, int>::value)
+	{
+		if (returnsResultCode(gTokens[2]) && aResult >= 0 && (result)aResult < RESULT_CODE_COUNT)
+			message("%s = %d  %s: %s\n", destination, aResult, RESULT_CODE_TEXTS[aResult].mName,
+				RESULT_CODE_TEXTS[aResult].mMeaning);
+		else
+			message("%s = %d\n", destination, aResult);
+	}
+	else
+		message("%s = %u\n", destination, (unsigned int)aResult);
+}
+
+template <class R> const VariableValue &storeResult(R aResult)
+{
+	VariableValue &stored = destination();
+	if constexpr (std::is_floating_point<R>::value)
+		stored.setRealValue(integerPart((double)aResult));
 	else if constexpr (std::is_pointer<R>::value)
 	{
 		// A new object: enter it and store its handle.
@@ -253,10 +292,11 @@ template <class R> void storeResult(R aResult)
 		if (aResult)
 			handle = objects().add(Flat::ClassOf<Class>::ID, aResult, Flat::ClassOf<Class>::source(aResult),
 				Flat::ClassOf<Class>::filter(aResult));
-		destination().setIntValue((int32_t)handle);
+		stored.setIntValue((int32_t)handle);
 	}
 	else
-		destination().setIntValue((int32_t)(uint32_t)aResult); // unsigned char zero-extends
+		stored.setIntValue((int32_t)(uint32_t)aResult); // unsigned char zero-extends
+	return stored;
 }
 
 // ---- The handlers ----
@@ -274,7 +314,7 @@ template <class F> bool checkParameterCount()
 	constexpr size_t count = Signature<F>::COUNT;
 	if (gTokens.size() == count + 3)
 		return true;
-	print(MSG_PARAMETER_COUNT, (unsigned int)count);
+	failure(MSG_PARAMETER_COUNT, (unsigned int)count);
 	return false;
 }
 
@@ -283,7 +323,7 @@ template <class A, size_t I> bool checkVariable()
 {
 	if (!Parameter<A>::NEEDS_VARIABLE || gVariables.find(parameterToken(I)))
 		return true;
-	print(MSG_VARIABLE_NOT_FOUND, parameterToken(I).text.c_str());
+	failure(MSG_VARIABLE_NOT_FOUND, parameterToken(I).text.c_str());
 	return false;
 }
 
@@ -316,12 +356,12 @@ template <auto FUNCTION, Flat::Call CALL> struct FlatCall
 		const uint32_t self = sizeof...(I) ? (uint32_t)readInteger(gTokens[3]) : 0;
 
 		if constexpr (std::is_void<Result>::value)
-			FUNCTION(std::get<I>(arguments)...);
+			Route<FUNCTION>::CALL(std::get<I>(arguments)...);
 		else
 		{
-			Result result = FUNCTION(std::get<I>(arguments)...);
+			Result result = Route<FUNCTION>::CALL(std::get<I>(arguments)...);
 			finish(state, self);
-			storeResult<Result>(result);
+			answerResult<Result>(result, storeResult<Result>(result));
 			return;
 		}
 		finish(state, self);
@@ -350,17 +390,6 @@ template <auto FUNCTION, Flat::Call CALL> struct FlatCall
 		// CALL_MEM_COPIED: the callee copied what it needs; the copy goes with aState.
 		(void)aState;
 		(void)aSelf;
-	}
-};
-
-// The handler of a function whose object is not built into this program yet.
-template <class F, Flat::Object OBJECT> struct FlatUnavailable
-{
-	static void run()
-	{
-		if (!checkParameterCount<F>())
-			return;
-		print(MSG_NOT_AVAILABLE, Flat::OBJECTS[(unsigned int)OBJECT].mName);
 	}
 };
 } // namespace Console

@@ -3,6 +3,7 @@
 #include "cantabo_console_handlers.h"
 
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace Cantabo
@@ -11,18 +12,8 @@ namespace Console
 {
 namespace
 {
-// Picks the handler by the object's availability flag, so that the functions of an object that is
-// not built yet are never referenced.
-#define CANTABO_CONSOLE_PICK_0(YES, NO) NO
-#define CANTABO_CONSOLE_PICK_1(YES, NO) YES
-#define CANTABO_CONSOLE_PICK_I(FLAG, YES, NO) CANTABO_CONSOLE_PICK_##FLAG(YES, NO)
-#define CANTABO_CONSOLE_PICK(FLAG, YES, NO) CANTABO_CONSOLE_PICK_I(FLAG, YES, NO)
-#define CANTABO_CONSOLE_IF_AVAILABLE(X, YES, NO) CANTABO_CONSOLE_PICK(CANTABO_FLAT_AVAILABLE_##X, YES, NO)
-
 #define CANTABO_CONSOLE_ENTRY(X, RESULT, FUNCTION, CALL, PARAMETERS) \
-	{Flat::Object::X, #FUNCTION, #RESULT, #PARAMETERS, Flat::CALL, \
-		CANTABO_CONSOLE_IF_AVAILABLE(X, (&FlatCall<&X##_##FUNCTION, Flat::CALL>::run), \
-			(&FlatUnavailable<decltype(&X##_##FUNCTION), Flat::Object::X>::run))},
+	{Flat::Object::X, #FUNCTION, #RESULT, #PARAMETERS, Flat::CALL, &FlatCall<&X##_##FUNCTION, Flat::CALL>::run},
 
 constexpr FlatFunction FUNCTIONS[] = {CANTABO_FLAT_FUNCTIONS(CANTABO_CONSOLE_ENTRY)};
 constexpr size_t FUNCTION_COUNT = sizeof(FUNCTIONS) / sizeof(FUNCTIONS[0]);
@@ -57,12 +48,12 @@ constexpr size_t countCalls(Flat::Call aCall)
 	return count;
 }
 
-// The registry promises 479 functions of 24 objects; every object has one create and one destroy.
-static_assert(FUNCTION_COUNT == 479, "the registry holds 479 functions");
+// The registry promises 489 functions of 24 objects; every object has one create and one destroy.
+static_assert(FUNCTION_COUNT == 489, "the registry holds 489 functions");
 static_assert(countCalls(Flat::CALL_CREATE) == Flat::OBJECT_COUNT, "one create per object");
 static_assert(countCalls(Flat::CALL_DESTROY) == Flat::OBJECT_COUNT, "one destroy per object");
-static_assert(countResults("void") == 280 && countResults("int") == 82 && countResults("unsigned int") == 42 &&
-		countResults("unsigned char") == 1 && countResults("float") == 32 && countResults("double") == 18,
+static_assert(countResults("void") == 280 && countResults("int") == 86 && countResults("unsigned int") == 44 &&
+		countResults("unsigned char") == 1 && countResults("float") == 35 && countResults("double") == 19,
 	"results by type");
 
 // Splits declared text into words, with every '*' a word of its own.
@@ -120,6 +111,16 @@ std::vector<std::string> parameters(const char *aParameters)
 	return result;
 }
 } // namespace
+
+bool returnsResultCode(const Token &aFunction)
+{
+	// The int results of queries (getLooping, isVoiceGroup, countAudioSource, getParamCount, ...)
+	// are values; those of loads, inits, setters and seeks are result codes.
+	for (const char *query : {"get", "is", "count"})
+		if (aFunction.lower.compare(0, std::strlen(query), query) == 0)
+			return false;
+	return true;
+}
 
 const FlatFunction *flatFunctions(size_t &aCount)
 {

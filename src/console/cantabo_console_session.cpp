@@ -2,8 +2,11 @@
 // another, and a clean end whichever way the session finishes.
 #include "cantabo_console_session.h"
 #include "cantabo_console.h"
+#include "cantabo_console_devices.h"
 #include "cantabo_console_engines.h"
 #include "cantabo_console_options.h"
+#include "cantabo_console_output.h"
+#include "cantabo_console_playback.h"
 #include "cantabo_console_terminal.h"
 
 #include <cerrno>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Cantabo
 {
@@ -27,20 +31,38 @@ struct LineInput
 	ScriptInput mInput;
 	FILE *mFile = nullptr;  // a script file, or stdin
 	size_t mNext = 0;       // for a -e line: where the next line starts
+	unsigned int mLineNumber = 0; // of the line read last, from 1 (-e lines count on across -e)
 };
 
+// Where messages say a line came from: the file, -e, or standard input.
+constexpr const char *LINE_ARGUMENT_NAME = "-e";
+constexpr const char *STANDARD_INPUT_NAME = "<stdin>";
+
 Options gOptions;
+bool gScriptInputs = false; // a FILE or -e input was given
+bool gScriptFailed = false; // a line of a FILE or -e was refused: the exit status is 1
+unsigned int gArgumentLines = 0; // the -e lines read so far
 volatile std::sig_atomic_t gStopWaiting = 0;
 
 void onInterruptWhileWaiting(int) { gStopWaiting = 1; }
 
-// Ends the session: waits for the sound (with --wait), prints the quit message when asked,
-// deinitialises every engine so that what they queued is played out and their devices closed,
+// Whether the end waits until what was played has been heard: FILE and -e inputs do unless
+// --no-wait, standard input with --wait; a render always renders its end unless --no-wait.
+bool waitsAtTheEnd()
+{
+	if (gOptions.mNoWait)
+		return false;
+	return rendering() || gOptions.mWait || gScriptInputs;
+}
+
+// Ends the session: waits until the sound has been heard (see waitsAtTheEnd; Ctrl-C meanwhile
+// stops it and ends with status 130), prints the quit message when asked, deinitialises every
+// engine so that what they queued is played out, their devices closed and their files finished,
 // and ends the process.
 [[noreturn]] void finish(bool aPrintMessage)
 {
 	std::fflush(stdout);
-	if (gOptions.mWait)
+	if (waitsAtTheEnd())
 	{
 		struct sigaction action, previous;
 		std::memset(&action, 0, sizeof(action));
@@ -53,14 +75,17 @@ void onInterruptWhileWaiting(int) { gStopWaiting = 1; }
 		sigemptyset(&interrupt);
 		sigaddset(&interrupt, SIGINT);
 		pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-		waitForSilence(gOptions.mWaitSeconds, &gStopWaiting);
+		waitForSilence(gOptions.mWaitSeconds, &gStopWaiting, refreshMeterLine);
+		clearMeterLine();
+		if (gStopWaiting)
+			interruptedExit();
 		sigaction(SIGINT, &previous, nullptr);
 	}
 	if (aPrintMessage)
 		print("%s", MSG_QUIT);
 	std::fflush(stdout);
 	deinitEngines();
-	std::exit(0);
+	std::exit(gScriptFailed ? EXIT_FAILURE : 0);
 }
 
 // A quit line: its reply is printed even when quiet.
@@ -69,20 +94,60 @@ void quitLine() { finish(true); }
 // The end of input: the quit message stands in for the quit line, except when quiet.
 [[noreturn]] void endOfInput() { finish(!gOptions.mQuiet); }
 
-bool nextLine(LineInput &aInput, std::string &aLine)
+LineRead nextLine(LineInput &aInput, std::string &aLine)
 {
 	if (aInput.mInput.mKind != ScriptInput::LINE)
 		return readLine(aInput.mFile, aLine);
 	const std::string &text = aInput.mInput.mText;
 	if (aInput.mNext > text.size() || (aInput.mNext == text.size() && !text.empty()))
-		return false;
+		return LineRead::END;
 	// The text reads as input would: its newlines separate lines; an empty -e is one empty line.
 	size_t end = text.find('\n', aInput.mNext);
 	if (end == std::string::npos)
 		end = text.size();
-	aLine = text.substr(aInput.mNext, end - aInput.mNext);
+	const size_t start = aInput.mNext;
 	aInput.mNext = end + 1;
-	return true;
+	if (end - start > MAX_LINE_BYTES)
+		return LineRead::TOO_LONG;
+	aLine = text.substr(start, end - start);
+	return LineRead::LINE;
+}
+
+// A script's line as the console runs it: a carriage return before the newline is dropped (a
+// script saved on Windows), and a line whose first non-blank character is # is a comment, so that
+// "#!/usr/bin/env cantabo" makes a script executable.
+std::string scriptLine(std::string aLine)
+{
+	if (!aLine.empty() && aLine.back() == '\r')
+		aLine.pop_back();
+	const size_t first = aLine.find_first_not_of(" \t");
+	if (first != std::string::npos && aLine[first] == '#')
+		aLine.clear();
+	return aLine;
+}
+
+// Runs a line of aInput that nextLine gave as aRead; false when it failed at the console.
+bool runLine(LineInput &aInput, LineRead aRead, const std::string &aLine)
+{
+	aInput.mLineNumber = aInput.mInput.mKind == ScriptInput::LINE ? ++gArgumentLines : aInput.mLineNumber + 1;
+	if (gOptions.mVerbose)
+	{
+		const ScriptInput::Kind kind = aInput.mInput.mKind;
+		const std::string name = kind == ScriptInput::FILE_PATH ? aInput.mInput.mText
+			: kind == ScriptInput::LINE                         ? LINE_ARGUMENT_NAME
+																: STANDARD_INPUT_NAME;
+		setMessagePrefix(name + ":" + std::to_string(aInput.mLineNumber) + ": ");
+	}
+	if (aRead == LineRead::TOO_LONG)
+	{
+		failure(MSG_LINE_TOO_LONG, MAX_LINE_BYTES);
+		std::fflush(stdout);
+		if (aInput.mFile)
+			skipRestOfLine(aInput.mFile);
+		return false;
+	}
+	// Standard input reads as the command language always has; scripts may hold comments.
+	return executeLine(aInput.mInput.mKind == ScriptInput::STANDARD_INPUT ? aLine : scriptLine(aLine));
 }
 
 // Runs a typed line with Ctrl-C held back: the threads it starts (an engine's audio thread) never
@@ -102,13 +167,25 @@ void executeLineQuietly(const std::string &aLine)
 void runTerminal()
 {
 	Terminal terminal(defaultHistoryPath());
+	const Reporting piped = reporting();
+	setMessagePrefix("");
 	std::string line;
 	for (;;)
 	{
-		switch (terminal.readLine(gOptions.mQuiet ? "" : EDIT_PROMPT, line))
+		// A person at a terminal is answered in words, with lists wrapped to the window's width.
+		Reporting answering;
+		answering.mAnswers = true;
+		answering.mWidth = terminalColumns();
+		setReporting(answering);
+		switch (terminal.readLine(gOptions.mQuiet ? "" : TERMINAL_PROMPT, line))
 		{
 		case ReadResult::LINE:
-			executeLineQuietly(line);
+			setInteractive(true);
+			executeLineQuietly(scriptLine(line));
+			setInteractive(false);
+			break;
+		case ReadResult::TOO_LONG:
+			failure(MSG_LINE_TOO_LONG, MAX_LINE_BYTES);
 			break;
 		case ReadResult::INTERRUPT:
 			print("\n");
@@ -117,6 +194,7 @@ void runTerminal()
 			break;
 		case ReadResult::END:
 			print("\n");
+			setReporting(piped);
 			return;
 		}
 	}
@@ -156,6 +234,8 @@ int runProgram(int aCount, char **aArguments)
 	case ParseOutcome::VERSION:
 		std::fputs(versionText().c_str(), stdout);
 		return 0;
+	case ParseOutcome::LIST_DEVICES:
+		return listDevices(stdout) ? 0 : EXIT_FAILURE;
 	case ParseOutcome::USAGE_ERROR:
 		std::fprintf(stderr, "%s\n%s", error.c_str(), USAGE);
 		return EXIT_USAGE;
@@ -170,7 +250,17 @@ int runProgram(int aCount, char **aArguments)
 			return EXIT_FAILURE;
 	}
 
+	for (const ScriptInput &input : gOptions.mInputs)
+		gScriptInputs = gScriptInputs || input.mKind != ScriptInput::STANDARD_INPUT;
+	setOutputChoice({gOptions.mDevice, gOptions.mRenderPath, gOptions.mRenderFormat});
+	setMeterLine(gOptions.mMeter && isatty(STDERR_FILENO));
+	// At a terminal a device that cannot be opened says why (the backend's log, on standard error).
+	if (isTerminal())
+		setenv("CANTABO_LOG", "1", 0);
 	setQuitHandler(quitLine);
+	Reporting reporting;
+	reporting.mAnswers = gOptions.mVerbose;
+	setReporting(reporting);
 	startUp(!gOptions.mQuiet);
 	std::string line;
 	bool prompted = false;
@@ -190,10 +280,12 @@ int runProgram(int aCount, char **aArguments)
 				std::fflush(stdout);
 			}
 			prompted = true;
-			if (!nextLine(input, line))
+			const LineRead read = nextLine(input, line);
+			if (read == LineRead::END)
 				break;
 			prompted = false;
-			executeLine(line);
+			if (!runLine(input, read, line) && input.mInput.mKind != ScriptInput::STANDARD_INPUT)
+				gScriptFailed = true;
 		}
 	}
 	endOfInput();

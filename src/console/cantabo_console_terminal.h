@@ -10,16 +10,24 @@ namespace Console
 {
 constexpr const char *HISTORY_FILE = ".cantabo_history"; // in the home folder
 constexpr int HISTORY_LINES = 1000;                       // lines kept, the newest
-// The prompt for libedit: the byte 0x0E is marked as printing nothing, so the cursor columns stay right.
-constexpr const char *EDIT_PROMPT = "\001\016\001> ";
+// A history file larger than this is not one the console wrote (a thousand ordinary lines are far
+// smaller): it is neither read nor replaced.
+constexpr long long MAX_HISTORY_BYTES = 4 << 20;
+// The prompt at a terminal. Without the 0x0E byte that a pipe's prompt starts with: a Linux text
+// console takes that byte as "switch to the line-drawing characters" and garbles all that follows.
+constexpr const char *TERMINAL_PROMPT = "> ";
+constexpr unsigned int DEFAULT_COLUMNS = 80; // when the terminal does not say how wide it is
 
 // True when standard input and output are both a terminal, so lines are edited there.
 bool isTerminal();
+// The width of the terminal on standard output, in columns.
+unsigned int terminalColumns();
 
 enum class ReadResult
 {
 	LINE,        // a line was entered
 	INTERRUPT,   // Ctrl-C: the line was dropped
+	TOO_LONG,    // a line longer than MAX_LINE_BYTES was entered: it is dropped, and kept nowhere
 	END          // Ctrl-D on an empty line, or the terminal closed
 };
 
@@ -27,7 +35,9 @@ enum class ReadResult
 class Terminal
 {
 public:
-	// Loads the history from aHistoryPath ("" to keep none) and catches Ctrl-C.
+	// Loads the history from aHistoryPath ("" to keep none) and catches Ctrl-C. The history is read
+	// and written only where aHistoryPath is a regular file of at most MAX_HISTORY_BYTES, or nothing
+	// yet; anything else (a folder, a link to a device) is reported once on standard error.
 	explicit Terminal(const std::string &aHistoryPath);
 	// Gives Ctrl-C its default action back.
 	~Terminal();

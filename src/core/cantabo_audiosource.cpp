@@ -23,6 +23,8 @@ typedef LiveList<AudioSource, std::recursive_mutex, &AudioSource::mNextLive_inte
 // One counter for the whole process, so that an id never names sources on two engines.
 std::atomic<unsigned int> gNextSourceId{1};
 
+std::atomic<unsigned int> gLateDetaches{0};
+
 // A generic seek discards at most this many samples before it gives up: about 27 hours at
 // 44.1 kHz. Anything further is taken as a seek that would never end on an endless source.
 constexpr double MAX_SEEK_DISCARD = 4294967296.0;
@@ -48,6 +50,8 @@ AudioSource::AudioSource()
 
 AudioSource::~AudioSource()
 {
+	if (mEngine && mEngine->countAudioSource(*this) > 0)
+		gLateDetaches.fetch_add(1);
 	stop();
 	LiveSources::instance().remove(this);
 }
@@ -181,13 +185,23 @@ void AudioSource::detachEngine_internal(Cantabo *aEngine)
 	});
 }
 
-void AudioSource::forgetFilter_internal(Filter *aFilter)
+bool AudioSource::forgetFilter_internal(Filter *aFilter)
 {
-	LiveSources::instance().forEach([aFilter](AudioSource *aSource) {
+	bool found = false;
+	LiveSources::instance().forEach([aFilter, &found](AudioSource *aSource) {
 		for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
 			if (aSource->mFilter[i] == aFilter)
+			{
 				aSource->mFilter[i] = nullptr;
+				found = true;
+			}
 	});
+	return found;
+}
+
+unsigned int AudioSource::lateDetachCount_internal()
+{
+	return gLateDetaches.load();
 }
 
 AudioSourceInstance::~AudioSourceInstance()
@@ -248,6 +262,8 @@ float AudioSourceInstance::getInfo(unsigned int)
 {
 	return 0;
 }
+
+void AudioSourceInstance::retired_internal() {}
 
 bool AudioSourceInstance::isBus_internal() const
 {

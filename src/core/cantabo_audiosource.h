@@ -48,7 +48,8 @@ public:
 
 	AudioSource();
 	virtual void setFilter(unsigned int aFilterId, Filter *aFilter);
-	// Stops every voice of the source first, so that no voice outlives it.
+	// Stops every voice of the source, so that no voice outlives it. Every source class stops them
+	// first in its own destructor, before any of its parts goes; this finds none left.
 	virtual ~AudioSource();
 	// A new playing instance owned by the caller, or null when the source cannot play.
 	virtual AudioSourceInstance *makeInstance() = 0;
@@ -80,8 +81,12 @@ public:
 	static unsigned int nextSourceId_internal();
 	// Clears mEngine of every live source that points at aEngine (the engine is going away).
 	static void detachEngine_internal(Cantabo *aEngine);
-	// Clears every source filter slot that holds aFilter (the filter is going away).
-	static void forgetFilter_internal(Filter *aFilter);
+	// Clears every source filter slot that holds aFilter (the filter is going away); true when one did.
+	static bool forgetFilter_internal(Filter *aFilter);
+	// Sources that still had voices when ~AudioSource ran: a source class whose destructor does not
+	// stop its voices first (each one's must, as its instances read what it frees). Process-wide, for
+	// the tests.
+	static unsigned int lateDetachCount_internal();
 
 	AudioSource(const AudioSource &) = delete;
 	AudioSource &operator=(const AudioSource &) = delete;
@@ -164,6 +169,8 @@ public:
 	time mLoopPoint = 0;
 	// The filter each mFilter entry was made from, so that a filter going away can find its instances.
 	Filter *mFilterParent[FILTERS_PER_STREAM] = {};
+	// The next of the engine's retired voices (see Cantabo::retireVoice_internal).
+	AudioSourceInstance *mNextRetired_internal = nullptr;
 
 	AudioSourceInstance() = default;
 	virtual ~AudioSourceInstance();
@@ -186,6 +193,10 @@ public:
 
 	// Called when the instance enters a voice slot.
 	void init(AudioSource &aSource, unsigned int aPlayIndex);
+	// Called under the engine's audio mutex when the engine takes the instance out of its voice
+	// slot; the instance is destroyed later, without the mutex, on a user's thread. Whatever its end
+	// must change in state the mutex guards changes here. The base does nothing.
+	virtual void retired_internal();
 
 	AudioSourceInstance(const AudioSourceInstance &) = delete;
 	AudioSourceInstance &operator=(const AudioSourceInstance &) = delete;

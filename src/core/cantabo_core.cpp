@@ -3,6 +3,7 @@
 
 #include "cantabo_audiosource.h"
 #include "cantabo_backend_alsa.h"
+#include "cantabo_backend_render.h"
 #include "cantabo_filter.h"
 #include "cantabo_livelist.h"
 
@@ -114,6 +115,7 @@ Cantabo::~Cantabo()
 	LiveEngines::instance().remove(this);
 	stopAll();
 	deinit();
+	freeRetiredVoices_internal();
 	// Sources the user still holds must not reach this engine once it is gone.
 	AudioSource::detachEngine_internal(this);
 	// No thread mixes any more (and the mutex is gone); the lock only says what is touched.
@@ -144,45 +146,103 @@ void Cantabo::forEachLiveEngine_internal(void (*aFunc)(Cantabo *aEngine, void *a
 
 result Cantabo::init() { return initEx(FLAG_ROUNDOFF_CLIP, BACKEND_AUTO, 0, 0, 2); }
 
-result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
-	unsigned int aBufferSize, unsigned int aChannels)
+namespace
 {
-	// Refused before anything changes: a running backend keeps playing. A buffer beyond the
-	// limit (a negative int among them) could not be sized safely.
-	if (aBackend > BACKEND_MAX || !isAcceptedChannelCount(aChannels) || aBufferSize > MAX_BUFFER_FRAMES ||
-		(aSamplerate != 0 && (aSamplerate < MIN_SAMPLERATE || aSamplerate > MAX_SAMPLERATE)))
-		return INVALID_PARAMETER;
+// The requests every initialisation refuses before anything changes: a running backend keeps
+// playing. A buffer beyond the limit (a negative int among them) could not be sized safely.
+bool isAcceptedRequest(unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aChannels)
+{
+	return isAcceptedChannelCount(aChannels) && aBufferSize <= MAX_BUFFER_FRAMES &&
+		(aSamplerate == 0 || (aSamplerate >= MIN_SAMPLERATE && aSamplerate <= MAX_SAMPLERATE));
+}
+} // namespace
 
+result Cantabo::restartForInit_internal()
+{
 	deinit();
 	if (!mAudioMutex.create())
 		return OUT_OF_MEMORY;
-	unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
-	unsigned int bufferSize = aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES;
 	mBackendId = 0;
 	mBackendName = nullptr;
+	return NO_ERROR;
+}
 
-	if (aBackend == BACKEND_AUTO || aBackend == BACKEND_ALSA)
+result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
+	unsigned int aBufferSize, unsigned int aChannels)
+{
+	if (aBackend > BACKEND_MAX || !isAcceptedRequest(aSamplerate, aBufferSize, aChannels))
+		return INVALID_PARAMETER;
+	if (aBackend != BACKEND_AUTO && aBackend != BACKEND_ALSA)
 	{
-		result r = alsa_init(this, aFlags, samplerate, bufferSize);
-		if (r == NO_ERROR)
-		{
-			mBackendId = BACKEND_ALSA;
-			return NO_ERROR;
-		}
-		return aBackend == BACKEND_ALSA ? r : OTHER_ERROR;
+		const result ready = restartForInit_internal();
+		return ready != NO_ERROR ? ready : NOT_IMPLEMENTED;
 	}
-	return NOT_IMPLEMENTED;
+	// The device init opens when no name is given (the ALSA backend fails with OTHER_ERROR only).
+	return initDevice(nullptr, aFlags, aSamplerate, aBufferSize, aChannels);
+}
+
+result Cantabo::initDevice(const char *aDevice, unsigned int aFlags, unsigned int aSamplerate,
+	unsigned int aBufferSize, unsigned int aChannels)
+{
+	if (!isAcceptedRequest(aSamplerate, aBufferSize, aChannels))
+		return INVALID_PARAMETER;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
+	result r = alsa_init(this, aFlags, aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE,
+		aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES, aDevice);
+	if (r == NO_ERROR)
+		mBackendId = BACKEND_ALSA;
+	return r;
+}
+
+result Cantabo::initOffline(unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize,
+	unsigned int aChannels)
+{
+	if (aSamplerate != 0 && (aSamplerate < MIN_SAMPLERATE || aSamplerate > MAX_SAMPLERATE))
+		return INVALID_PARAMETER;
+	return initOffline_internal(aFlags, aSamplerate, aBufferSize, aChannels);
+}
+
+result Cantabo::initRender(const char *aFilename, unsigned int aFormat, unsigned int aFlags,
+	unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aChannels)
+{
+	if (!aFilename || !*aFilename || (aFormat != RENDER_PCM16 && aFormat != RENDER_FLOAT32) ||
+		!isAcceptedRequest(aSamplerate, aBufferSize, aChannels))
+		return INVALID_PARAMETER;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
+	result r = render_init(this, aFilename, aFormat, aFlags, aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE,
+		aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES, aChannels ? aChannels : 2);
+	if (r == NO_ERROR)
+		mBackendId = BACKEND_RENDER;
+	return r;
+}
+
+result Cantabo::render(time aSeconds)
+{
+	if (mBackendId != BACKEND_RENDER)
+		return INVALID_PARAMETER;
+	return render_advance(this, aSeconds);
 }
 
 void Cantabo::deinit()
 {
+	if (mBackendStopMixing)
+		mBackendStopMixing(this);
 	// Waits until the audio thread is outside its locked section.
-	lockAudioMutex_internal();
-	unlockAudioMutex_internal();
+	{
+		AudioMutexLock lock(this);
+	}
 	stopAll();
 	if (mBackendShutdown)
 		mBackendShutdown(this);
 	mBackendShutdown = nullptr;
+	mBackendDevice = nullptr;
+	mBackendUnderruns = nullptr;
+	mBackendStopMixing = nullptr;
+	freeRetiredVoices_internal(); // those the audio thread ended before it stopped
 	mAudioMutex.destroy();
 }
 
@@ -193,14 +253,12 @@ result Cantabo::initOffline_internal(unsigned int aFlags, unsigned int aSamplera
 	// (3, 5, 7) that a device may still report.
 	if (aChannels > MAX_CHANNELS || aBufferFrames > MAX_BUFFER_FRAMES)
 		return INVALID_PARAMETER;
-	deinit();
-	if (!mAudioMutex.create())
-		return OUT_OF_MEMORY;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
 	const unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
 	const unsigned int frames = aBufferFrames ? aBufferFrames : DEFAULT_BUFFER_FRAMES;
 	const unsigned int channels = aChannels ? aChannels : 2;
-	mBackendId = 0;
-	mBackendName = nullptr;
 	return backendReady_internal(samplerate, frames * channels, aFlags, channels);
 }
 
@@ -215,6 +273,7 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 	mGlobalVolume = DEFAULT_GLOBAL_VOLUME;
 	mFlags = aFlags;
 	mPostClipScaler = DEFAULT_POST_CLIP_SCALER;
+	mMeter.reset(aSamplerate, aChannels);
 	// Layouts without default positions (3, 5, 7 channels) keep the previous ones.
 	if (const SpeakerLayout *layout = layoutOf(aChannels))
 		for (unsigned int i = 0; i < 3 * aChannels; i++)
@@ -237,6 +296,11 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 	swapResamplePool(*this, pool);
 	pool.release();
 	mActiveStale = true;
+	// Global filters set before the engine knew its rate and channels get their memory now, before
+	// any block (an instance keeps what it made first).
+	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+		if (mFilterSlotInstance[i])
+			mFilterSlotInstance[i]->prepare_internal((float)aSamplerate, aChannels);
 	if (ok)
 		return NO_ERROR;
 	// An engine without its buffers is one that was never sized: nothing mixes.
@@ -256,6 +320,13 @@ const char *Cantabo::backendName() const { return mBackendName; }
 unsigned int Cantabo::getBackendChannels() const { return mChannels; }
 unsigned int Cantabo::getBackendSamplerate() const { return mSamplerate; }
 unsigned int Cantabo::getBackendBufferSize() const { return mBufferSize; }
+const char *Cantabo::getBackendDevice() const { return mBackendDevice; }
+float Cantabo::getMeterPeak(unsigned int aChannel) const { return aChannel < mChannels ? mMeter.peak(aChannel) : 0.0f; }
+float Cantabo::getMeterRms(unsigned int aChannel) const { return aChannel < mChannels ? mMeter.rms(aChannel) : 0.0f; }
+unsigned int Cantabo::getClipCount() const { return mMeter.clipCount(); }
+time Cantabo::getSilentTime() const { return mMeter.silentSeconds(); }
+float Cantabo::getMixerLoad(bool aWorst) const { return mMeter.load(aWorst); }
+unsigned int Cantabo::getUnderrunCount() const { return mBackendUnderruns ? mBackendUnderruns(this) : 0; }
 const char *Cantabo::resultMessage(result aErrorCode) { return ::Cantabo::resultMessage(aErrorCode); }
 
 // The global volume and its fader are shared with the mixer, which evaluates the fader and writes
@@ -266,17 +337,15 @@ void Cantabo::setGlobalVolume(float aVolume)
 	// No range check, but a volume that is not a number would silence or blast the whole output.
 	if (!std::isfinite(aVolume))
 		return;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	mGlobalVolumeFade.mActive = Fader::IDLE;
 	mGlobalVolume = aVolume;
-	unlockAudioMutex_internal();
 }
 
 float Cantabo::getGlobalVolume()
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	float v = mGlobalVolume;
-	unlockAudioMutex_internal();
 	return v;
 }
 
@@ -316,23 +385,26 @@ result Cantabo::setMaxActiveVoiceCount(unsigned int aVoiceCount)
 	// An engine that was never sized gets its pool from backendReady_internal; one that was gets a
 	// new pool, allocated outside the lock so the audio thread does not wait for it.
 	ResamplePool pool;
-	lockAudioMutex_internal();
-	const bool sized = mResampleOwner != nullptr;
-	unlockAudioMutex_internal();
+	bool sized = false;
+	{
+		AudioMutexLock lock(this);
+		sized = mResampleOwner != nullptr;
+	}
 	if (sized && !pool.allocate(aVoiceCount))
 		return OUT_OF_MEMORY;
-	lockAudioMutex_internal();
-	mMaxActiveVoices = aVoiceCount;
-	if (sized)
 	{
-		// No voice may keep pointers into the old pool; the next rebuild maps the new one.
-		for (unsigned int i = 0; i < VOICE_COUNT; i++)
-			if (mVoiceSlots[i])
-				mVoiceSlots[i]->mResampleBuffers[0] = mVoiceSlots[i]->mResampleBuffers[1] = nullptr;
-		swapResamplePool(*this, pool);
+		AudioMutexLock lock(this);
+		mMaxActiveVoices = aVoiceCount;
+		if (sized)
+		{
+			// No voice may keep pointers into the old pool; the next rebuild maps the new one.
+			for (unsigned int i = 0; i < VOICE_COUNT; i++)
+				if (mVoiceSlots[i])
+					mVoiceSlots[i]->mResampleBuffers[0] = mVoiceSlots[i]->mResampleBuffers[1] = nullptr;
+			swapResamplePool(*this, pool);
+		}
+		mActiveStale = true;
 	}
-	mActiveStale = true;
-	unlockAudioMutex_internal();
 	pool.release();
 	return NO_ERROR;
 }

@@ -270,22 +270,23 @@ static handle start3dVoice(Cantabo &aEngine, AudioSource &aSound, const float *a
 	const handle voiceHandle = aEngine.play(aSound, aVolume, 0.0f, true, aBus);
 	if (voiceHandle == 0)
 		return 0;
-	aEngine.lockAudioMutex_internal();
-	const int slot = aEngine.slotOfHandle_internal(voiceHandle);
-	if (slot < 0)
+	int slot = -1;
+	unsigned int delay = 0;
 	{
-		aEngine.unlockAudioMutex_internal();
-		return voiceHandle;
+		AudioMutexLock lock(&aEngine);
+		slot = aEngine.slotOfHandle_internal(voiceHandle);
+		if (slot < 0)
+			return voiceHandle;
+		AudioSourceInstance *voice = aEngine.mVoiceSlots[slot];
+		Voice3dData &record = aEngine.mVoice3d[slot];
+		record.mVoiceHandle = voiceHandle;
+		voice->mFlags |= AudioSourceInstance::IS_3D;
+		record.mFlags = voice->mFlags;
+		store(record.mSourcePosition, position[0], position[1], position[2]);
+		store(record.mSourceVelocity, velocity[0], velocity[1], velocity[2]);
+		delay = aClocked ? aEngine.clockedDelay_internal(aSoundTime) : 0;
 	}
-	AudioSourceInstance *voice = aEngine.mVoiceSlots[slot];
 	Voice3dData &data = aEngine.mVoice3d[slot];
-	data.mVoiceHandle = voiceHandle;
-	voice->mFlags |= AudioSourceInstance::IS_3D;
-	data.mFlags = voice->mFlags;
-	store(data.mSourcePosition, position[0], position[1], position[2]);
-	store(data.mSourceVelocity, velocity[0], velocity[1], velocity[2]);
-	unsigned int delay = aClocked ? aEngine.clockedDelay_internal(aSoundTime) : 0;
-	aEngine.unlockAudioMutex_internal();
 
 	// Computed outside the mutex: a user collider may call back into the engine.
 	const ListenerFrame frame(aEngine);
@@ -298,20 +299,22 @@ static handle start3dVoice(Cantabo &aEngine, AudioSource &aSound, const float *a
 	Voice3dResult outcome;
 	frame.compute(&aEngine, data, outcome);
 
-	aEngine.lockAudioMutex_internal();
-	if (aEngine.slotOfHandle_internal(voiceHandle) == slot)
 	{
-		storeResult(data, outcome);
-		if (take3dResults(aEngine, (unsigned int)slot, INAUDIBLE_AT_START))
+		AudioMutexLock lock(&aEngine);
+		if (aEngine.slotOfHandle_internal(voiceHandle) == slot)
 		{
-			// The first block starts at the 3D gains instead of ramping towards them.
-			AudioSourceInstance *started = aEngine.mVoiceSlots[slot];
-			for (unsigned int c = 0; c < MAX_CHANNELS; c++)
-				started->mRampChannelVolume[c] = started->mChannelVolume[c] * started->mOverallVolume;
+			storeResult(data, outcome);
+			if (take3dResults(aEngine, (unsigned int)slot, INAUDIBLE_AT_START))
+			{
+				// The first block starts at the 3D gains instead of ramping towards them.
+				AudioSourceInstance *started = aEngine.mVoiceSlots[slot];
+				for (unsigned int c = 0; c < MAX_CHANNELS; c++)
+					started->mRampChannelVolume[c] = started->mChannelVolume[c] * started->mOverallVolume;
+			}
+			aEngine.mActiveStale = true;
 		}
-		aEngine.mActiveStale = true;
 	}
-	aEngine.unlockAudioMutex_internal();
+	aEngine.freeRetiredVoices_internal(); // a voice inaudible from the start may have been stopped
 	aEngine.setDelaySamples(voiceHandle, delay);
 	aEngine.setPause(voiceHandle, aPaused);
 	return voiceHandle;
@@ -336,18 +339,19 @@ void Cantabo::update3dAudio()
 	unsigned int slots[VOICE_COUNT];
 	handle handles[VOICE_COUNT];
 	unsigned int count = 0;
-	lockAudioMutex_internal();
-	for (unsigned int i = 0; i < mSlotLimit; i++)
 	{
-		const AudioSourceInstance *voice = mVoiceSlots[i];
-		if (voice && (voice->mFlags & AudioSourceInstance::IS_3D))
+		AudioMutexLock lock(this);
+		for (unsigned int i = 0; i < mSlotLimit; i++)
 		{
-			mVoice3d[i].mFlags = voice->mFlags;
-			handles[count] = handleOfSlot_internal(i);
-			slots[count++] = i;
+			const AudioSourceInstance *voice = mVoiceSlots[i];
+			if (voice && (voice->mFlags & AudioSourceInstance::IS_3D))
+			{
+				mVoice3d[i].mFlags = voice->mFlags;
+				handles[count] = handleOfSlot_internal(i);
+				slots[count++] = i;
+			}
 		}
 	}
-	unlockAudioMutex_internal();
 
 	// The geometry is computed without the mutex, so the mixer never waits for it; the results
 	// reach the records and the voices under it, a batch at a time.
@@ -358,7 +362,7 @@ void Cantabo::update3dAudio()
 		Voice3dResult outcome[UPDATE_BATCH];
 		for (unsigned int i = 0; i < batch; i++)
 			frame.compute(this, mVoice3d[slots[first + i]], outcome[i]);
-		lockAudioMutex_internal();
+		AudioMutexLock lock(this);
 		for (unsigned int i = 0; i < batch; i++)
 		{
 			const unsigned int slot = slots[first + i];
@@ -368,11 +372,12 @@ void Cantabo::update3dAudio()
 			storeResult(mVoice3d[slot], outcome[i]);
 			take3dResults(*this, slot, INAUDIBLE_AT_UPDATE);
 		}
-		unlockAudioMutex_internal();
 	}
-	lockAudioMutex_internal();
-	mActiveStale = true;
-	unlockAudioMutex_internal();
+	{
+		AudioMutexLock lock(this);
+		mActiveStale = true;
+	}
+	freeRetiredVoices_internal(); // the voices that became inaudible and were to be stopped then
 }
 
 result Cantabo::set3dSoundSpeed(float aSpeed)
@@ -422,7 +427,7 @@ void Cantabo::set3dListenerVelocity(float aVelocityX, float aVelocityY, float aV
 // was started by a 3D play; records of other voices are not touched.
 template <class Write> static void forEach3dRecord(Cantabo &aEngine, handle aVoiceHandle, Write aWrite)
 {
-	aEngine.lockAudioMutex_internal();
+	AudioMutexLock lock(&aEngine);
 	const unsigned int single[2] = {aVoiceHandle, 0};
 	const unsigned int *members = aEngine.groupMembers_internal(aVoiceHandle);
 	for (members = members ? members : single; *members; ++members)
@@ -431,7 +436,6 @@ template <class Write> static void forEach3dRecord(Cantabo &aEngine, handle aVoi
 		if (slot < VOICE_COUNT && aEngine.mVoice3d[slot].mVoiceHandle == *members)
 			aWrite(aEngine.mVoice3d[slot]);
 	}
-	aEngine.unlockAudioMutex_internal();
 }
 
 void Cantabo::set3dSourceParameters(handle aVoiceHandle, float aPosX, float aPosY, float aPosZ, float aVelocityX,

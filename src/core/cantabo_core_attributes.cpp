@@ -46,6 +46,8 @@ void Cantabo::setPanAbsolute(handle aVoiceHandle, float aLVolume, float aRVolume
 {
 	if (!finite(aLVolume) || !finite(aRVolume))
 		return;
+	aLVolume = boundedVoiceGain(aLVolume);
+	aRVolume = boundedVoiceGain(aRVolume);
 	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		v->mPanFader.mActive = Fader::IDLE;
@@ -76,6 +78,7 @@ void Cantabo::setChannelVolume(handle aVoiceHandle, unsigned int aChannel, float
 {
 	if (!finite(aVolume) || aChannel >= MAX_CHANNELS)
 		return;
+	aVolume = boundedVoiceGain(aVolume);
 	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		if (aChannel < v->mChannels)
@@ -114,10 +117,9 @@ void Cantabo::setPause(handle aVoiceHandle, bool aPause)
 
 void Cantabo::setPauseAll(bool aPause)
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	for (unsigned int slot = 0; slot < mSlotLimit; slot++)
 		setVoicePause_internal(slot, aPause);
-	unlockAudioMutex_internal();
 }
 
 void Cantabo::setProtectVoice(handle aVoiceHandle, bool aProtect)
@@ -289,12 +291,14 @@ void Cantabo::fadeGlobalVolume(float aTo, time aTime)
 {
 	if (!finite(aTo) || !finite(aTime))
 		return;
-	lockAudioMutex_internal();
-	float from = mGlobalVolume;
-	bool immediate = aTime <= 0 || aTo == from;
-	if (!immediate)
-		mGlobalVolumeFade.startFade(from, aTo, aTime, mStreamTime);
-	unlockAudioMutex_internal();
+	bool immediate = false;
+	{
+		AudioMutexLock lock(this);
+		const float from = mGlobalVolume;
+		immediate = aTime <= 0 || aTo == from;
+		if (!immediate)
+			mGlobalVolumeFade.startFade(from, aTo, aTime, mStreamTime);
+	}
 	if (immediate)
 		setGlobalVolume(aTo);
 }
@@ -308,8 +312,7 @@ void Cantabo::oscillateGlobalVolume(float aFrom, float aTo, time aTime)
 		setGlobalVolume(aTo);
 		return;
 	}
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	mGlobalVolumeFade.startOscillation(aFrom, aTo, aTime, mStreamTime);
-	unlockAudioMutex_internal();
 }
 } // namespace Cantabo

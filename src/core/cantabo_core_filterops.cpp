@@ -5,6 +5,7 @@
 #include "cantabo_filter.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Cantabo
 {
@@ -20,10 +21,9 @@ template <class Op> void forEachFilterInstance(Cantabo &aEngine, handle aVoiceHa
 		return;
 	if (aVoiceHandle == 0)
 	{
-		aEngine.lockAudioMutex_internal();
+		AudioMutexLock lock(&aEngine);
 		if (FilterInstance *instance = aEngine.mFilterSlotInstance[aFilterId])
 			aOperation(instance);
-		aEngine.unlockAudioMutex_internal();
 		return;
 	}
 	aEngine.forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) {
@@ -38,13 +38,16 @@ void Cantabo::setGlobalFilter(unsigned int aFilterId, Filter *aFilter)
 {
 	if (aFilterId >= FILTERS_PER_STREAM)
 		return;
-	lockAudioMutex_internal();
-	delete mFilterSlotInstance[aFilterId];
-	mFilterSlotInstance[aFilterId] = nullptr;
-	mFilter[aFilterId] = aFilter;
-	if (aFilter)
-		mFilterSlotInstance[aFilterId] = aFilter->makeInstance();
-	unlockAudioMutex_internal();
+	// Made and prepared for the main mix before the mutex is taken; the old one goes after it is let go.
+	std::unique_ptr<FilterInstance> instance(
+		aFilter ? aFilter->makePreparedInstance_internal((float)mSamplerate, mChannels) : nullptr);
+	{
+		AudioMutexLock lock(this);
+		mFilter[aFilterId] = aFilter;
+		FilterInstance *old = mFilterSlotInstance[aFilterId];
+		mFilterSlotInstance[aFilterId] = instance.release();
+		instance.reset(old);
+	}
 }
 
 void Cantabo::setFilterParameter(handle aVoiceHandle, unsigned int aFilterId, unsigned int aAttributeId, float aValue)
@@ -60,7 +63,7 @@ float Cantabo::getFilterParameter(handle aVoiceHandle, unsigned int aFilterId, u
 	if (aFilterId >= FILTERS_PER_STREAM)
 		return NO_FILTER_PARAMETER;
 	float value = NO_FILTER_PARAMETER;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	FilterInstance *instance = nullptr;
 	if (aVoiceHandle == 0)
 		instance = mFilterSlotInstance[aFilterId];
@@ -68,7 +71,6 @@ float Cantabo::getFilterParameter(handle aVoiceHandle, unsigned int aFilterId, u
 		instance = voice->mFilter[aFilterId];
 	if (instance)
 		value = instance->getFilterParameter(aAttributeId);
-	unlockAudioMutex_internal();
 	return value;
 }
 

@@ -10,10 +10,9 @@ namespace
 // aRead(voice) under the audio mutex, or aDefault when the handle names no voice.
 template <class T, class Read> T readVoice(Cantabo &aEngine, handle aVoiceHandle, T aDefault, Read aRead)
 {
-	aEngine.lockAudioMutex_internal();
+	AudioMutexLock lock(&aEngine);
 	AudioSourceInstance *v = aEngine.voiceOfHandle_internal(aVoiceHandle);
 	T value = v ? aRead(v) : aDefault;
-	aEngine.unlockAudioMutex_internal();
 	return value;
 }
 

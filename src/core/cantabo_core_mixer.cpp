@@ -11,6 +11,7 @@
 #include "cantabo_resample_kernels.h"
 #include "cantabo_simd.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -31,6 +32,12 @@ inline unsigned int voiceChannels(const AudioSourceInstance *aVoice)
 	return aVoice->mChannels < MAX_CHANNELS ? aVoice->mChannels : MAX_CHANNELS;
 }
 
+// Kept a loop of vector stores rather than the memset call that compilers turn it into: the same work
+// on these short runs, and instruction counts that compare with the rest of the mixer (a string store
+// counts once per byte).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
 void zeroChannels(float *aBuffer, unsigned int aChannels, unsigned int aStride, unsigned int aFrom,
 	unsigned int aTo)
 {
@@ -64,8 +71,18 @@ void clipChannel(const float *__restrict aSource, float *__restrict aDestination
 {
 	using namespace Simd;
 	typedef Vec4 V;
-	V frame = laneIndex(V{});
 	int j = 0;
+	if (aVolumeStep == 0.0f)
+	{
+		// A steady volume: every sample's gain is aVolume0 + j * 0, which is aVolume0 + 0.
+		const float volume = aVolume0 + 0.0f;
+		for (; j + (int)LANES <= aCount; j += LANES)
+			store(aDestination + j, clipSample<SOFT>(load(aSource + j, V{}) * volume, V{}) * aScaler);
+		for (; j < aCount; j++)
+			aDestination[j] = clipSample<SOFT>(aSource[j] * volume, 0.0f) * aScaler;
+		return;
+	}
+	V frame = laneIndex(V{});
 	for (; j + (int)LANES <= aCount; j += LANES)
 	{
 		V y = load(aSource + j, V{}) * (aVolume0 + frame * aVolumeStep);
@@ -345,11 +362,12 @@ template <bool RAMP, unsigned int N> struct GainSink
 	{
 		add(aTag, mBase + (int)aIndex, aValue, (float)(mBase + (int)aIndex + 1));
 	}
-	// Four outputs: their frame numbers from the kernel's running ones (the same integers, exact).
-	inline void operator()(Simd::Vec4 aTag, unsigned int aIndex, Simd::Vec4 aValue, Simd::Vec4 aFrames)
+	// Four outputs: the kernel counts their steps, j + 1, from frameOrigin (the same integers, exact).
+	inline void operator()(Simd::Vec4 aTag, unsigned int aIndex, Simd::Vec4 aValue, Simd::Vec4 aSteps)
 	{
-		add(aTag, mBase + (int)aIndex, aValue, aFrames + (float)(mBase + 1));
+		add(aTag, mBase + (int)aIndex, aValue, aSteps);
 	}
+	float frameOrigin() const { return (float)(mBase + 1); }
 
 	// aSteps: j + 1 for each output j.
 	template <class T> inline void add(T aTag, int j, T aValue, T aSteps)
@@ -491,17 +509,20 @@ template <class Sample> CANTABO_AUDIO_THREAD void mixInterleaved(Cantabo &aEngin
 		aEngine.mWorkBuffer.mFloats >= chunk * MAX_CHANNELS && aEngine.mMixBuffer.mFloats >= chunk * MAX_CHANNELS;
 
 	// Only one thread mixes at a time; a second caller gets silence instead of sharing the buffers.
-	aEngine.lockAudioMutex_internal();
-	bool busy = aEngine.mMixerBusy_internal;
-	if (ready && !busy)
-		aEngine.mMixerBusy_internal = true;
-	aEngine.unlockAudioMutex_internal();
+	bool busy = false;
+	{
+		AudioMutexLock lock(&aEngine);
+		busy = aEngine.mMixerBusy_internal;
+		if (ready && !busy)
+			aEngine.mMixerBusy_internal = true;
+	}
 	if (!ready || busy)
 	{
 		memset(aBuffer, 0, sizeof(Sample) * aSamples * aEngine.mChannels);
 		return;
 	}
 
+	const auto started = std::chrono::steady_clock::now();
 	unsigned int channels = aEngine.mChannels < MAX_CHANNELS ? aEngine.mChannels : MAX_CHANNELS;
 	for (unsigned int done = 0; done < aSamples;)
 	{
@@ -515,10 +536,11 @@ template <class Sample> CANTABO_AUDIO_THREAD void mixInterleaved(Cantabo &aEngin
 					aBuffer[((size_t)done + j) * aEngine.mChannels + c] = 0;
 		done += samples;
 	}
+	aEngine.mMeter.addLoad(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+		(double)aSamples / aEngine.mSamplerate);
 
-	aEngine.lockAudioMutex_internal();
+	AudioMutexLock lock(&aEngine);
 	aEngine.mMixerBusy_internal = false;
-	aEngine.unlockAudioMutex_internal();
 }
 } // namespace
 
@@ -537,74 +559,77 @@ void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 	CANTABO_ASSERT(aSamples <= aStride && aStride <= mWorkFrames && mWorkBuffer.mData && mMixBuffer.mData);
 	float blockTime = (float)aSamples / (float)mSamplerate;
 
-	lockAudioMutex_internal();
-	mBlockFlags_internal = mFlags;
-	mBlockPostClipScaler_internal = mPostClipScaler;
-	float volume0 = mGlobalVolume;
-	mStreamTime += blockTime;
-	mClockedReference = 0;
-	if (mGlobalVolumeFade.mActive != Fader::IDLE)
-		mGlobalVolume = mGlobalVolumeFade.valueAt(mStreamTime);
-	float volume1 = mGlobalVolume;
-
-	for (unsigned int slot = 0; slot < mSlotLimit; slot++)
+	const unsigned int channels = mChannels < MAX_CHANNELS ? mChannels : MAX_CHANNELS;
+	float volume0 = 0, volume1 = 0; // the global volume at the start and at the end of the block
 	{
-		AudioSourceInstance *v = mVoiceSlots[slot];
-		if (!v || hasFlag(v, AudioSourceInstance::PAUSED))
-			continue;
-		v->mStreamTime += blockTime;
-		v->mStreamPosition += (double)blockTime * (double)v->mEffectiveSpeed;
-		if (v->mSpeedFader.mActive > 0)
-			setVoiceRelativePlaySpeed_internal(slot, v->mSpeedFader.valueAt(v->mStreamTime));
-		if (v->mVolumeFader.mActive > 0)
+		AudioMutexLock lock(this);
+		mBlockFlags_internal = mFlags;
+		mBlockPostClipScaler_internal = mPostClipScaler;
+		volume0 = mGlobalVolume;
+		mStreamTime += blockTime;
+		mClockedReference = 0;
+		if (mGlobalVolumeFade.mActive != Fader::IDLE)
+			mGlobalVolume = mGlobalVolumeFade.valueAt(mStreamTime);
+		volume1 = mGlobalVolume;
+
+		for (unsigned int slot = 0; slot < mSlotLimit; slot++)
 		{
-			v->mUserVolume = v->mVolumeFader.valueAt(v->mStreamTime);
-			updateVoiceVolume_internal(slot);
-			mActiveStale = true;
-		}
-		if (v->mPanFader.mActive > 0)
-			setVoicePan_internal(slot, v->mPanFader.valueAt(v->mStreamTime));
-		if (v->mPauseTimer.mActive != Fader::IDLE)
-		{
-			v->mPauseTimer.valueAt(v->mStreamTime);
-			if (v->mPauseTimer.mActive == Fader::FINISHED)
+			AudioSourceInstance *v = mVoiceSlots[slot];
+			if (!v || hasFlag(v, AudioSourceInstance::PAUSED))
+				continue;
+			v->mStreamTime += blockTime;
+			v->mStreamPosition += (double)blockTime * (double)v->mEffectiveSpeed;
+			if (v->mSpeedFader.mActive > 0)
+				setVoiceRelativePlaySpeed_internal(slot, v->mSpeedFader.valueAt(v->mStreamTime));
+			if (v->mVolumeFader.mActive > 0)
 			{
-				v->mPauseTimer.mActive = Fader::IDLE;
-				setVoicePause_internal(slot, true);
+				v->mUserVolume = v->mVolumeFader.valueAt(v->mStreamTime);
+				updateVoiceVolume_internal(slot);
+				mActiveStale = true;
+			}
+			if (v->mPanFader.mActive > 0)
+				setVoicePan_internal(slot, v->mPanFader.valueAt(v->mStreamTime));
+			if (v->mPauseTimer.mActive != Fader::IDLE)
+			{
+				v->mPauseTimer.valueAt(v->mStreamTime);
+				if (v->mPauseTimer.mActive == Fader::FINISHED)
+				{
+					v->mPauseTimer.mActive = Fader::IDLE;
+					setVoicePause_internal(slot, true);
+				}
+			}
+			if (v->mStopTimer.mActive != Fader::IDLE)
+			{
+				v->mStopTimer.valueAt(v->mStreamTime);
+				if (v->mStopTimer.mActive == Fader::FINISHED)
+				{
+					v->mStopTimer.mActive = Fader::IDLE;
+					stopVoice_internal(slot);
+				}
 			}
 		}
-		if (v->mStopTimer.mActive != Fader::IDLE)
-		{
-			v->mStopTimer.valueAt(v->mStreamTime);
-			if (v->mStopTimer.mActive == Fader::FINISHED)
-			{
-				v->mStopTimer.mActive = Fader::IDLE;
-				stopVoice_internal(slot);
-			}
-		}
+
+		if (mActiveStale)
+			rebuildActiveList_internal();
+
+		mixBusBlock_internal(mMixBuffer.mData, aSamples, aStride, mWorkBuffer.mData, 0, (float)mSamplerate, channels,
+			mResampler);
+		for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+			if (mFilterSlotInstance[i])
+				mFilterSlotInstance[i]->filter(mMixBuffer.mData, aSamples, aStride, channels, (float)mSamplerate,
+					mStreamTime);
 	}
-
-	if (mActiveStale)
-		rebuildActiveList_internal();
-
-	unsigned int channels = mChannels < MAX_CHANNELS ? mChannels : MAX_CHANNELS;
-	mixBusBlock_internal(mMixBuffer.mData, aSamples, aStride, mWorkBuffer.mData, 0, (float)mSamplerate, channels,
-		mResampler);
-	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
-		if (mFilterSlotInstance[i])
-			mFilterSlotInstance[i]->filter(mMixBuffer.mData, aSamples, aStride, channels, (float)mSamplerate,
-				mStreamTime);
-	unlockAudioMutex_internal();
 
 	// The clip stage runs over the whole stride; the samples past the block hold no sound.
 	zeroChannels(mMixBuffer.mData, channels, aStride, aSamples, aStride);
 	clipBlock_internal(mMixBuffer.mData, mWorkBuffer.mData, aStride, volume0, volume1);
+	mMeter.addBlock(mWorkBuffer.mData, mMixBuffer.mData, aSamples, aStride, volume0,
+		(volume1 - volume0) / (float)aStride);
 
 	if (mBlockFlags_internal & FLAG_VISUALIZATION)
 	{
-		lockAudioMutex_internal();
+		AudioMutexLock lock(this);
 		Mixer::recordVisualization(mWorkBuffer.mData, aSamples, aStride, channels, mChannelPeak, mVisualWave);
-		unlockAudioMutex_internal();
 	}
 }
 
@@ -718,26 +743,24 @@ float Cantabo::getApproximateVolume(unsigned int aChannel)
 {
 	if (aChannel >= mChannels || aChannel >= MAX_CHANNELS)
 		return 0;
-	lockAudioMutex_internal();
-	float peak = mChannelPeak[aChannel];
-	unlockAudioMutex_internal();
-	return peak;
+	AudioMutexLock lock(this);
+	return mChannelPeak[aChannel];
 }
 
 float *Cantabo::waveSnapshot()
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	memcpy(mWaveCopy, mVisualWave, sizeof(mWaveCopy));
-	unlockAudioMutex_internal();
 	return mWaveCopy;
 }
 
 float *Cantabo::computeSpectrum()
 {
 	float buffer[FFT::SPECTRUM_FFT_FLOATS];
-	lockAudioMutex_internal();
-	Mixer::spectrumInput(mVisualWave, buffer);
-	unlockAudioMutex_internal();
+	{
+		AudioMutexLock lock(this);
+		Mixer::spectrumInput(mVisualWave, buffer);
+	}
 	Mixer::spectrumMagnitudes(buffer, mSpectrum);
 	return mSpectrum;
 }

@@ -42,24 +42,18 @@ unsigned int *Cantabo::groupMembers_internal(handle aVoiceGroupHandle)
 
 handle Cantabo::createVoiceGroup()
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	unsigned int index = 0;
 	while (index < mGroupCount && mGroups[index])
 		index++;
 	if (index == mGroupCount)
 	{
 		if (mGroupCount >= MAX_VOICE_GROUPS)
-		{
-			unlockAudioMutex_internal();
 			return 0;
-		}
 		const unsigned int grown = mGroupCount ? mGroupCount * 2 : FIRST_GROUP_TABLE_SIZE;
 		unsigned int **table = new (std::nothrow) unsigned int *[grown]();
 		if (!table)
-		{
-			unlockAudioMutex_internal();
 			return 0;
-		}
 		for (unsigned int i = 0; i < mGroupCount; i++)
 			table[i] = mGroups[i];
 		delete[] mGroups;
@@ -68,7 +62,6 @@ handle Cantabo::createVoiceGroup()
 	}
 	mGroups[index] = newGroupArray(NEW_GROUP_CAPACITY);
 	const bool made = mGroups[index] != nullptr;
-	unlockAudioMutex_internal();
 	return made ? VOICE_GROUP_MASK + index : 0;
 }
 
@@ -76,9 +69,8 @@ bool Cantabo::isVoiceGroup(handle aVoiceGroupHandle)
 {
 	if (!isGroupHandle(aVoiceGroupHandle))
 		return false;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	const bool exists = groupMembers_internal(aVoiceGroupHandle) != nullptr;
-	unlockAudioMutex_internal();
 	return exists;
 }
 
@@ -86,7 +78,7 @@ result Cantabo::destroyVoiceGroup(handle aVoiceGroupHandle)
 {
 	if (!isGroupHandle(aVoiceGroupHandle))
 		return INVALID_PARAMETER;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	result outcome = INVALID_PARAMETER;
 	if (groupMembers_internal(aVoiceGroupHandle))
 	{
@@ -95,7 +87,6 @@ result Cantabo::destroyVoiceGroup(handle aVoiceGroupHandle)
 		mGroups[index] = nullptr;
 		outcome = NO_ERROR;
 	}
-	unlockAudioMutex_internal();
 	return outcome;
 }
 
@@ -103,7 +94,7 @@ result Cantabo::destroyVoiceGroup(handle aVoiceGroupHandle)
 // between members would let another thread destroy or regrow the array under the walk.
 void Cantabo::pruneVoiceGroup_internal(handle aVoiceGroupHandle)
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	unsigned int *members = groupMembers_internal(aVoiceGroupHandle);
 	if (members)
 	{
@@ -122,7 +113,6 @@ void Cantabo::pruneVoiceGroup_internal(handle aVoiceGroupHandle)
 			words[capacity - 1] = 0;
 		}
 	}
-	unlockAudioMutex_internal();
 }
 
 result Cantabo::addVoiceToGroup(handle aVoiceGroupHandle, handle aVoiceHandle)
@@ -133,11 +123,10 @@ result Cantabo::addVoiceToGroup(handle aVoiceGroupHandle, handle aVoiceHandle)
 		return NO_ERROR;
 	pruneVoiceGroup_internal(aVoiceGroupHandle);
 
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	unsigned int *members = groupMembers_internal(aVoiceGroupHandle);
 	if (!members) // destroyed meanwhile by another thread
 	{
-		unlockAudioMutex_internal();
 		return INVALID_PARAMETER;
 	}
 	const unsigned int index = aVoiceGroupHandle & GROUP_INDEX_MASK;
@@ -157,10 +146,7 @@ result Cantabo::addVoiceToGroup(handle aVoiceGroupHandle, handle aVoiceHandle)
 		{
 			unsigned int *grown = newGroupArray(capacity * 2);
 			if (!grown)
-			{
-				unlockAudioMutex_internal();
 				return OUT_OF_MEMORY;
-			}
 			for (unsigned int j = 1; j < capacity; j++)
 				grown[j] = words[j];
 			grown[capacity] = aVoiceHandle;
@@ -169,7 +155,6 @@ result Cantabo::addVoiceToGroup(handle aVoiceGroupHandle, handle aVoiceHandle)
 			break;
 		}
 	}
-	unlockAudioMutex_internal();
 	return NO_ERROR;
 }
 
@@ -178,10 +163,9 @@ bool Cantabo::isVoiceGroupEmpty(handle aVoiceGroupHandle)
 	if (!isVoiceGroup(aVoiceGroupHandle))
 		return true;
 	pruneVoiceGroup_internal(aVoiceGroupHandle);
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	const unsigned int *members = groupMembers_internal(aVoiceGroupHandle);
 	const bool empty = !members || members[0] == 0;
-	unlockAudioMutex_internal();
 	return empty;
 }
 } // namespace Cantabo

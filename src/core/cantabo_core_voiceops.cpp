@@ -3,7 +3,9 @@
 #include "cantabo_audiosource.h"
 #include "cantabo_filter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Cantabo
 {
@@ -86,9 +88,8 @@ bool Cantabo::isValidVoiceHandle(handle aVoiceHandle)
 {
 	if (aVoiceHandle == 0 || isGroupHandle(aVoiceHandle))
 		return false;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	const bool valid = slotOfHandle_internal(aVoiceHandle) >= 0;
-	unlockAudioMutex_internal();
 	return valid;
 }
 
@@ -136,12 +137,26 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	if (aSound.mFlags & AudioSource::SRC_SINGLE)
 		aSound.stop();
 	adoptSource_internal(aSound);
-	// Outside the mutex: a bus or queue stops its previous voice while it makes the new instance.
+	// Everything that allocates happens before the mutex is taken. A bus or queue stops its previous
+	// voice while it makes the new instance; the filter instances are prepared for the voice's first
+	// blocks, at the source's rate and channel count, so that the mixer need not make their memory.
+	std::unique_ptr<FilterInstance> filters[FILTERS_PER_STREAM];
+	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+		if (Filter *filter = aSound.mFilter[i])
+			filters[i].reset(filter->makePreparedInstance_internal(aSound.mNativeRate, aSound.mChannels));
 	AudioSourceInstance *instance = aSound.makeInstance();
 	if (!instance)
 		return 0;
+	const handle voiceHandle = placeVoice_internal(aSound, instance, filters, aVolume, aPan, aPaused, aBus);
+	freeRetiredVoices_internal(); // the voice that made room, and any that ended meanwhile
+	return voiceHandle;
+}
 
-	lockAudioMutex_internal();
+handle Cantabo::placeVoice_internal(AudioSource &aSound, AudioSourceInstance *aInstance,
+	std::unique_ptr<FilterInstance> *aFilters, float aVolume, float aPan, bool aPaused, handle aBus)
+{
+	AudioSourceInstance *instance = aInstance;
+	AudioMutexLock lock(this);
 	const int slot = claimVoiceSlot_internal();
 	// A voice can only play into a live bus voice; otherwise it would never be mixed. The check
 	// comes after the claim, which may have stolen the bus voice.
@@ -149,9 +164,7 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	                                 voiceOfHandle_internal(aBus)->isBus_internal());
 	if (slot < 0 || !busOk)
 	{
-		// Instances are destroyed under the mutex wherever they die (a bus instance relies on it).
-		delete instance;
-		unlockAudioMutex_internal();
+		retireVoice_internal(instance); // play destroys it once the mutex is let go
 		return 0;
 	}
 	if (aSound.mSourceId == 0)
@@ -174,16 +187,11 @@ handle Cantabo::play(AudioSource &aSound, float aVolume, float aPan, bool aPause
 	setVoiceRelativePlaySpeed_internal((unsigned int)slot, 1.0f);
 	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
 	{
-		Filter *filter = aSound.mFilter[i];
-		if (!filter)
-			continue;
-		instance->mFilter[i] = filter->makeInstance();
-		instance->mFilterParent[i] = instance->mFilter[i] ? filter : nullptr;
+		instance->mFilterParent[i] = aFilters[i] ? aSound.mFilter[i] : nullptr;
+		instance->mFilter[i] = aFilters[i].release();
 	}
 	mActiveStale = true;
-	const handle voiceHandle = handleOfSlot_internal((unsigned int)slot);
-	unlockAudioMutex_internal();
-	return voiceHandle;
+	return handleOfSlot_internal((unsigned int)slot);
 }
 
 handle Cantabo::playClocked(time aSoundTime, AudioSource &aSound, float aVolume, float aPan, handle aBus)
@@ -191,9 +199,11 @@ handle Cantabo::playClocked(time aSoundTime, AudioSource &aSound, float aVolume,
 	const handle voiceHandle = play(aSound, aVolume, aPan, true, aBus);
 	// The first clocked play of a block is the reference even when it finds no slot, so the plays
 	// after it keep their places on the caller's timeline.
-	lockAudioMutex_internal();
-	const unsigned int samples = clockedDelay_internal(aSoundTime);
-	unlockAudioMutex_internal();
+	unsigned int samples = 0;
+	{
+		AudioMutexLock lock(this);
+		samples = clockedDelay_internal(aSoundTime);
+	}
 	if (voiceHandle == 0)
 		return 0;
 	setDelaySamples(voiceHandle, samples);
@@ -233,20 +243,46 @@ void Cantabo::stopVoice_internal(unsigned int aVoice)
 		for (unsigned int i = 0; i < mMaxActiveVoices; i++)
 			if (mResampleOwner[i] == voice)
 				mResampleOwner[i] = nullptr;
-	delete voice;
+	retireVoice_internal(voice);
+}
+
+void Cantabo::retireVoice_internal(AudioSourceInstance *aVoice)
+{
+	aVoice->retired_internal();
+	aVoice->mNextRetired_internal = mRetiredVoices;
+	mRetiredVoices = aVoice;
+}
+
+void Cantabo::freeRetiredVoices_internal()
+{
+	AudioSourceInstance *retired = nullptr;
+	{
+		AudioMutexLock lock(this);
+		retired = mRetiredVoices;
+		mRetiredVoices = nullptr;
+	}
+	while (retired)
+	{
+		AudioSourceInstance *next = retired->mNextRetired_internal;
+		delete retired;
+		retired = next;
+	}
 }
 
 void Cantabo::stop(handle aVoiceHandle)
 {
 	forEachVoice_internal(aVoiceHandle, [this](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) { stopVoice_internal(aSlot); });
+	freeRetiredVoices_internal();
 }
 
 void Cantabo::stopAll()
 {
-	lockAudioMutex_internal();
-	for (unsigned int i = 0; i < mSlotLimit; i++)
-		stopVoice_internal(i);
-	unlockAudioMutex_internal();
+	{
+		AudioMutexLock lock(this);
+		for (unsigned int i = 0; i < mSlotLimit; i++)
+			stopVoice_internal(i);
+	}
+	freeRetiredVoices_internal();
 }
 
 void Cantabo::stopAudioSource(AudioSource &aSound)
@@ -254,11 +290,13 @@ void Cantabo::stopAudioSource(AudioSource &aSound)
 	const unsigned int id = aSound.mSourceId;
 	if (id == 0)
 		return;
-	lockAudioMutex_internal();
-	for (unsigned int i = 0; i < mSlotLimit; i++)
-		if (mVoiceSlots[i] && mVoiceSlots[i]->mSourceId == id)
-			stopVoice_internal(i);
-	unlockAudioMutex_internal();
+	{
+		AudioMutexLock lock(this);
+		for (unsigned int i = 0; i < mSlotLimit; i++)
+			if (mVoiceSlots[i] && mVoiceSlots[i]->mSourceId == id)
+				stopVoice_internal(i);
+	}
+	freeRetiredVoices_internal();
 }
 
 int Cantabo::countAudioSource(AudioSource &aSound)
@@ -267,32 +305,29 @@ int Cantabo::countAudioSource(AudioSource &aSound)
 	if (id == 0)
 		return 0;
 	int count = 0;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	for (unsigned int i = 0; i < mSlotLimit; i++)
 		if (mVoiceSlots[i] && mVoiceSlots[i]->mSourceId == id)
 			count++;
-	unlockAudioMutex_internal();
 	return count;
 }
 
 unsigned int Cantabo::getVoiceCount()
 {
 	unsigned int count = 0;
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	for (unsigned int i = 0; i < mSlotLimit; i++)
 		if (mVoiceSlots[i])
 			count++;
-	unlockAudioMutex_internal();
 	return count;
 }
 
 unsigned int Cantabo::getActiveVoiceCount()
 {
-	lockAudioMutex_internal();
+	AudioMutexLock lock(this);
 	if (mActiveStale)
 		rebuildActiveList_internal();
 	const unsigned int count = mActiveCount;
-	unlockAudioMutex_internal();
 	return count;
 }
 
@@ -413,13 +448,14 @@ void Cantabo::mapResampleBuffers_internal()
 		if (next == pairs)
 			break; // cannot happen: there are as many pairs as list places
 		mResampleOwner[next] = voice;
+		// A voice that (re)enters the list starts its resampling history from silence. Only its own
+		// channels are ever read (the rest of a buffer belongs to no channel of this voice).
+		const unsigned int channels = voice->mChannels < MAX_CHANNELS ? voice->mChannels : MAX_CHANNELS;
 		for (unsigned int b = 0; b < 2; b++)
 		{
 			float *buffer = mResampleBuffers[2 * next + b];
 			voice->mResampleBuffers[b] = buffer;
-			// A voice that (re)enters the list starts its resampling history from silence.
-			for (unsigned int f = 0; f < RESAMPLE_BUFFER_FLOATS; f++)
-				buffer[f] = 0;
+			std::fill(buffer, buffer + channels * SAMPLE_GRANULARITY, 0.0f);
 		}
 		// The rest of the block it was playing went with its old buffers: it fetches a new block at
 		// once instead of playing out that block as zeros, which would put silence into the sound.
@@ -432,29 +468,48 @@ void Cantabo::mapResampleBuffers_internal()
 	}
 }
 
-void Cantabo::forgetFilter_internal(Filter *aFilter)
+bool Cantabo::forgetFilter_internal(Filter *aFilter)
 {
-	lockAudioMutex_internal();
-	for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
-		if (mFilter[i] == aFilter)
+	// The instances are taken out of their slots under the mutex and destroyed once it is let go.
+	FilterInstance *forgotten = nullptr;
+	auto forget = [&forgotten](FilterInstance *&aInstance) {
+		if (aInstance)
 		{
-			delete mFilterSlotInstance[i];
-			mFilterSlotInstance[i] = nullptr;
-			mFilter[i] = nullptr;
+			aInstance->mNextForgotten_internal = forgotten;
+			forgotten = aInstance;
 		}
-	for (unsigned int slot = 0; slot < mSlotLimit; slot++)
+		aInstance = nullptr;
+	};
+	bool found = false;
 	{
-		AudioSourceInstance *voice = mVoiceSlots[slot];
-		if (!voice)
-			continue;
+		AudioMutexLock lock(this);
 		for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
-			if (voice->mFilterParent[i] == aFilter)
+			if (mFilter[i] == aFilter)
 			{
-				delete voice->mFilter[i];
-				voice->mFilter[i] = nullptr;
-				voice->mFilterParent[i] = nullptr;
+				forget(mFilterSlotInstance[i]);
+				mFilter[i] = nullptr;
+				found = true;
 			}
+		for (unsigned int slot = 0; slot < mSlotLimit; slot++)
+		{
+			AudioSourceInstance *voice = mVoiceSlots[slot];
+			if (!voice)
+				continue;
+			for (unsigned int i = 0; i < FILTERS_PER_STREAM; i++)
+				if (voice->mFilterParent[i] == aFilter)
+				{
+					forget(voice->mFilter[i]);
+					voice->mFilterParent[i] = nullptr;
+					found = true;
+				}
+		}
 	}
-	unlockAudioMutex_internal();
+	while (forgotten)
+	{
+		FilterInstance *next = forgotten->mNextForgotten_internal;
+		delete forgotten;
+		forgotten = next;
+	}
+	return found;
 }
 } // namespace Cantabo

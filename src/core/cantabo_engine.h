@@ -7,6 +7,9 @@
 #include "cantabo_fader.h"
 #include "cantabo_thread.h"
 #include "cantabo_3d.h"
+#include "cantabo_meter.h"
+
+#include <memory>
 
 namespace Cantabo
 {
@@ -15,6 +18,7 @@ class Cantabo
 public:
 	typedef void (*backendShutdownFunc)(Cantabo *aEngine);
 	typedef result (*backendPauseFunc)(Cantabo *aEngine);
+	typedef unsigned int (*backendCountFunc)(const Cantabo *aEngine);
 
 	// ---- Fields, grouped by the threads that touch them (lock order: cantabo_thread.h) ----
 
@@ -30,6 +34,16 @@ public:
 	const char *mBackendName = nullptr;
 	unsigned int mBufferSize = 0;
 	unsigned int mWorkFrames = 0; // frames per channel that each work buffer holds
+	// The device (or file) the backend plays into, owned by the backend; null without one.
+	const char *mBackendDevice = nullptr;
+	// Optional: the underruns the backend's device reported since it was opened.
+	backendCountFunc mBackendUnderruns = nullptr;
+	// Optional: called first by deinit, so that the backend mixes nothing after the voices stop and
+	// plays out only what was mixed before.
+	backendShutdownFunc mBackendStopMixing = nullptr;
+
+	// What the output plays: written by the mixing thread, read by any (cantabo_meter.h).
+	OutputMeter mMeter;
 
 	// The audio mutex, and the flag that says it is held (read by the invariant checks).
 	// Mutable, so that getters of guarded settings take it too.
@@ -63,6 +77,9 @@ public:
 	// Scratch lent to seeks (the user's and the mixer's loop restarts), so that they never write the
 	// block the clip stage is writing.
 	FloatBuffer mSeekScratch CANTABO_GUARDED_BY(mAudioMutex);
+	// Voices taken out of their slots and not destroyed yet, linked through mNextRetired_internal: an
+	// instance is never destroyed under the mutex, nor on the audio thread (see retireVoice_internal).
+	AudioSourceInstance *mRetiredVoices CANTABO_GUARDED_BY(mAudioMutex) = nullptr;
 	// Set while a thread is inside mix or mixSigned16, so that a second caller gets silence instead
 	// of sharing the mixer's buffers.
 	bool mMixerBusy_internal CANTABO_GUARDED_BY(mAudioMutex) = false;
@@ -111,6 +128,32 @@ public:
 	result init();
 	result initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
 		unsigned int aBufferSize, unsigned int aChannels);
+	// As initEx with the ALSA backend, on the PCM named aDevice ("hw:1,0", "plughw:0", "null", a name
+	// from .asoundrc). A null or empty name opens what init opens: the device CANTABO_DEVICE names,
+	// else "default". OTHER_ERROR when the device cannot be opened (CANTABO_LOG=1 logs why).
+	result initDevice(const char *aDevice, unsigned int aFlags = FLAG_ROUNDOFF_CLIP, unsigned int aSamplerate = 0,
+		unsigned int aBufferSize = 0, unsigned int aChannels = 2);
+	// Initialises without a device and without an audio thread: the engine is sized for
+	// aBufferSize-frame blocks (0: 2048) of aChannels channels (1 to 8; 0: 2) at aSamplerate Hz (0:
+	// 44100), and its owner pulls the mix with mix or mixSigned16, any number of frames at a time.
+	// The same results as initEx; getBackendId reports 0.
+	result initOffline(unsigned int aFlags = 0, unsigned int aSamplerate = 0, unsigned int aBufferSize = 0,
+		unsigned int aChannels = 2);
+	// Initialises to write the mix into the WAV file aFilename instead of a device: RENDER_PCM16 or
+	// RENDER_FLOAT32 samples, at the rate and channel count asked for (the defaults of initEx), mixed
+	// in blocks of aBufferSize frames. Nothing plays until render is called. The file is written
+	// under a temporary name in its folder and gets its name at deinit (or destruction); until then,
+	// and when a write fails, nothing of it has that name. getBackendId reports BACKEND_RENDER.
+	// INVALID_PARAMETER for a format, rate, buffer or channel count that is refused, FILE_NOT_FOUND
+	// when the file cannot be created (errno says why).
+	result initRender(const char *aFilename, unsigned int aFormat = RENDER_PCM16, unsigned int aFlags = FLAG_ROUNDOFF_CLIP,
+		unsigned int aSamplerate = 0, unsigned int aBufferSize = 0, unsigned int aChannels = 2);
+	// Mixes aSeconds more into the render file, as fast as the machine mixes: the engine's clock moves
+	// on by exactly that much (the frames written are always the total seconds asked for times the
+	// rate, rounded). INVALID_PARAMETER for an engine that does not render, or a time that is
+	// negative, not finite, above a day or beyond the 4 GiB a WAV file holds; OTHER_ERROR when the
+	// file cannot be written (it is then removed at deinit).
+	result render(time aSeconds);
 	void deinit();
 	// The offline backend: initialises like initEx (the same defaults and results; any channel count
 	// up to MAX_CHANNELS) but opens no device and starts no thread. The engine is sized for aBufferFrames-frame blocks
@@ -118,6 +161,8 @@ public:
 	// benchmarks, rendering to a file). getBackendId stays 0.
 	result initOffline_internal(unsigned int aFlags = 0, unsigned int aSamplerate = DEFAULT_SAMPLERATE,
 		unsigned int aBufferFrames = DEFAULT_BUFFER_FRAMES, unsigned int aChannels = 2);
+	// The start of every initialisation: deinit, a new audio mutex, no backend yet.
+	result restartForInit_internal();
 	// Called by a backend once its device is open, before mixing starts; aBufferSamples is the
 	// device buffer in interleaved samples (frames times channels).
 	result backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSamples, unsigned int aFlags,
@@ -129,6 +174,20 @@ public:
 	unsigned int getBackendChannels() const;
 	unsigned int getBackendSamplerate() const;
 	unsigned int getBackendBufferSize() const;
+	// The device the backend opened, or the file it renders into; null without a backend.
+	const char *getBackendDevice() const;
+	// What the output plays, for meters: the peak and RMS level of output channel aChannel over the
+	// last 0.1 s mixed (1 is full scale), the samples that were beyond full scale before clipping
+	// since init, the seconds the output has stayed below -90 dBFS (infinite when it has been silent
+	// since init), the share of real time that mixing
+	// took in the last mix call (aWorst false) or at worst since init, and the device's underruns
+	// since init (each one recovered from: the device is prepared again and plays on).
+	float getMeterPeak(unsigned int aChannel) const;
+	float getMeterRms(unsigned int aChannel) const;
+	unsigned int getClipCount() const;
+	time getSilentTime() const;
+	float getMixerLoad(bool aWorst) const;
+	unsigned int getUnderrunCount() const;
 	static const char *resultMessage(result aErrorCode);
 	void setGlobalVolume(float aVolume);
 	float getGlobalVolume();
@@ -176,6 +235,10 @@ public:
 	bool isVoiceGroup(handle aVoiceGroupHandle);
 	bool isVoiceGroupEmpty(handle aVoiceGroupHandle);
 
+	// The locked part of play: puts aInstance, with the filter instances aFilters (FILTERS_PER_STREAM
+	// of them, taken over), in a slot; 0, destroying aInstance, when there is no slot or no such bus.
+	handle placeVoice_internal(AudioSource &aSound, AudioSourceInstance *aInstance,
+		std::unique_ptr<FilterInstance> *aFilters, float aVolume, float aPan, bool aPaused, handle aBus);
 	// Makes aSound a source of this engine before an instance of it is made here. A source moving
 	// from another engine is stopped there first, queued instances included, so that every
 	// instance of a source lives on the engine its mEngine names.
@@ -183,7 +246,15 @@ public:
 	int claimVoiceSlot_internal() CANTABO_REQUIRES(mAudioMutex);
 	int slotOfHandle_internal(handle aVoiceHandle) CANTABO_REQUIRES(mAudioMutex);
 	handle handleOfSlot_internal(unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex);
+	// Takes the voice out of its slot and retires it.
 	void stopVoice_internal(unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex);
+	// Tells aVoice it has left its slot and keeps it for freeRetiredVoices_internal.
+	void retireVoice_internal(AudioSourceInstance *aVoice) CANTABO_REQUIRES(mAudioMutex);
+	// Destroys the retired voices, without the mutex (it takes the list under it). Every operation
+	// of the user's thread that can end a voice calls it once it has let go of the mutex; the
+	// voices that ended on the audio thread go with the next such call, so no voice outlives the
+	// next stop of its source.
+	void freeRetiredVoices_internal();
 	void rebuildActiveList_internal() CANTABO_REQUIRES(mAudioMutex);
 	// Delay in samples of a clocked play at aSoundTime after the first clocked play of the block,
 	// which becomes the reference; 0 when negative, above MAX_CLOCKED_DELAY or not finite. The
@@ -192,8 +263,8 @@ public:
 	unsigned int *groupMembers_internal(handle aVoiceGroupHandle) CANTABO_REQUIRES(mAudioMutex);
 	// Drops the members whose voices have ended; takes the audio mutex itself.
 	void pruneVoiceGroup_internal(handle aVoiceGroupHandle);
-	// Detaches every voice and global slot from aFilter before it is destroyed.
-	void forgetFilter_internal(Filter *aFilter);
+	// Detaches every voice and global slot from aFilter before it is destroyed; true when one held it.
+	bool forgetFilter_internal(Filter *aFilter);
 
 	// ---- Mixer (cantabo_core_mixer.cpp) ----
 	// Mix aSamples frames into aBuffer, interleaved. Run by the audio thread, or by the owner of an
@@ -299,12 +370,7 @@ public:
 	void apply3dToVoices_internal(const unsigned int *aSlots, unsigned int aCount) CANTABO_REQUIRES(mAudioMutex);
 
 	// Runs aOperation(slot) for every live voice a voice or group handle names, under the audio mutex.
-	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation)
-	{
-		lockAudioMutex_internal();
-		forEachVoiceLocked_internal(aVoiceHandle, aOperation);
-		unlockAudioMutex_internal();
-	}
+	template <class Op> void forEachVoice_internal(handle aVoiceHandle, Op aOperation);
 	// The same for a caller that already holds the mutex.
 	template <class Op> void forEachVoiceLocked_internal(handle aVoiceHandle, Op aOperation) CANTABO_REQUIRES(mAudioMutex)
 	{
@@ -336,6 +402,10 @@ public:
 	void stopOrphanedBusVoices_internal() CANTABO_REQUIRES(mAudioMutex);
 };
 
+// The engine under a name of its own: the class shares its name with the namespace, so after
+// "using namespace Cantabo;" a program writes Engine (Cantabo::Cantabo stays as it was).
+using Engine = Cantabo;
+
 // Holds an engine's audio mutex for the scope it lives in; with no engine it holds nothing (the
 // analysis takes it as held: code under a lock of no engine touches no engine's state).
 class CANTABO_SCOPED_CAPABILITY AudioMutexLock
@@ -358,4 +428,10 @@ public:
 private:
 	const Cantabo *mEngine;
 };
+
+template <class Op> void Cantabo::forEachVoice_internal(handle aVoiceHandle, Op aOperation)
+{
+	AudioMutexLock lock(this);
+	forEachVoiceLocked_internal(aVoiceHandle, aOperation);
+}
 } // namespace Cantabo

@@ -4,6 +4,7 @@
 #include "cantabo_engine.h"
 #include "cantabo_livelist.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -16,9 +17,28 @@ typedef LiveList<Filter, std::mutex, &Filter::mNextLive_internal, &Filter::mPrev
 
 constexpr unsigned int CHANGED_MASK_BITS = 32; // parameters that mChangedMask can flag
 
-void forgetFilterOnEngine(Cantabo *aEngine, void *aFilter)
+std::atomic<unsigned int> gLateDetaches{0};
+
+struct Forgetting
 {
-	aEngine->forgetFilter_internal(static_cast<Filter *>(aFilter));
+	Filter *mFilter;
+	bool mFound;
+};
+
+void forgetFilterOnEngine(Cantabo *aEngine, void *aForgetting)
+{
+	Forgetting &forgetting = *static_cast<Forgetting *>(aForgetting);
+	if (aEngine->forgetFilter_internal(forgetting.mFilter))
+		forgetting.mFound = true;
+}
+
+// Clears the source slots that would make new instances, then destroys the running ones on every
+// engine (under each engine's mutex); true when anything referred to aFilter.
+bool forgetEverywhere(Filter *aFilter)
+{
+	Forgetting forgetting = {aFilter, AudioSource::forgetFilter_internal(aFilter)};
+	Cantabo::forEachLiveEngine_internal(forgetFilterOnEngine, &forgetting);
+	return forgetting.mFound;
 }
 } // namespace
 
@@ -30,10 +50,26 @@ Filter::Filter()
 Filter::~Filter()
 {
 	LiveFilters::instance().remove(this);
-	// Instances may read their filter, so none may outlive it: clear the source slots that would
-	// make new ones, then destroy the running ones on every engine (under each engine's mutex).
-	AudioSource::forgetFilter_internal(this);
-	Cantabo::forEachLiveEngine_internal(forgetFilterOnEngine, this);
+	if (forgetEverywhere(this))
+		gLateDetaches.fetch_add(1);
+}
+
+FilterInstance *Filter::makePreparedInstance_internal(float aSamplerate, unsigned int aChannels)
+{
+	FilterInstance *instance = makeInstance();
+	if (instance)
+		instance->prepare_internal(aSamplerate, aChannels);
+	return instance;
+}
+
+void Filter::detach_internal()
+{
+	forgetEverywhere(this);
+}
+
+unsigned int Filter::lateDetachCount_internal()
+{
+	return gLateDetaches.load();
 }
 
 bool Filter::isLive_internal(const Filter *aFilter)
@@ -93,6 +129,8 @@ result FilterInstance::allocateParams(int aNumParams)
 	mParamValue[0] = 1.0f; // wet
 	return NO_ERROR;
 }
+
+void FilterInstance::prepare_internal(float, unsigned int) {}
 
 void FilterInstance::advanceParams(time aTime)
 {

@@ -13,6 +13,7 @@ namespace
 struct StoreSink
 {
 	float *mOut;
+	float frameOrigin() const { return 0.0f; }
 	template <class T> inline void operator()(T, unsigned int aIndex, T aValue) { Simd::store(mOut + aIndex, aValue); }
 	inline void operator()(Simd::Vec4, unsigned int aIndex, Simd::Vec4 aValue, Simd::Vec4)
 	{

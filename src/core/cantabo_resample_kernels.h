@@ -1,6 +1,8 @@
 // The resampling kernels, written once over a sink: a kernel works out output m of a run and hands
 // it to aSink(tag, m, value) with a float tag for one output, and outputs m .. m + 3 to
-// aSink(tag, m, value, frames) with a Vec4 tag, frames holding m .. m + 3 as floats.
+// aSink(tag, m, value, frames) with a Vec4 tag, frames holding the sink's own numbers of those outputs
+// as floats: aSink.frameOrigin() + m .. + 3 (a gain ramp counts its steps from them, so the kernel's
+// running count serves it with no arithmetic of its own).
 // The sink decides where the sound goes: a scratch channel (Resample::linear and the others store
 // it), or straight into output channels with their gains (the mixer's direct path), so that the same
 // arithmetic gives the same samples either way.
@@ -48,11 +50,11 @@ inline float fraction(uint32_t aPos)
 	return (float)(int32_t)(aPos & FIXPOINT_FRAC_MASK);
 }
 
-// Output numbers m .. m + 3 of a group as floats, stepped by LANES along a loop (exact: runs are far
-// below 2^24 outputs); sinks that need them (gain ramps) get them with each group.
-inline VecF framesFrom(unsigned int aM)
+// The sink's numbers of outputs m .. m + 3 of a group as floats, stepped by LANES along a loop (exact:
+// blocks are far below 2^24 frames); sinks that need them (gain ramps) get them with each group.
+template <class Sink> inline VecF framesFrom(unsigned int aM, const Sink &aSink)
 {
-	return (float)aM + Simd::laneIndex(VecF{});
+	return ((float)aM + Simd::laneIndex(VecF{})) + aSink.frameOrigin();
 }
 
 template <class T> inline T linearAt(T aA, T aB, T aF)
@@ -73,7 +75,7 @@ template <class Sink>
 inline void copyRun(const float *aSrc, int aFirst, unsigned int aFrom, unsigned int aCount, Sink aSink)
 {
 	unsigned int m = aFrom;
-	for (VecF frames = framesFrom(m); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
+	for (VecF frames = framesFrom(m, aSink); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
 		aSink(VecF{}, m, Simd::load(aSrc + aFirst + (int)m, VecF{}), frames);
 	for (; m < aCount; m++)
 		aSink(0.0f, m, aSrc[aFirst + (int)m]);
@@ -90,7 +92,18 @@ void nearestInto(const float *aSrc, const float *, uint32_t aPos, uint32_t aStep
 		Detail::copyRun(aSrc, (int)(aPos >> FIXPOINT_FRAC_BITS), 0, aCount, aSink);
 		return;
 	}
-	for (unsigned int m = 0; m < aCount; m++)
+	// Four outputs at a time: each picks its sample by its own index, the sink takes them as a vector.
+	using namespace Detail;
+	unsigned int m = 0;
+	uint32_t p = aPos;
+	const uint32_t groupStep = LANES * aStep;
+	for (VecF frames = framesFrom(m, aSink); m + LANES <= aCount; m += LANES, p += groupStep, frames = frames + (float)LANES)
+	{
+		VecF v = {aSrc[p >> FIXPOINT_FRAC_BITS], aSrc[(p + aStep) >> FIXPOINT_FRAC_BITS],
+			aSrc[(p + 2 * aStep) >> FIXPOINT_FRAC_BITS], aSrc[(p + 3 * aStep) >> FIXPOINT_FRAC_BITS]};
+		aSink(VecF{}, m, v, frames);
+	}
+	for (; m < aCount; m++)
 		aSink(0.0f, m, aSrc[(aPos + m * aStep) >> FIXPOINT_FRAC_BITS]);
 }
 
@@ -116,7 +129,7 @@ void linearInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t a
 			copyRun(aSrc, first - 1, m, aCount, aSink);
 			return;
 		}
-		for (VecF frames = framesFrom(m); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
+		for (VecF frames = framesFrom(m, aSink); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
 		{
 			VecF a = Simd::load(aSrc + first + (int)m - 1, VecF{});
 			VecF b = Simd::load(aSrc + first + (int)m, VecF{});
@@ -131,7 +144,7 @@ void linearInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32_t a
 	uint32_t p = aPos + m * aStep;
 	VecU lanePos = p + VecU{0, 1, 2, 3} * aStep;
 	const uint32_t groupStep = LANES * aStep;
-	for (VecF frames = framesFrom(m); m + LANES <= aCount;
+	for (VecF frames = framesFrom(m, aSink); m + LANES <= aCount;
 		 m += LANES, p += groupStep, lanePos = groupStep + lanePos, frames = frames + (float)LANES)
 	{
 		const float *s0 = aSrc + (p >> FIXPOINT_FRAC_BITS);
@@ -173,7 +186,7 @@ void catmullRomInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32
 	{
 		const int first = (int)((aPos + m * aStep) >> FIXPOINT_FRAC_BITS) - (int)m;
 		const VecF t = Simd::splat(fraction(aPos) * FRACTION_SCALE, VecF{});
-		for (VecF frames = framesFrom(m); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
+		for (VecF frames = framesFrom(m, aSink); m + LANES <= aCount; m += LANES, frames = frames + (float)LANES)
 		{
 			const float *s = aSrc + first + (int)m;
 			aSink(VecF{}, m,
@@ -187,7 +200,7 @@ void catmullRomInto(const float *aSrc, const float *aPrev, uint32_t aPos, uint32
 		uint32_t p = aPos + m * aStep;
 		VecU lanePos = p + VecU{0, 1, 2, 3} * aStep;
 		const uint32_t groupStep = LANES * aStep;
-		for (VecF frames = framesFrom(m); m + LANES <= aCount;
+		for (VecF frames = framesFrom(m, aSink); m + LANES <= aCount;
 			 m += LANES, p += groupStep, lanePos = groupStep + lanePos, frames = frames + (float)LANES)
 		{
 			const float *s0 = aSrc + (p >> FIXPOINT_FRAC_BITS);

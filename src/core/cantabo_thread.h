@@ -1,5 +1,5 @@
-// Thin layer over POSIX threads used by the engine and the output backend, and the annotations that
-// let clang's thread-safety analysis check who may touch what.
+// Thin layer over POSIX threads used by the engine and the output backend; the annotations that let
+// clang's thread-safety analysis check who may touch what are in cantabo_thread_annotations.h.
 #pragma once
 
 // Lock order, the one place it is written down:
@@ -10,30 +10,8 @@
 // only to functions that take nothing but an audio mutex. No thread ever holds the audio mutexes of
 // two engines at once: code that moves a source from one engine to another lets go of the first
 // before it takes the second. Filters and sources have no locks of their own.
-//
-// Annotations (clang's -Wthread-safety checks them; other compilers see nothing):
-//   CANTABO_GUARDED_BY(m)                the field is read and written only with m held
-//   CANTABO_REQUIRES(m)                  the caller holds m
-//   CANTABO_ACQUIRE / CANTABO_RELEASE    the function takes / lets go of m
-//   CANTABO_AUDIO_THREAD                 the function runs on the audio thread (inside mix): it
-//                                        allocates nothing, blocks on nothing but the audio mutex and
-//                                        prints nothing
-#if defined(__clang__)
-#define CANTABO_THREAD_ATTRIBUTE(x) __attribute__((x))
-#else
-#define CANTABO_THREAD_ATTRIBUTE(x)
-#endif
-#define CANTABO_CAPABILITY(x) CANTABO_THREAD_ATTRIBUTE(capability(x))
-#define CANTABO_SCOPED_CAPABILITY CANTABO_THREAD_ATTRIBUTE(scoped_lockable)
-#define CANTABO_GUARDED_BY(x) CANTABO_THREAD_ATTRIBUTE(guarded_by(x))
-#define CANTABO_PT_GUARDED_BY(x) CANTABO_THREAD_ATTRIBUTE(pt_guarded_by(x))
-#define CANTABO_REQUIRES(...) CANTABO_THREAD_ATTRIBUTE(requires_capability(__VA_ARGS__))
-#define CANTABO_EXCLUDES(...) CANTABO_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
-#define CANTABO_ACQUIRE(...) CANTABO_THREAD_ATTRIBUTE(acquire_capability(__VA_ARGS__))
-#define CANTABO_RELEASE(...) CANTABO_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))
-#define CANTABO_ASSERT_CAPABILITY(x) CANTABO_THREAD_ATTRIBUTE(assert_capability(x))
-#define CANTABO_NO_THREAD_SAFETY_ANALYSIS CANTABO_THREAD_ATTRIBUTE(no_thread_safety_analysis)
-#define CANTABO_AUDIO_THREAD
+
+#include "cantabo_thread_annotations.h"
 
 namespace Cantabo
 {
@@ -77,6 +55,9 @@ private:
 ThreadHandle createThread(threadFunction aFunc, void *aParam);
 void wait(ThreadHandle aThread);    // waits until the thread has ended
 void release(ThreadHandle aThread); // frees the handle
+// Asks for SCHED_FIFO at aPriority for the thread; 0 when granted, else the errno value of the refusal
+// (EPERM without the right to it, EINVAL for a priority the system does not have).
+int setRealtimePriority(ThreadHandle aThread, int aPriority);
 void sleep(int aMilliseconds);      // values of 1000 or more are taken as milliseconds too
 } // namespace Thread
 } // namespace Cantabo

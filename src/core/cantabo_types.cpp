@@ -6,25 +6,10 @@
 
 namespace Cantabo
 {
-namespace
-{
-// Messages of the result codes, indexed by code; every code past the table is "Other error".
-constexpr const char *RESULT_MESSAGES[] = {
-	"No error",
-	"Some parameter is invalid",
-	"File not found",
-	"File found, but could not be loaded",
-	"DLL not found, or wrong DLL",
-	"Out of memory",
-	"Feature not implemented",
-	"Other error",
-};
-constexpr result RESULT_MESSAGE_COUNT = sizeof(RESULT_MESSAGES) / sizeof(RESULT_MESSAGES[0]);
-} // namespace
-
+// Every code past the table is "Other error".
 const char *resultMessage(result aErrorCode)
 {
-	return RESULT_MESSAGES[aErrorCode < RESULT_MESSAGE_COUNT ? aErrorCode : OTHER_ERROR];
+	return RESULT_CODE_TEXTS[aErrorCode < RESULT_CODE_COUNT ? aErrorCode : OTHER_ERROR].mMessage;
 }
 
 FloatBuffer::~FloatBuffer() { clear(); }

@@ -291,9 +291,8 @@ void ifft(float *aBuffer, unsigned int aSize)
 	if (!aBuffer || !isTransformSize(aSize))
 		return;
 	transform(aBuffer, aSize / 2, 1);
-	float scale = 1.0f / (float)(aSize / 2);
-	for (unsigned int i = 0; i < aSize; i++)
-		aBuffer[i] *= scale;
+	const float scale = 1.0f / (float)(aSize / 2);
+	Simd::overBlock((int)aSize, [&](auto aTag, int i) { Simd::store(aBuffer + i, Simd::load(aBuffer + i, aTag) * scale); });
 }
 
 void fft1024(float *aBuffer)

@@ -1,7 +1,7 @@
 // Four-lane float vectors for the mixer's block loops. Loop bodies are written once as generic lambdas
 // and run on Vec4 groups, then on single floats for the rest of a block; they use only what this
 // header offers for both (load, store, splat, laneIndex, select, minOf, maxOf, toFloat, arithmetic,
-// comparisons, lane reads, and the lane moves zip, transpose, swapPairs, lowPairs, highPairs, loadPairs
+// comparisons, lane reads, and the lane moves zip, unzip, transpose, swapPairs, lowPairs, highPairs, loadPairs
 // and gatherPairs), so that every target runs the same arithmetic:
 //  - x86 and targets without NEON: the compiler's generic vectors (SSE on x86-64, plain floats where
 //    the target has no vector unit);
@@ -103,6 +103,13 @@ inline void zip(Vec4 a, Vec4 b, Vec4 &aLow, Vec4 &aHigh)
 	aLow = z.val[0];
 	aHigh = z.val[1];
 }
+// aEven = a0 a2 b0 b2, aOdd = a1 a3 b1 b3: the two channels of four interleaved stereo frames.
+inline void unzip(Vec4 a, Vec4 b, Vec4 &aEven, Vec4 &aOdd)
+{
+	float32x4x2_t u = vuzpq_f32(a.v, b.v);
+	aEven = u.val[0];
+	aOdd = u.val[1];
+}
 // Rows to columns: afterwards aR_k holds lane k of each of the four vectors.
 inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
 {
@@ -161,6 +168,11 @@ inline void zip(Vec4 a, Vec4 b, Vec4 &aLow, Vec4 &aHigh)
 {
 	aLow = __builtin_shufflevector(a, b, 0, 4, 1, 5);
 	aHigh = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+}
+inline void unzip(Vec4 a, Vec4 b, Vec4 &aEven, Vec4 &aOdd)
+{
+	aEven = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+	aOdd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
 }
 inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
 {

@@ -5,10 +5,10 @@
 
 namespace Cantabo
 {
-BassboostFilterInstance::BassboostFilterInstance(BassboostFilter *aParent) : FFTFilterInstance(aParent), mParent(aParent)
+BassboostFilterInstance::BassboostFilterInstance(BassboostFilter *aParent) : FFTFilterInstance(aParent)
 {
-	allocateParams(2);
-	if (mNumParams == 2)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 		mParamValue[BOOST] = aParent->mBoost;
 }
 

@@ -15,12 +15,12 @@ constexpr unsigned int SHAPE_MASK = (1u << BiquadResonantFilterInstance::TYPE) |
 	(1u << BiquadResonantFilterInstance::FREQUENCY) | (1u << BiquadResonantFilterInstance::RESONANCE);
 } // namespace
 
-BiquadResonantFilterInstance::BiquadResonantFilterInstance(BiquadResonantFilter *aParent) : mParent(aParent)
+BiquadResonantFilterInstance::BiquadResonantFilterInstance(BiquadResonantFilter *aParent)
 {
 	for (ChannelState &s : mState)
 		s = ChannelState{0, 0, 0, 0};
-	allocateParams(4);
-	if (mNumParams == 4)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[TYPE] = (float)aParent->mFilterType;
 		mParamValue[FREQUENCY] = aParent->mFrequency;

@@ -4,6 +4,8 @@
 
 #include "cantabo_filterparams.h"
 
+#include <iterator>
+
 namespace Cantabo
 {
 class BiquadResonantFilter;
@@ -19,18 +21,25 @@ constexpr FilterParamInfo BIQUAD_PARAMS[] = {
 	{"Frequency", Filter::PARAM_FLOAT, 10.0f, 8000.0f},
 	{"Resonance", Filter::PARAM_FLOAT, 0.1f, 20.0f},
 };
-constexpr FilterParamTable BIQUAD_TABLE = {BIQUAD_PARAMS, 4, {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable BIQUAD_TABLE = {BIQUAD_PARAMS, std::size(BIQUAD_PARAMS), NO_PARAM};
 
-class BiquadResonantFilterInstance : public FilterInstance
+// The parameter indices, named on the filter and on its instance.
+struct BiquadResonantFilterParams
+{
+	enum PARAMS : unsigned int
+	{
+		WET,
+		TYPE,
+		FREQUENCY,
+		RESONANCE,
+		PARAM_COUNT
+	};
+};
+static_assert(BiquadResonantFilterParams::PARAM_COUNT == std::size(BIQUAD_PARAMS), "a name for every parameter");
+
+class BiquadResonantFilterInstance : public FilterInstance, public BiquadResonantFilterParams
 {
 public:
-	enum PARAMS
-	{
-		WET = 0,
-		TYPE = 1,
-		FREQUENCY = 2,
-		RESONANCE = 3
-	};
 	struct ChannelState
 	{
 		float mY1, mY2, mX1, mX2; // last two outputs and inputs, newest first
@@ -39,7 +48,6 @@ public:
 	ChannelState mState[MAX_CHANNELS];
 	float mA0 = 0, mA1 = 0, mA2 = 0, mB1 = 0, mB2 = 0;
 	float mSamplerate = BIQUAD_START_SAMPLERATE; // the rate the coefficients were made for
-	BiquadResonantFilter *mParent;
 
 	explicit BiquadResonantFilterInstance(BiquadResonantFilter *aParent);
 	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
@@ -48,7 +56,7 @@ public:
 	void calcBiquadParams();
 };
 
-class BiquadResonantFilter : public TableFilter<Filter>
+class BiquadResonantFilter : public TableFilter<Filter>, public BiquadResonantFilterParams
 {
 public:
 	enum FILTERTYPE
@@ -63,6 +71,7 @@ public:
 	float mResonance = BIQUAD_DEFAULT_RESONANCE;
 
 	BiquadResonantFilter() : TableFilter(BIQUAD_TABLE) {}
+	~BiquadResonantFilter() override { detach_internal(); }
 	// INVALID_PARAMETER, changing nothing, unless the type, frequency and resonance are within their
 	// parameters' ranges.
 	result setParams(int aType, float aFrequency, float aResonance);

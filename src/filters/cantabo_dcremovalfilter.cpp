@@ -1,68 +1,45 @@
-// DC removal: a moving average over the window, updated sample by sample and subtracted.
+// DC removal: a moving average over the window, updated frame by frame and subtracted.
 #include "cantabo_dcremovalfilter.h"
 #include "cantabo_filterkernels.h"
 
 #include <cmath>
-#include <cstring>
-#include <new>
 
 namespace Cantabo
 {
-DCRemovalFilterInstance::DCRemovalFilterInstance(DCRemovalFilter *aParent) : mParent(aParent)
+DCRemovalFilterInstance::DCRemovalFilterInstance(DCRemovalFilter *aParent) : mLengthSeconds(aParent->mLength)
 {
-	allocateParams(1);
+	allocateParams(PARAM_COUNT);
 }
 
-DCRemovalFilterInstance::~DCRemovalFilterInstance()
+void DCRemovalFilterInstance::prepare_internal(float aSamplerate, unsigned int aChannels)
 {
-	delete[] mBuffer;
-	delete[] mRunningSum;
+	if (usableSamplerate(aSamplerate))
+		mWindow.make(framesOfSeconds(mLengthSeconds, aSamplerate, DCREMOVAL_MAX_WINDOW_FRAMES), aChannels);
 }
 
 void DCRemovalFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels,
 	float aSamplerate, time aTime)
 {
 	advanceParams(aTime);
-	if (mNumParams == 0 || mAllocationFailed || !std::isfinite(aSamplerate) || !(aSamplerate > 0))
+	if (mNumParams == 0 || !usableSamplerate(aSamplerate))
 		return;
-	if (!mBuffer)
-	{
-		unsigned int channels = aChannels < MAX_CHANNELS ? aChannels : MAX_CHANNELS;
-		if (channels == 0)
-			return;
-		float samples = ceilf(mParent->mLength * aSamplerate);
-		unsigned int length = !(samples >= 1.0f) ? 1u
-			: (samples >= (float)DCREMOVAL_MAX_WINDOW_SAMPLES ? DCREMOVAL_MAX_WINDOW_SAMPLES : (unsigned int)samples);
-		mBuffer = new (std::nothrow) float[(size_t)length * channels];
-		mRunningSum = new (std::nothrow) double[channels];
-		if (!mBuffer || !mRunningSum)
-		{
-			delete[] mBuffer;
-			delete[] mRunningSum;
-			mBuffer = nullptr;
-			mRunningSum = nullptr;
-			mAllocationFailed = true; // the sound passes unchanged
-			return;
-		}
-		memset(mBuffer, 0, (size_t)length * channels * sizeof(float));
-		for (unsigned int j = 0; j < channels; j++)
-			mRunningSum[j] = 0;
-		mBufferLength = (int)length;
-		mBufferChannels = channels;
-	}
-	const float w = liveParam(*this, DCREMOVAL_TABLE, 0);
-	const int length = mBufferLength;
+	if (!mWindow.settled())
+		prepare_internal(aSamplerate, aChannels); // run without the engine, which prepares it
+	if (!mWindow.ready())
+		return; // the sound passes unchanged
+	const float w = liveParam(*this, DCREMOVAL_TABLE, WET);
+	const unsigned int length = mWindow.frames();
 	const double scale = 1.0 / length;
-	const unsigned int channels = aChannels < mBufferChannels ? aChannels : mBufferChannels;
+	const unsigned int channels = mWindow.channelsOf(aChannels);
 	for (unsigned int j = 0; j < channels; j++)
 	{
-		float *window = mBuffer + (size_t)j * length;
+		float *window = mWindow.line(j);
 		float *x = aBuffer + (size_t)j * aBufferSize;
 		double sum = mRunningSum[j];
-		int offset = mOffset;
+		unsigned int offset = mOffset;
 		for (unsigned int i = 0; i < aSamples;)
 		{
-			unsigned int run = (unsigned int)(length - offset);
+			unsigned int run = length - offset;
 			if (run > aSamples - i)
 				run = aSamples - i;
 			float *p = window + offset;
@@ -82,11 +59,11 @@ void DCRemovalFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsi
 		mRunningSum[j] = sum;
 		if (!keepFinite(x, aSamples) || !std::isfinite(sum))
 		{
-			memset(window, 0, (size_t)length * sizeof(float));
+			mWindow.clear(j);
 			mRunningSum[j] = 0;
 		}
 	}
-	mOffset = (int)(((unsigned int)mOffset + aSamples) % (unsigned int)length);
+	mOffset = (mOffset + aSamples) % length;
 }
 
 result DCRemovalFilter::setParams(float aLength)

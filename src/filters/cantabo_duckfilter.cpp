@@ -12,8 +12,8 @@ namespace Cantabo
 {
 DuckFilterInstance::DuckFilterInstance(DuckFilter *aParent)
 {
-	allocateParams(4);
-	if (mNumParams == 4)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[ONRAMP] = aParent->mOnRamp;
 		mParamValue[OFFRAMP] = aParent->mOffRamp;

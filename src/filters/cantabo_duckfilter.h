@@ -7,6 +7,8 @@
 
 #include "cantabo_filterparams.h"
 
+#include <iterator>
+
 namespace Cantabo
 {
 class DuckFilter;
@@ -23,19 +25,25 @@ constexpr FilterParamInfo DUCK_PARAMS[] = {
 	{"OffRamp", Filter::PARAM_FLOAT, 0.0f, 1.0f},
 	{"Level", Filter::PARAM_FLOAT, 0.0f, 1.0f},
 };
-constexpr FilterParamTable DUCK_TABLE = {DUCK_PARAMS, 4, {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable DUCK_TABLE = {DUCK_PARAMS, std::size(DUCK_PARAMS), NO_PARAM};
 
-class DuckFilterInstance : public FilterInstance
+// The parameter indices, named on the filter and on its instance.
+struct DuckFilterParams
+{
+	enum PARAMS : unsigned int
+	{
+		WET,
+		ONRAMP,
+		OFFRAMP,
+		LEVEL,
+		PARAM_COUNT
+	};
+};
+static_assert(DuckFilterParams::PARAM_COUNT == std::size(DUCK_PARAMS), "a name for every parameter");
+
+class DuckFilterInstance : public FilterInstance, public DuckFilterParams
 {
 public:
-	enum PARAMS
-	{
-		WET = 0,
-		ONRAMP = 1,
-		OFFRAMP = 2,
-		LEVEL = 3
-	};
-
 	handle mListenedBus = 0;
 	Cantabo *mEngine = nullptr;
 	float mCurrentLevel = 1.0f;
@@ -45,7 +53,7 @@ public:
 		float aSamplerate, time aTime) override;
 };
 
-class DuckFilter : public TableFilter<Filter>
+class DuckFilter : public TableFilter<Filter>, public DuckFilterParams
 {
 public:
 	Cantabo *mEngine = nullptr;
@@ -55,6 +63,7 @@ public:
 	handle mListenedBus = 0;
 
 	DuckFilter() : TableFilter(DUCK_TABLE) {}
+	~DuckFilter() override { detach_internal(); }
 	// Listens to the voice aListenTo of aCantabo. INVALID_PARAMETER, changing nothing, without an
 	// engine, for a handle that plays nothing, or for a ramp or level outside [0, 1].
 	result setParams(Cantabo *aCantabo, handle aListenTo, float aOnRamp = DUCK_DEFAULT_ONRAMP,

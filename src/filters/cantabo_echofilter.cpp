@@ -1,32 +1,16 @@
-// Echo. The delay lines are sized on the first block from the delay and the block's rate; later
-// blocks may shorten the delay (down to one sample) but never lengthen it past that size.
+// Echo. The delay lines are sized once, from the delay the instance starts with and the rate of its
+// blocks; later blocks may shorten the delay (down to one frame) but never lengthen it past that size.
 #include "cantabo_echofilter.h"
 #include "cantabo_filterkernels.h"
 
 #include <cmath>
-#include <cstring>
-#include <new>
 
 namespace Cantabo
 {
-namespace
+EchoFilterInstance::EchoFilterInstance(EchoFilter *aParent)
 {
-// ceil(aSeconds x aSamplerate) in single precision, as a whole number of samples within [1, aMost].
-int delaySamples(float aSeconds, float aSamplerate, int aMost)
-{
-	float samples = ceilf(aSeconds * aSamplerate);
-	if (!(samples >= 1.0f))
-		return 1;
-	if (samples >= (float)aMost)
-		return aMost;
-	return (int)samples;
-}
-} // namespace
-
-EchoFilterInstance::EchoFilterInstance(EchoFilter *aParent) : mParent(aParent)
-{
-	allocateParams(4);
-	if (mNumParams == 4)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[DELAY] = aParent->mDelay;
 		mParamValue[DECAY] = aParent->mDecay;
@@ -34,54 +18,41 @@ EchoFilterInstance::EchoFilterInstance(EchoFilter *aParent) : mParent(aParent)
 	}
 }
 
-EchoFilterInstance::~EchoFilterInstance()
+void EchoFilterInstance::prepare_internal(float aSamplerate, unsigned int aChannels)
 {
-	delete[] mBuffer;
+	if (usableSamplerate(aSamplerate) && mNumParams > 0)
+		mLines.make(framesOfSeconds(liveParam(*this, ECHO_TABLE, DELAY), aSamplerate, ECHO_MAX_LINE_FRAMES), aChannels);
 }
 
 void EchoFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels,
 	float aSamplerate, time aTime)
 {
 	advanceParams(aTime);
-	if (mNumParams == 0 || mAllocationFailed || !std::isfinite(aSamplerate) || !(aSamplerate > 0))
+	if (mNumParams == 0 || !usableSamplerate(aSamplerate))
 		return;
-	const float d = liveParam(*this, ECHO_TABLE, DELAY);
-	if (!mBuffer)
-	{
-		unsigned int channels = aChannels < MAX_CHANNELS ? aChannels : MAX_CHANNELS;
-		if (channels == 0)
-			return;
-		mAllocatedLength = delaySamples(d, aSamplerate, (int)ECHO_MAX_LINE_SAMPLES);
-		size_t floats = (size_t)mAllocatedLength * channels;
-		mBuffer = new (std::nothrow) float[floats];
-		if (!mBuffer)
-		{
-			// Without a line the sound passes unchanged.
-			mAllocationFailed = true;
-			return;
-		}
-		memset(mBuffer, 0, floats * sizeof(float));
-		mBufferChannels = channels;
-	}
-	mBufferLength = delaySamples(d, aSamplerate, mAllocatedLength);
+	if (!mLines.settled())
+		prepare_internal(aSamplerate, aChannels); // run without the engine, which prepares it
+	if (!mLines.ready())
+		return; // without a line the sound passes unchanged
+	mDelayFrames = framesOfSeconds(liveParam(*this, ECHO_TABLE, DELAY), aSamplerate, mLines.frames());
 	const float g = clampParam(mParamValue[DECAY], 0.0f, ECHO_MAX_LIVE_DECAY);
 	const float f = liveParam(*this, ECHO_TABLE, FILTER);
 	const float w = liveParam(*this, ECHO_TABLE, WET);
-	const int length = mBufferLength;
+	const unsigned int length = mDelayFrames;
 	if (mOffset >= length)
 		mOffset %= length;
-	const unsigned int channels = aChannels < mBufferChannels ? aChannels : mBufferChannels;
+	const unsigned int channels = mLines.channelsOf(aChannels);
 
 	for (unsigned int j = 0; j < channels; j++)
 	{
-		float *line = mBuffer + (size_t)j * mAllocatedLength;
+		float *line = mLines.line(j);
 		float *x = aBuffer + (size_t)j * aBufferSize;
-		int offset = mOffset;
-		float last = line[(offset + length - 1) % length]; // the sample written just before this one
+		unsigned int offset = mOffset;
+		float last = line[(offset + length - 1) % length]; // the frame written just before this one
 		for (unsigned int i = 0; i < aSamples;)
 		{
 			// A run up to the end of the line, so that the inner loop has no wrap.
-			unsigned int run = (unsigned int)(length - offset);
+			unsigned int run = length - offset;
 			if (run > aSamples - i)
 				run = aSamples - i;
 			float *p = line + offset;
@@ -101,9 +72,9 @@ void EchoFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned 
 		}
 		// Every value written to the line also reaches the output, so checking the output suffices.
 		if (!keepFinite(x, aSamples))
-			memset(line, 0, (size_t)mAllocatedLength * sizeof(float));
+			mLines.clear(j);
 	}
-	mOffset = (int)(((unsigned int)mOffset + aSamples) % (unsigned int)length);
+	mOffset = (mOffset + aSamples) % length;
 }
 
 float EchoFilter::getParamMax(unsigned int aParamIndex)

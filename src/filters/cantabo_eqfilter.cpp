@@ -8,7 +8,7 @@
 
 namespace Cantabo
 {
-EqFilterInstance::EqFilterInstance(EqFilter *aParent) : FFTFilterInstance(aParent), mParent(aParent)
+EqFilterInstance::EqFilterInstance(EqFilter *aParent) : FFTFilterInstance(aParent)
 {
 	allocateParams(1 + EQ_BANDS);
 	if (mNumParams == 1 + EQ_BANDS)

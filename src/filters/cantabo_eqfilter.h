@@ -5,6 +5,8 @@
 #include "cantabo_fftfilter.h"
 #include "cantabo_filterparams.h"
 
+#include <iterator>
+
 namespace Cantabo
 {
 class EqFilter;
@@ -23,7 +25,8 @@ constexpr FilterParamInfo EQ_PARAMS[] = {
 	{"Band 7", Filter::PARAM_FLOAT, 0.0f, 4.0f},
 	{"Band 8", Filter::PARAM_FLOAT, 0.0f, 4.0f},
 };
-constexpr FilterParamTable EQ_TABLE = {EQ_PARAMS, 1 + EQ_BANDS, {"Wet", Filter::PARAM_FLOAT, 0.0f, 4.0f}};
+constexpr FilterParamTable EQ_TABLE = {EQ_PARAMS, std::size(EQ_PARAMS), {"Wet", Filter::PARAM_FLOAT, 0.0f, 4.0f}};
+static_assert(std::size(EQ_PARAMS) == 1 + EQ_BANDS, "the wet parameter, then one gain per band");
 
 // The bands cover the bins on a square-root scale: with aBins bins, bin i lies at position
 // floor(aBins x sqrt(i / aBins)), and band k spans the positions k x aBins / 8 up to the next band.
@@ -38,7 +41,6 @@ constexpr unsigned int eqBandPeakBin(unsigned int aBand, unsigned int aBins = FF
 class EqFilterInstance : public FFTFilterInstance
 {
 public:
-	EqFilter *mParent;
 	float mBinGain[FFT_BINS];  // the gain of every bin for the current band gains
 	bool mGainsStale = true;
 
@@ -57,6 +59,7 @@ public:
 		EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN, EQ_DEFAULT_GAIN};
 
 	EqFilter() : TableFilter(EQ_TABLE) {}
+	~EqFilter() override { detach_internal(); }
 	// Band aBand (1 to 8) to gain aVolume; INVALID_PARAMETER, changing nothing, for another band or a
 	// gain outside the band parameters' range.
 	result setParam(unsigned int aBand, float aVolume);

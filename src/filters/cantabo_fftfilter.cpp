@@ -195,7 +195,7 @@ void packedFromRealSpectrum(float *aBuffer, unsigned int aPoints, float aNyquist
 }
 } // namespace FFT
 
-FFTFilterInstance::FFTFilterInstance(FFTFilter *aParent) : mParent(aParent)
+FFTFilterInstance::FFTFilterInstance(FFTFilter *)
 {
 	for (unsigned int c = 0; c < MAX_CHANNELS; c++)
 	{
@@ -236,17 +236,22 @@ bool FFTFilterInstance::allocateRings(unsigned int aChannels)
 	return false;
 }
 
+void FFTFilterInstance::prepare_internal(float, unsigned int aChannels)
+{
+	const unsigned int channels = aChannels < MAX_CHANNELS ? aChannels : MAX_CHANNELS;
+	if (!mInputRing && channels > 0)
+		allocateRings(channels);
+}
+
 void FFTFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
 	unsigned int aChannel, unsigned int aChannels)
 {
 	if (aChannel == 0)
 		advanceParams(aTime);
 	if (!mInputRing)
-	{
-		unsigned int channels = aChannels < MAX_CHANNELS ? aChannels : MAX_CHANNELS;
-		if (channels == 0 || !allocateRings(channels))
-			return;
-	}
+		prepare_internal(aSamplerate, aChannels); // run without the engine, which prepares it
+	if (!mInputRing)
+		return;
 	// Channels without ring space pass through unchanged.
 	if (aChannel >= mRingChannels)
 		return;

@@ -8,12 +8,12 @@ namespace Cantabo
 {
 class FFTFilter;
 
-constexpr unsigned int FFT_FRAME = 256;        // samples analysed per frame
-constexpr unsigned int FFT_HOP = 128;          // samples between the starts of two frames
+constexpr unsigned int FFT_FRAME = 256;        // frames of one channel analysed per transform
+constexpr unsigned int FFT_HOP = 128;          // frames between the starts of two transforms
 constexpr unsigned int FFT_BINS = 128;         // spectrum bins a hook receives (0 .. FFT_BINS - 1)
 constexpr unsigned int FFT_RING = 512;         // per-channel length of the input and overlap-add rings
 constexpr unsigned int FFT_PHASE_SLOTS = 256;  // per-channel entries of the phase tables
-constexpr unsigned int FFT_LATENCY = 256;      // the output lags the input by this many samples
+constexpr unsigned int FFT_LATENCY = 256;      // the output lags the input by this many frames
 constexpr unsigned int FFT_INPUT_START = 256;  // input position of a new instance
 constexpr unsigned int FFT_OUTPUT_START = 128; // overlap-add position of a new instance
 
@@ -27,19 +27,20 @@ class FFTFilterInstance : public FilterInstance
 {
 public:
 	float *mSpectrumWork = nullptr; // the frame being transformed (FFT_BINS complex bins)
-	float *mInputRing = nullptr;    // per channel, FFT_RING input samples
-	float *mOutputRing = nullptr;   // per channel, FFT_RING overlap-add samples
+	float *mInputRing = nullptr;    // per channel, FFT_RING input frames
+	float *mOutputRing = nullptr;   // per channel, FFT_RING overlap-add frames
 	float *mPrevPhase = nullptr;    // per channel and bin, the analysis phase of the previous frame
 	float *mPhaseAccum = nullptr;   // per channel and bin, the accumulated synthesis phase
 	unsigned int mInputPos[MAX_CHANNELS];
 	unsigned int mOutputPos[MAX_CHANNELS];
 	unsigned int mOutputReadPos[MAX_CHANNELS];
-	FFTFilter *mParent;
-	unsigned int mRingChannels = 0; // channels the rings were allocated for at the first block
+	unsigned int mRingChannels = 0; // channels the rings were made for
 
 	// One live parameter ("Wet"); derived instances allocate their own parameters after this.
 	explicit FFTFilterInstance(FFTFilter *aParent = nullptr);
 	~FFTFilterInstance() override;
+	// Makes the rings for aChannels channels.
+	void prepare_internal(float aSamplerate, unsigned int aChannels) override;
 	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
 		unsigned int aChannel, unsigned int aChannels) override;
 	// Changes one frame's spectrum in place: aSamples complex bins (2 x aSamples floats). The default
@@ -59,7 +60,7 @@ public:
 
 private:
 	bool allocateRings(unsigned int aChannels);
-	// The channel's part of a phase table, with aCount cut to its length; null before the first block.
+	// The channel's part of a phase table, with aCount cut to its length; null before the rings are made.
 	float *phaseTable(float *aTable, unsigned int aChannel, unsigned int &aCount);
 	float mWet = 1.0f; // last usable wet value
 };
@@ -69,6 +70,7 @@ class FFTFilter : public Filter
 {
 public:
 	FFTFilter() = default;
+	~FFTFilter() override { detach_internal(); }
 	FilterInstance *makeInstance() override;
 };
 

@@ -30,6 +30,8 @@ struct FilterParamTable
 };
 
 constexpr FilterParamInfo WET_PARAM = {"Wet", Filter::PARAM_FLOAT, 0.0f, 1.0f};
+// What most filters report for an index beyond their parameters: no label, a float from 0 to 1.
+constexpr FilterParamInfo NO_PARAM = {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f};
 
 // aValue limited to [aMin, aMax]; a NaN becomes aMin.
 inline float clampParam(float aValue, float aMin, float aMax)

@@ -1,35 +1,23 @@
-// Flanger. The line is allocated once, on the first block, for the longest delay the filter offers,
-// so sweeping the delay live never allocates on the audio path. The sweep phase advances once per
-// sample and every channel reads at the same delay, so stereo stays in phase and the sweep runs at
+// Flanger. The line is allocated once, before the first block, for the longest delay the filter
+// offers, so sweeping the delay live never allocates on the audio path. The sweep phase advances once per
+// frame and every channel reads at the same delay, so stereo stays in phase and the sweep runs at
 // its set rate.
 #include "cantabo_flangerfilter.h"
 #include "cantabo_filterkernels.h"
 
 #include <cmath>
-#include <cstring>
-#include <new>
 
 namespace Cantabo
 {
 namespace
 {
 constexpr double TWO_PI = 6.283185307179586476925;
-
-unsigned int lineSamples(float aSeconds, float aSamplerate)
-{
-	float samples = ceilf(aSeconds * aSamplerate);
-	if (!(samples >= 1.0f))
-		return 1;
-	if (samples >= (float)FLANGER_MAX_LINE_SAMPLES)
-		return FLANGER_MAX_LINE_SAMPLES;
-	return (unsigned int)samples;
-}
 } // namespace
 
-FlangerFilterInstance::FlangerFilterInstance(FlangerFilter *aParent) : mParent(aParent)
+FlangerFilterInstance::FlangerFilterInstance(FlangerFilter *aParent)
 {
-	allocateParams(3);
-	if (mNumParams == 3)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[WET] = 1.0f;
 		mParamValue[DELAY] = aParent->mDelay;
@@ -37,48 +25,35 @@ FlangerFilterInstance::FlangerFilterInstance(FlangerFilter *aParent) : mParent(a
 	}
 }
 
-FlangerFilterInstance::~FlangerFilterInstance()
+void FlangerFilterInstance::prepare_internal(float aSamplerate, unsigned int aChannels)
 {
-	delete[] mBuffer;
+	if (usableSamplerate(aSamplerate))
+		mLines.make(framesOfSeconds(FLANGER_TABLE.at(DELAY).mMax, aSamplerate, FLANGER_MAX_LINE_FRAMES), aChannels);
 }
 
 void FlangerFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsigned int aBufferSize, unsigned int aChannels,
 	float aSamplerate, time aTime)
 {
 	advanceParams(aTime);
-	if (mNumParams == 0 || mAllocationFailed || !std::isfinite(aSamplerate) || !(aSamplerate > 0))
+	if (mNumParams == 0 || !usableSamplerate(aSamplerate))
 		return;
-	if (!mBuffer)
-	{
-		unsigned int channels = aChannels < MAX_CHANNELS ? aChannels : MAX_CHANNELS;
-		if (channels == 0)
-			return;
-		unsigned int length = lineSamples(FLANGER_TABLE.at(DELAY).mMax, aSamplerate);
-		mBuffer = new (std::nothrow) float[(size_t)length * channels];
-		if (!mBuffer)
-		{
-			mAllocationFailed = true; // the sound passes unchanged
-			return;
-		}
-		memset(mBuffer, 0, (size_t)length * channels * sizeof(float));
-		mBufferLength = length;
-		mBufferChannels = channels;
-	}
+	if (!mLines.settled())
+		prepare_internal(aSamplerate, aChannels); // run without the engine, which prepares it
+	if (!mLines.ready())
+		return; // the sound passes unchanged
 	const float d = liveParam(*this, FLANGER_TABLE, DELAY);
 	const float f = liveParam(*this, FLANGER_TABLE, FREQ);
 	const float w = liveParam(*this, FLANGER_TABLE, WET);
-	unsigned int maxDelay = lineSamples(d, aSamplerate);
-	if (maxDelay > mBufferLength)
-		maxDelay = mBufferLength;
+	const unsigned int maxDelay = framesOfSeconds(d, aSamplerate, mLines.frames());
 	const double step = (double)f * TWO_PI / (double)aSamplerate;
 	const double cosStep = cos(step), sinStep = sin(step);
-	const unsigned int length = mBufferLength;
-	const unsigned int channels = aChannels < mBufferChannels ? aChannels : mBufferChannels;
+	const unsigned int length = mLines.frames();
+	const unsigned int channels = mLines.channelsOf(aChannels);
 
-	unsigned int back[FLANGER_CHUNK]; // per sample: how far back the copy is read
-	for (unsigned int start = 0; start < aSamples; start += FLANGER_CHUNK)
+	unsigned int back[FLANGER_CHUNK_FRAMES]; // per frame: how far back the copy is read
+	for (unsigned int start = 0; start < aSamples; start += FLANGER_CHUNK_FRAMES)
 	{
-		unsigned int count = aSamples - start < FLANGER_CHUNK ? aSamples - start : FLANGER_CHUNK;
+		unsigned int count = aSamples - start < FLANGER_CHUNK_FRAMES ? aSamples - start : FLANGER_CHUNK_FRAMES;
 		// The cosine by rotation, restarted from the exact phase at every chunk.
 		double c = cos(mIndex), s = sin(mIndex);
 		for (unsigned int n = 0; n < count; n++)
@@ -94,7 +69,7 @@ void FlangerFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsign
 
 		for (unsigned int j = 0; j < channels; j++)
 		{
-			float *line = mBuffer + (size_t)j * length;
+			float *line = mLines.line(j);
 			float *x = aBuffer + (size_t)j * aBufferSize + start;
 			unsigned int offset = mOffset;
 			for (unsigned int n = 0; n < count; n++)
@@ -111,7 +86,7 @@ void FlangerFilterInstance::filter(float *aBuffer, unsigned int aSamples, unsign
 	}
 	for (unsigned int j = 0; j < channels; j++)
 		if (!keepFinite(aBuffer + (size_t)j * aBufferSize, aSamples))
-			memset(mBuffer + (size_t)j * length, 0, (size_t)length * sizeof(float));
+			mLines.clear(j);
 }
 
 result FlangerFilter::setParams(float aDelay, float aFreq)

@@ -118,10 +118,10 @@ void ReverbModel::clear()
 			memset(allpass->mBuffer, 0, (size_t)allpass->mBufferSize * sizeof(float));
 }
 
-FreeverbFilterInstance::FreeverbFilterInstance(FreeverbFilter *aParent) : mParent(aParent)
+FreeverbFilterInstance::FreeverbFilterInstance(FreeverbFilter *aParent)
 {
-	allocateParams(5);
-	if (mNumParams == 5)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[FREEZE] = aParent->mMode;
 		mParamValue[ROOMSIZE] = aParent->mRoomSize;

@@ -4,6 +4,8 @@
 
 #include "cantabo_filterparams.h"
 
+#include <iterator>
+
 namespace Cantabo
 {
 class FreeverbFilter;
@@ -15,8 +17,8 @@ constexpr float FREEVERB_DEFAULT_WIDTH = 1.0f;
 
 constexpr unsigned int REVERB_COMBS = 8;          // per side
 constexpr unsigned int REVERB_ALLPASSES = 4;      // per side
-constexpr unsigned int REVERB_STEREO_SPREAD = 23; // the right side's lines are this much longer
-// Line lengths of the left side in samples, in processing order.
+constexpr unsigned int REVERB_STEREO_SPREAD = 23; // frames the right side's lines are longer
+// Line lengths of the left side in frames, in processing order.
 constexpr unsigned int REVERB_COMB_SIZES[REVERB_COMBS] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 constexpr unsigned int REVERB_ALLPASS_SIZES[REVERB_ALLPASSES] = {556, 441, 341, 225};
 constexpr float REVERB_FIXED_GAIN = 0.015f;  // input gain
@@ -35,7 +37,7 @@ constexpr FilterParamInfo FREEVERB_PARAMS[] = {
 	{"Damp", Filter::PARAM_FLOAT, 0.0f, 1.0f},
 	{"Width", Filter::PARAM_FLOAT, 0.0f, 1.0f},
 };
-constexpr FilterParamTable FREEVERB_TABLE = {FREEVERB_PARAMS, 5, WET_PARAM};
+constexpr FilterParamTable FREEVERB_TABLE = {FREEVERB_PARAMS, std::size(FREEVERB_PARAMS), WET_PARAM};
 
 struct ReverbComb
 {
@@ -77,20 +79,25 @@ struct ReverbModel
 	void clear();
 };
 
-class FreeverbFilterInstance : public FilterInstance
+// The parameter indices, named on the filter and on its instance.
+struct FreeverbFilterParams
+{
+	enum PARAMS : unsigned int
+	{
+		WET,
+		FREEZE,
+		ROOMSIZE,
+		DAMP,
+		WIDTH,
+		PARAM_COUNT
+	};
+};
+static_assert(FreeverbFilterParams::PARAM_COUNT == std::size(FREEVERB_PARAMS), "a name for every parameter");
+
+class FreeverbFilterInstance : public FilterInstance, public FreeverbFilterParams
 {
 public:
-	enum PARAMS
-	{
-		WET = 0,
-		FREEZE = 1,
-		ROOMSIZE = 2,
-		DAMP = 3,
-		WIDTH = 4
-	};
-
 	ReverbModel *mModel = nullptr; // with all its lines in one block; null if it could not be made
-	FreeverbFilter *mParent;
 	bool mFirstBlock = true;
 
 	explicit FreeverbFilterInstance(FreeverbFilter *aParent);
@@ -101,7 +108,7 @@ public:
 		float aSamplerate, time aTime) override;
 };
 
-class FreeverbFilter : public TableFilter<Filter>
+class FreeverbFilter : public TableFilter<Filter>, public FreeverbFilterParams
 {
 public:
 	float mMode = FREEVERB_DEFAULT_MODE;
@@ -110,6 +117,7 @@ public:
 	float mWidth = FREEVERB_DEFAULT_WIDTH;
 
 	FreeverbFilter() : TableFilter(FREEVERB_TABLE) {}
+	~FreeverbFilter() override { detach_internal(); }
 	// INVALID_PARAMETER, changing nothing, unless every value is within [0, 1] and the room size
 	// and width are above 0.
 	result setParams(float aMode, float aRoomSize, float aDamp, float aWidth);

@@ -7,12 +7,12 @@
 
 namespace Cantabo
 {
-LofiFilterInstance::LofiFilterInstance(LofiFilter *aParent) : mParent(aParent)
+LofiFilterInstance::LofiFilterInstance(LofiFilter *aParent)
 {
 	for (ChannelState &s : mChannelData)
 		s = ChannelState{0, 0};
-	allocateParams(3);
-	if (mNumParams == 3)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[SAMPLERATE] = aParent->mSampleRate;
 		mParamValue[BITDEPTH] = aParent->mBitdepth;
@@ -38,7 +38,7 @@ void LofiFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSamples,
 	if (!(hold > 0))
 		hold = 0; // a target at or above the block's rate holds nothing
 	// A hold left over from a lower rate never outlasts the current one; the counter stays above -1.
-	float skip = clampParam(st.mSamplesToSkip, -1.0f, hold);
+	float skip = clampParam(st.mFramesToHold, -1.0f, hold);
 	float held = st.mSample;
 	for (unsigned int n = 0; n < aSamples;)
 	{
@@ -63,7 +63,7 @@ void LofiFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSamples,
 		aBuffer[n] = x + (held - x) * w;
 		n++;
 	}
-	st.mSamplesToSkip = skip;
+	st.mFramesToHold = skip;
 	st.mSample = std::isfinite(held) ? held : 0.0f;
 	keepFinite(aBuffer, aSamples);
 }

@@ -4,6 +4,8 @@
 
 #include "cantabo_filterparams.h"
 
+#include <iterator>
+
 namespace Cantabo
 {
 class LofiFilter;
@@ -18,38 +20,45 @@ constexpr FilterParamInfo LOFI_PARAMS[] = {
 	{"Samplerate", Filter::PARAM_FLOAT, 100.0f, 22000.0f},
 	{"Bitdepth", Filter::PARAM_FLOAT, 0.5f, 16.0f},
 };
-constexpr FilterParamTable LOFI_TABLE = {LOFI_PARAMS, 3, {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable LOFI_TABLE = {LOFI_PARAMS, std::size(LOFI_PARAMS), NO_PARAM};
 
-class LofiFilterInstance : public FilterInstance
+// The parameter indices, named on the filter and on its instance.
+struct LofiFilterParams
+{
+	enum PARAMS : unsigned int
+	{
+		WET,
+		SAMPLERATE,
+		BITDEPTH,
+		PARAM_COUNT
+	};
+};
+static_assert(LofiFilterParams::PARAM_COUNT == std::size(LOFI_PARAMS), "a name for every parameter");
+
+class LofiFilterInstance : public FilterInstance, public LofiFilterParams
 {
 public:
-	enum PARAMS
-	{
-		WET = 0,
-		SAMPLERATE = 1,
-		BITDEPTH = 2
-	};
 	struct ChannelState
 	{
 		float mSample;        // the held sample
-		float mSamplesToSkip; // samples left to hold it, with a fraction
+		float mFramesToHold;  // frames left to hold it, with a fraction
 	};
 
 	ChannelState mChannelData[MAX_CHANNELS];
-	LofiFilter *mParent;
 
 	explicit LofiFilterInstance(LofiFilter *aParent);
 	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
 		unsigned int aChannel, unsigned int aChannels) override;
 };
 
-class LofiFilter : public TableFilter<Filter>
+class LofiFilter : public TableFilter<Filter>, public LofiFilterParams
 {
 public:
 	float mSampleRate = LOFI_DEFAULT_SAMPLERATE;
 	float mBitdepth = LOFI_DEFAULT_BITDEPTH;
 
 	LofiFilter() : TableFilter(LOFI_TABLE) {}
+	~LofiFilter() override { detach_internal(); }
 	// INVALID_PARAMETER, changing nothing, unless both values are within their parameters' ranges.
 	result setParams(float aSampleRate, float aBitdepth);
 	FilterInstance *makeInstance() override;

@@ -1,4 +1,4 @@
-// Robotize. The envelope position is the stream time in samples reduced modulo the period in double
+// Robotize. The envelope position is the stream time in frames reduced modulo the period in double
 // precision, so it stays exact over hours of play.
 #include "cantabo_robotizefilter.h"
 #include "cantabo_filterkernels.h"
@@ -8,10 +8,10 @@
 
 namespace Cantabo
 {
-RobotizeFilterInstance::RobotizeFilterInstance(RobotizeFilter *aParent) : mParent(aParent)
+RobotizeFilterInstance::RobotizeFilterInstance(RobotizeFilter *aParent)
 {
-	allocateParams(3);
-	if (mNumParams == 3)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 	{
 		mParamValue[FREQUENCY] = aParent->mFreq;
 		mParamValue[WAVEFORM] = (float)aParent->mWaveform;
@@ -27,10 +27,10 @@ void RobotizeFilterInstance::filterOneChannel(float *aBuffer, unsigned int aSamp
 	const float f = liveParam(*this, ROBOTIZE_TABLE, FREQUENCY);
 	const int waveform = (int)liveParam(*this, ROBOTIZE_TABLE, WAVEFORM);
 	const float w = liveParam(*this, ROBOTIZE_TABLE, WET);
-	const float periodSamples = floorf(aSamplerate / f);
-	if (!(periodSamples >= 1.0f) || periodSamples > (float)(1u << 30))
+	const float periodFrames = floorf(aSamplerate / f);
+	if (!(periodFrames >= 1.0f) || periodFrames > (float)(1u << 30))
 		return; // no usable period: the block passes unchanged
-	const unsigned int period = (unsigned int)periodSamples;
+	const unsigned int period = (unsigned int)periodFrames;
 	double start = floor((double)aSamplerate * (aTime > 0 ? aTime : 0.0));
 	unsigned int i = (unsigned int)fmod(start, (double)period);
 	const float invPeriod = 1.0f / (float)period;

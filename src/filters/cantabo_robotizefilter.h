@@ -4,6 +4,8 @@
 
 #include "cantabo_filterparams.h"
 
+#include <iterator>
+
 namespace Cantabo
 {
 class RobotizeFilter;
@@ -16,31 +18,38 @@ constexpr FilterParamInfo ROBOTIZE_PARAMS[] = {
 	{"Frequency", Filter::PARAM_FLOAT, 0.1f, 100.0f},
 	{"Waveform", Filter::PARAM_INT, 0.0f, 6.0f},
 };
-constexpr FilterParamTable ROBOTIZE_TABLE = {ROBOTIZE_PARAMS, 3, {nullptr, Filter::PARAM_FLOAT, 0.0f, 1.0f}};
+constexpr FilterParamTable ROBOTIZE_TABLE = {ROBOTIZE_PARAMS, std::size(ROBOTIZE_PARAMS), NO_PARAM};
 
-class RobotizeFilterInstance : public FilterInstance
+// The parameter indices, named on the filter and on its instance.
+struct RobotizeFilterParams
+{
+	enum PARAMS : unsigned int
+	{
+		WET,
+		FREQUENCY,
+		WAVEFORM,
+		PARAM_COUNT
+	};
+};
+static_assert(RobotizeFilterParams::PARAM_COUNT == std::size(ROBOTIZE_PARAMS), "a name for every parameter");
+
+class RobotizeFilterInstance : public FilterInstance, public RobotizeFilterParams
 {
 public:
-	enum PARAMS
-	{
-		WET = 0,
-		FREQUENCY = 1,
-		WAVEFORM = 2
-	};
-	RobotizeFilter *mParent;
 
 	explicit RobotizeFilterInstance(RobotizeFilter *aParent);
 	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
 		unsigned int aChannel, unsigned int aChannels) override;
 };
 
-class RobotizeFilter : public TableFilter<Filter>
+class RobotizeFilter : public TableFilter<Filter>, public RobotizeFilterParams
 {
 public:
 	float mFreq = ROBOTIZE_DEFAULT_FREQ;
 	int mWaveform = ROBOTIZE_DEFAULT_WAVEFORM;
 
 	RobotizeFilter() : TableFilter(ROBOTIZE_TABLE) {}
+	~RobotizeFilter() override { detach_internal(); }
 	// Sets both; a frequency or waveform outside its parameter's range changes nothing.
 	void setParams(float aFreq, int aWaveform);
 	FilterInstance *makeInstance() override;

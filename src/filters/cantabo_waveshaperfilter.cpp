@@ -27,10 +27,10 @@ template <class V> V waveShapeFlattening(V aX, float aK)
 }
 } // namespace
 
-WaveShaperFilterInstance::WaveShaperFilterInstance(WaveShaperFilter *aParent) : mParent(aParent)
+WaveShaperFilterInstance::WaveShaperFilterInstance(WaveShaperFilter *aParent)
 {
-	allocateParams(2);
-	if (mNumParams == 2)
+	allocateParams(PARAM_COUNT);
+	if (mNumParams == PARAM_COUNT)
 		mParamValue[AMOUNT] = aParent->mAmount;
 }
 

@@ -4,6 +4,8 @@
 
 #include "cantabo_filterparams.h"
 
+#include <iterator>
+
 namespace Cantabo
 {
 class WaveShaperFilter;
@@ -15,29 +17,36 @@ constexpr FilterParamInfo WAVESHAPER_PARAMS[] = {
 	WET_PARAM,
 	{"Amount", Filter::PARAM_FLOAT, -1.0f, 1.0f},
 };
-constexpr FilterParamTable WAVESHAPER_TABLE = {WAVESHAPER_PARAMS, 2, WET_PARAM};
+constexpr FilterParamTable WAVESHAPER_TABLE = {WAVESHAPER_PARAMS, std::size(WAVESHAPER_PARAMS), WET_PARAM};
 
-class WaveShaperFilterInstance : public FilterInstance
+// The parameter indices, named on the filter and on its instance.
+struct WaveShaperFilterParams
+{
+	enum PARAMS : unsigned int
+	{
+		WET,
+		AMOUNT,
+		PARAM_COUNT
+	};
+};
+static_assert(WaveShaperFilterParams::PARAM_COUNT == std::size(WAVESHAPER_PARAMS), "a name for every parameter");
+
+class WaveShaperFilterInstance : public FilterInstance, public WaveShaperFilterParams
 {
 public:
-	enum PARAMS
-	{
-		WET = 0,
-		AMOUNT = 1
-	};
-	WaveShaperFilter *mParent;
 
 	explicit WaveShaperFilterInstance(WaveShaperFilter *aParent);
 	void filterOneChannel(float *aBuffer, unsigned int aSamples, float aSamplerate, time aTime,
 		unsigned int aChannel, unsigned int aChannels) override;
 };
 
-class WaveShaperFilter : public TableFilter<Filter>
+class WaveShaperFilter : public TableFilter<Filter>, public WaveShaperFilterParams
 {
 public:
 	float mAmount = WAVESHAPER_DEFAULT_AMOUNT;
 
 	WaveShaperFilter() : TableFilter(WAVESHAPER_TABLE) {}
+	~WaveShaperFilter() override { detach_internal(); }
 	// INVALID_PARAMETER, changing nothing, unless -1 <= aAmount <= 1.
 	result setParams(float aAmount);
 	FilterInstance *makeInstance() override;

@@ -8,12 +8,12 @@
 // callee frees it, whatever it returns.
 #pragma once
 
-#include "cantabo_c.h"
+#include "cantabo_flat_declarations.h"
 #include "cantabo_types.h"
 
 namespace Cantabo
 {
-// The flat functions themselves are declared, with C linkage, in cantabo_c.h.
+// The flat functions themselves are declared, with C linkage, in cantabo_flat_declarations.h.
 
 // Base-class views of a new source or filter, defined with the class's family functions
 // (CANTABO_FLAT_DEFINE_SOURCE / CANTABO_FLAT_DEFINE_FILTER).
@@ -57,11 +57,10 @@ struct ObjectInfo
 {
 	const char *mName;
 	Kind mKind;
-	bool mAvailable;
 };
 
 constexpr ObjectInfo OBJECTS[] = {
-#define CANTABO_FLAT_OBJECT_INFO(ARG, X, KIND) {#X, Kind::KIND, CANTABO_FLAT_AVAILABLE_##X != 0},
+#define CANTABO_FLAT_OBJECT_INFO(ARG, X, KIND) {#X, Kind::KIND},
 	CANTABO_FLAT_OBJECTS(CANTABO_FLAT_OBJECT_INFO, _)
 #undef CANTABO_FLAT_OBJECT_INFO
 };

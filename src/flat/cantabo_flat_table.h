@@ -10,8 +10,6 @@
 //      "cantabo_x.h"; inside namespace Cantabo write CANTABO_FLAT_DEFINE_SOURCE(X) (audio sources) or
 //      CANTABO_FLAT_DEFINE_FILTER(X) (filters), which defines X_create, X_destroy and the family
 //      functions, then define X's own functions listed below, exactly as declared here.
-//   3. Set CANTABO_FLAT_AVAILABLE_X to 1 in cantabo_flat_available.h.
-// Until its flag is on, every function of X is listed by help and answers that X is not available yet.
 //
 // An entry is F(OBJECT, RESULT, FUNCTION, CALL, (PARAMETERS)). CALL tells the console what the call
 // does with objects and memory:
@@ -233,7 +231,23 @@
 	F(Cantabo, void, set3dSourceDopplerFactor, CALL_PLAIN, \
 		(Cantabo * aCantabo, unsigned int aVoiceHandle, float aDopplerFactor)) \
 	F(Cantabo, void, mix, CALL_PLAIN, (Cantabo * aCantabo, float * aBuffer, unsigned int aSamples)) \
-	F(Cantabo, void, mixSigned16, CALL_PLAIN, (Cantabo * aCantabo, short * aBuffer, unsigned int aSamples))
+	F(Cantabo, void, mixSigned16, CALL_PLAIN, (Cantabo * aCantabo, short * aBuffer, unsigned int aSamples)) \
+	F(Cantabo, int, initDevice, CALL_PLAIN, \
+		(Cantabo * aCantabo, const char * aDevice, unsigned int aFlags, unsigned int aSamplerate, \
+			unsigned int aBufferSize, unsigned int aChannels)) \
+	F(Cantabo, int, initOffline, CALL_PLAIN, \
+		(Cantabo * aCantabo, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize, \
+			unsigned int aChannels)) \
+	F(Cantabo, int, initRender, CALL_PLAIN, \
+		(Cantabo * aCantabo, const char * aFilename, unsigned int aFormat, unsigned int aFlags, \
+			unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aChannels)) \
+	F(Cantabo, int, render, CALL_PLAIN, (Cantabo * aCantabo, double aSeconds)) \
+	F(Cantabo, float, getMeterPeak, CALL_PLAIN, (Cantabo * aCantabo, unsigned int aChannel)) \
+	F(Cantabo, float, getMeterRms, CALL_PLAIN, (Cantabo * aCantabo, unsigned int aChannel)) \
+	F(Cantabo, unsigned int, getClipCount, CALL_PLAIN, (Cantabo * aCantabo)) \
+	F(Cantabo, double, getSilentTime, CALL_PLAIN, (Cantabo * aCantabo)) \
+	F(Cantabo, float, getMixerLoad, CALL_PLAIN, (Cantabo * aCantabo, int aWorst)) \
+	F(Cantabo, unsigned int, getUnderrunCount, CALL_PLAIN, (Cantabo * aCantabo))
 
 #define CANTABO_FLAT_OWN_Ay(F)
 

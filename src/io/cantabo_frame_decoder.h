@@ -43,6 +43,10 @@ public:
 
 	FrameDecoder(const FrameDecoder &) = delete;
 	FrameDecoder &operator=(const FrameDecoder &) = delete;
+
+protected:
+	// Back to the state of a decoder that has opened nothing: no channels, rate or length.
+	void forgetFormat_internal();
 };
 
 // How much an opening learns about the length.
@@ -51,6 +55,11 @@ enum FRAME_COUNT : unsigned int
 	FRAME_COUNT_STATED = 0, // what the headers say; cheap
 	FRAME_COUNT_EXACT = 1   // an MP3 stream is read through once to count its frames
 };
+
+// Spreads aFrames interleaved frames of aFileChannels floats each over channel-after-channel storage:
+// channel k of the first aChannels (at most aFileChannels) goes to aOut + k * aOutStride.
+void deinterleaveFrames(const float *aFrames, unsigned int aFileChannels, unsigned int aFrameCount, float *aOut,
+	size_t aOutStride, unsigned int aChannels);
 
 // Opens the decoder of aKind over aFile from its start. aFile is not owned and must outlive the
 // decoder. Null when the data is not of aKind or cannot be decoded. No decoder ever prints.

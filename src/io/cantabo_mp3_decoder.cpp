@@ -77,10 +77,7 @@ void Mp3Decoder::close()
 	if (mHandle)
 		mpg123_delete((mpg123_handle *)mHandle);
 	mHandle = nullptr;
-	mChannels = 0;
-	mSamplerate = 0;
-	mFrames = 0;
-	mFramesKnown = false;
+	forgetFormat_internal();
 }
 
 mpg123_handle_struct *Mp3Decoder::openHandle_internal(long &aRate, int &aChannels)

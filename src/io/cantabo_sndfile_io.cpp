@@ -84,10 +84,7 @@ void SoundFileReader::close()
 	if (mHandle)
 		sf_close((SNDFILE *)mHandle);
 	mHandle = nullptr;
-	mChannels = 0;
-	mSamplerate = 0;
-	mFrames = 0;
-	mFramesKnown = false;
+	forgetFormat_internal();
 }
 
 result SoundFileReader::open(File *aFile, unsigned int aKind)

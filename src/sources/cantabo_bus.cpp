@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace Cantabo
 {
@@ -48,8 +49,18 @@ BusInstance::BusInstance(Bus *aParent) : mParent(aParent)
 
 BusInstance::~BusInstance()
 {
+	if (mRetired)
+		return;
+	if (mParent->mEngine)
+		mParent->mEngine->assertAudioMutexHeld_internal();
+	retired_internal();
+}
+
+void BusInstance::retired_internal()
+{
+	mRetired = true;
 	// Every instance of the bus lives on the engine the bus plays on (a bus moving to another engine
-	// ends all of them first), and dies under that engine's mutex.
+	// ends all of them first).
 	if (mParent->mEngine)
 	{
 		mParent->mEngine->assertAudioMutexHeld_internal();
@@ -164,12 +175,32 @@ void Bus::setFilter(unsigned int aFilterId, Filter *aFilter)
 	if (aFilterId >= FILTERS_PER_STREAM)
 		return;
 	AudioSource::setFilter(aFilterId, aFilter);
-	AudioMutexLock lock(mEngine);
-	if (mEngine && mLiveInstance)
+	if (!mEngine)
+		return;
+	// Made and prepared before the mutex is taken, for the blocks the bus voice will make (the
+	// channel count of a bus voice is the one it started with); the instance it replaces goes after
+	// the mutex is let go. Made in vain when the bus is not playing.
+	std::unique_ptr<FilterInstance> instance;
+	if (aFilter)
 	{
-		delete mLiveInstance->mFilter[aFilterId];
-		mLiveInstance->mFilter[aFilterId] = aFilter ? aFilter->makeInstance() : nullptr;
-		mLiveInstance->mFilterParent[aFilterId] = mLiveInstance->mFilter[aFilterId] ? aFilter : nullptr;
+		unsigned int channels = 0;
+		float samplerate = 0;
+		{
+			AudioMutexLock lock(mEngine);
+			if (!mLiveInstance)
+				return;
+			channels = mLiveInstance->mChannels;
+			samplerate = mLiveInstance->mSamplerate;
+		}
+		instance.reset(aFilter->makePreparedInstance_internal(samplerate, channels));
+	}
+	AudioMutexLock lock(mEngine);
+	if (mLiveInstance)
+	{
+		FilterInstance *old = mLiveInstance->mFilter[aFilterId];
+		mLiveInstance->mFilterParent[aFilterId] = instance ? aFilter : nullptr;
+		mLiveInstance->mFilter[aFilterId] = instance.release();
+		instance.reset(old);
 	}
 }
 

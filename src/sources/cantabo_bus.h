@@ -80,11 +80,14 @@ public:
 	FloatBuffer mWorkBuffer;                       // resampling scratch for the voices on the bus
 	float mChannelPeak[MAX_CHANNELS] = {};         // per-channel peak of the last block
 	float mVisualWave[VISUALIZATION_SAMPLES] = {}; // mono sum of the last block
+	bool mRetired = false;                         // retired_internal has run
 
 	explicit BusInstance(Bus *aParent);
-	// Runs under the audio mutex (inside the engine's voice stop): stops every voice playing into
-	// the bus and forgets the bus's reference to this instance.
-	~BusInstance() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
+	// Under the audio mutex, as the bus voice leaves its slot: stops every voice playing into the
+	// bus and forgets the bus's reference to this instance.
+	void retired_internal() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
+	// An instance that never became a voice is destroyed under the mutex and does the same then.
+	~BusInstance() override;
 	// Mixes the voices playing into the bus; always delivers aSamplesToRead samples.
 	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override
 		CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);

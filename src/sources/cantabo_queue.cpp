@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace Cantabo
 {
@@ -22,9 +23,16 @@ QueueInstance::QueueInstance(Queue *aParent) : mParent(aParent)
 
 QueueInstance::~QueueInstance()
 {
-	// Runs under the audio mutex wherever the engine ends a voice.
+	if (mRetired)
+		return;
 	if (mParent->mEngine)
 		mParent->mEngine->assertAudioMutexHeld_internal();
+	retired_internal();
+}
+
+void QueueInstance::retired_internal()
+{
+	mRetired = true;
 	if (mParent->mLiveInstance == this)
 	{
 		mParent->clearRing_internal();
@@ -75,9 +83,13 @@ Queue::~Queue()
 {
 	stop();
 	// The queue's voice has released the ring when it ended; this is for a ring left without a voice.
-	AudioMutexLock lock(mEngine);
-	clearRing_internal();
-	mLiveInstance = nullptr;
+	{
+		AudioMutexLock lock(mEngine);
+		clearRing_internal();
+		mLiveInstance = nullptr;
+	}
+	if (mEngine)
+		mEngine->freeRetiredVoices_internal();
 }
 
 bool Queue::isPlaying_internal()
@@ -99,11 +111,23 @@ AudioSourceInstance *Queue::makeInstance()
 	return instance;
 }
 
+void Queue::releaseQueued_internal(AudioSourceInstance *aInstance)
+{
+	if (!aInstance)
+		return;
+	// The engine's retired voices are destroyed on a user's thread once the mutex is let go; the
+	// audio thread, which drops the ring's head and ends the queue's voice, frees nothing.
+	if (mEngine)
+		mEngine->retireVoice_internal(aInstance);
+	else
+		delete aInstance;
+}
+
 void Queue::clearRing_internal()
 {
 	for (unsigned int i = 0; i < QUEUE_CAPACITY; i++)
 	{
-		delete mSource[i];
+		releaseQueued_internal(mSource[i]);
 		mSource[i] = nullptr;
 	}
 	mReadIndex = mWriteIndex = mCount = 0;
@@ -111,7 +135,7 @@ void Queue::clearRing_internal()
 
 void Queue::dropHead_internal()
 {
-	delete mSource[mReadIndex];
+	releaseQueued_internal(mSource[mReadIndex]);
 	mSource[mReadIndex] = nullptr;
 	mReadIndex = nextRingIndex(mReadIndex);
 	mCount--;
@@ -121,7 +145,15 @@ void Queue::sourceStopped_internal(unsigned int aSourceId)
 {
 	if (!mEngine || aSourceId == 0)
 		return;
-	AudioMutexLock lock(mEngine);
+	{
+		AudioMutexLock lock(mEngine);
+		dropQueuedOf_internal(aSourceId);
+	}
+	mEngine->freeRetiredVoices_internal();
+}
+
+void Queue::dropQueuedOf_internal(unsigned int aSourceId)
+{
 	// Keep the others in their order, packed from the read position on.
 	unsigned int kept = 0;
 	unsigned int from = mReadIndex;
@@ -131,7 +163,7 @@ void Queue::sourceStopped_internal(unsigned int aSourceId)
 		mSource[from] = nullptr;
 		if (source->mSourceId == aSourceId)
 		{
-			delete source;
+			releaseQueued_internal(source);
 			continue;
 		}
 		mSource[(mReadIndex + kept) % QUEUE_CAPACITY] = source;
@@ -161,30 +193,27 @@ result Queue::play(AudioSource &aSound)
 			return OUT_OF_MEMORY;
 	}
 
+	// The sounds that finished in the ring since the last call go now, on this thread.
+	mEngine->freeRetiredVoices_internal();
 	// Like a play: the source now belongs to this engine, whose stops reach the queued instance too.
 	mEngine->adoptSource_internal(aSound);
 	if (aSound.mSourceId == 0)
 		aSound.mSourceId = AudioSource::nextSourceId_internal();
 	// Outside the mutex: a bus or queue stops its previous voice while it makes the new instance.
-	AudioSourceInstance *instance = aSound.makeInstance();
+	std::unique_ptr<AudioSourceInstance> instance(aSound.makeInstance());
 	if (!instance)
 		return OUT_OF_MEMORY;
 	instance->init(aSound, 0);
 	instance->mSourceId = aSound.mSourceId;
 
+	// The queue's voice may have ended, or the ring filled up, while the instance was made; a refused
+	// instance is destroyed after the mutex is let go.
 	AudioMutexLock lock(mEngine);
-	// The queue's voice may have ended, or the ring filled up, while the instance was made.
-	result outcome = NO_ERROR;
 	if (!mLiveInstance || mEngine->voiceOfHandle_internal(mQueueVoice) != mLiveInstance)
-		outcome = INVALID_PARAMETER;
-	else if (mCount >= QUEUE_CAPACITY)
-		outcome = OUT_OF_MEMORY;
-	if (outcome != NO_ERROR)
-	{
-		delete instance; // under the mutex, where instances die
-		return outcome;
-	}
-	mSource[mWriteIndex] = instance;
+		return INVALID_PARAMETER;
+	if (mCount >= QUEUE_CAPACITY)
+		return OUT_OF_MEMORY;
+	mSource[mWriteIndex] = instance.release();
 	mWriteIndex = nextRingIndex(mWriteIndex);
 	mCount++;
 	return NO_ERROR;

@@ -39,12 +39,17 @@ public:
 	// aChannels 1 to 8 and a finite, non-negative rate; otherwise INVALID_PARAMETER and no change.
 	result setParams(float aSamplerate, unsigned int aChannels = 2);
 
-	// Destroys every queued instance; the caller holds the audio mutex (or there is no engine).
+	// Lets go of every queued instance; the caller holds the audio mutex (or there is no engine).
 	void clearRing_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Removes the head of the ring after it has finished; the caller holds the audio mutex.
 	CANTABO_AUDIO_THREAD void dropHead_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 
 private:
+	// A queued instance the ring lets go of goes to the engine's retired voices, to be destroyed on a
+	// user's thread (at once when there is no engine, and so no audio thread).
+	void releaseQueued_internal(AudioSourceInstance *aInstance) CANTABO_REQUIRES(mEngine->mAudioMutex);
+	// Lets go of the queued instances made from the source aSourceId, keeping the others in order.
+	void dropQueuedOf_internal(unsigned int aSourceId) CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Handle of the queue's voice, looked up if needed, or 0; the caller holds the audio mutex.
 	handle queueVoice_internal() CANTABO_REQUIRES(mEngine->mAudioMutex);
 	// Whether the queue has a voice (or an instance waiting to become one).
@@ -58,9 +63,14 @@ class QueueInstance : public AudioSourceInstance
 public:
 	Queue *mParent;
 
+	bool mRetired = false; // retired_internal has run
+
 	explicit QueueInstance(Queue *aParent);
-	// Ending the queue's voice releases whatever is still queued and forgets the voice.
-	~QueueInstance() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
+	// Under the audio mutex, as the queue's voice leaves its slot: releases whatever is still queued
+	// and forgets the voice.
+	void retired_internal() override CANTABO_REQUIRES(mParent->mEngine->mAudioMutex);
+	// An instance that never became a voice is destroyed under the mutex and does the same then.
+	~QueueInstance() override;
 	// Plays the queued sources one after another inside the block. A queued source that delivers
 	// nothing without having finished ends the block early; it is asked again at the next one.
 	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override

@@ -235,12 +235,7 @@ result Wav::decodeSoundFile_internal(MemoryFile &aReader, unsigned int aKind)
 			break;
 		if (!out.grow(got, limit))
 			return OUT_OF_MEMORY;
-		for (unsigned int k = 0; k < channels; k++)
-		{
-			float *dst = out.mData + (size_t)k * out.mCapacity + out.mCount;
-			for (unsigned int j = 0; j < got; j++)
-				dst[j] = work[j * fileChannels + k];
-		}
+		deinterleaveFrames(work, fileChannels, got, out.mData + out.mCount, out.mCapacity, channels);
 		out.mCount += got;
 		if (got < want)
 			break;
@@ -303,7 +298,9 @@ result Wav::decodeOgg_internal(MemoryFile &aReader)
 	return NO_ERROR;
 }
 
-result Wav::loadRawWave8(unsigned char *aMem, unsigned int aLength, float aSamplerate, unsigned int aChannels)
+template <class Sample, class Convert>
+result Wav::loadConverted(const Sample *aMem, unsigned int aLength, float aSamplerate, unsigned int aChannels,
+	Convert aConvert)
 {
 	if (!rawParamsValid(aMem, aLength, aSamplerate, aChannels))
 		return INVALID_PARAMETER;
@@ -311,22 +308,20 @@ result Wav::loadRawWave8(unsigned char *aMem, unsigned int aLength, float aSampl
 	if (!data)
 		return OUT_OF_MEMORY;
 	for (unsigned int k = 0; k < aLength; k++)
-		data[k] = ((int)aMem[k] - 128) * WAV_SCALE_8BIT;
+		data[k] = aConvert(aMem[k]);
 	replaceData_internal(data, aLength / aChannels, aSamplerate, aChannels);
 	return NO_ERROR;
 }
 
+result Wav::loadRawWave8(unsigned char *aMem, unsigned int aLength, float aSamplerate, unsigned int aChannels)
+{
+	return loadConverted(aMem, aLength, aSamplerate, aChannels,
+		[](unsigned char aSample) { return ((int)aSample - 128) * WAV_SCALE_8BIT; });
+}
+
 result Wav::loadRawWave16(short *aMem, unsigned int aLength, float aSamplerate, unsigned int aChannels)
 {
-	if (!rawParamsValid(aMem, aLength, aSamplerate, aChannels))
-		return INVALID_PARAMETER;
-	float *data = new (std::nothrow) float[aLength];
-	if (!data)
-		return OUT_OF_MEMORY;
-	for (unsigned int k = 0; k < aLength; k++)
-		data[k] = aMem[k] * WAV_SCALE_16BIT;
-	replaceData_internal(data, aLength / aChannels, aSamplerate, aChannels);
-	return NO_ERROR;
+	return loadConverted(aMem, aLength, aSamplerate, aChannels, [](short aSample) { return aSample * WAV_SCALE_16BIT; });
 }
 
 result Wav::loadRawWave(float *aMem, unsigned int aLength, float aSamplerate, unsigned int aChannels, bool aCopy,

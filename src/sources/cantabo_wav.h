@@ -94,6 +94,10 @@ private:
 	void freeData_internal();
 	// Stops the voices and puts aData (owned from now on) in place of the samples.
 	void replaceData_internal(float *aData, uint32_t aSampleCount, float aSamplerate, unsigned int aChannels);
+	// The raw loaders: aLength interleaved samples, each turned into a float by aConvert.
+	template <class Sample, class Convert>
+	result loadConverted(const Sample *aMem, unsigned int aLength, float aSamplerate, unsigned int aChannels,
+		Convert aConvert);
 	result decodeOgg_internal(MemoryFile &aReader);
 	result decodeSoundFile_internal(MemoryFile &aReader, unsigned int aKind);
 };

@@ -170,12 +170,7 @@ unsigned int WavStreamInstance::getFrameAudio_internal(float *aBuffer, unsigned 
 	{
 		unsigned int want = aSamplesToRead - total < perRead ? aSamplesToRead - total : perRead;
 		unsigned int got = mFrameDecoder->readFrames(mWork, want);
-		for (unsigned int k = 0; k < channels; k++)
-		{
-			float *dst = aBuffer + (size_t)k * aBufferSize + total;
-			for (unsigned int j = 0; j < got; j++)
-				dst[j] = mWork[j * fileChannels + k];
-		}
+		deinterleaveFrames(mWork, fileChannels, got, aBuffer + total, aBufferSize, channels);
 		total += got;
 		if (got < want)
 		{

@@ -3,6 +3,7 @@
 // sequence of speech elements whose parameters glide into each other.
 #pragma once
 
+#include "cantabo_speechvoice.h"
 #include "cantabo_resonator.h"
 #include "cantabo_speech_elements.h"
 
@@ -14,9 +15,6 @@ class GrowableByteArray;
 
 constexpr int KLATT_SAMPLE_RATE = 11025;
 constexpr int KLATT_OVERSAMPLING = 4;           // glottal source steps per output sample
-constexpr int KLATT_DEFAULT_FREQUENCY = 1330;   // tenths of Hz
-constexpr float KLATT_DEFAULT_SPEED = 10.0f;    // milliseconds per frame
-constexpr float KLATT_DEFAULT_DECLINATION = 0.5f; // tenths of Hz the pitch top falls per frame
 constexpr int KLATT_DB_TABLE_SIZE = 88;
 constexpr int KLATT_SAMPLE_LIMIT = 32767;
 constexpr float KLATT_PITCH_TOP_SCALE = 1.1f;   // the contour's top over the base frequency
@@ -27,18 +25,6 @@ constexpr int KLATT_GLOTTAL_LOWPASS_HZ = 1047;
 constexpr int KLATT_GLOTTAL_LOWPASS_BANDWIDTH_HZ = 694;
 constexpr int KLATT_PARAMETER_DB_OFFSET = 14;   // added to the element amplitudes for the frame
 constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
-
-// Voicing waveforms; any other value is a triangle.
-enum KlattWaveform : int
-{
-	KW_TRIANGLE = 0,
-	KW_SAW = 1,
-	KW_SIN = 2,
-	KW_SQUARE = 3,
-	KW_PULSE = 4,
-	KW_NOISE = 5,
-	KW_WARBLE = 6 // sparse noise
-};
 
 // Amplitude index (1 dB steps, clamped to 0..87) to a linear gain; indices below 13 are silent.
 float dbToLinear(int aIndex);

@@ -1,5 +1,5 @@
-#include "cantabo_speech.h"
-
+#include "cantabo_speech_instance.h"
+#include "cantabo_speech_rules.h"
 #include "cantabo_speech_timing.h"
 
 #include <cmath>

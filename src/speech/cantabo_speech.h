@@ -3,8 +3,8 @@
 #pragma once
 
 #include "cantabo_audiosource.h"
-#include "cantabo_klatt.h"
-#include "cantabo_speech_rules.h"
+#include "cantabo_growablebytearray.h"
+#include "cantabo_speechvoice.h"
 
 #include <atomic>
 
@@ -18,29 +18,6 @@ constexpr int SPEECH_BUFFER_FRAMES = 100;   // frames the sample buffer holds at
 constexpr int SPEECH_EMPTY_BUFFER = 10;     // sample count and offset of a buffer with nothing in it
 constexpr float SPEECH_SAMPLE_SCALE = 1.0f / 32768.0f;
 constexpr int SPEECH_FLAT_WAVEFORM = KW_SAW; // the waveform the short flat setParams chooses
-
-class SpeechInstance : public AudioSourceInstance
-{
-public:
-	Speech *mParent;
-	KlattSynthesizer mSynth;
-	short *mSample = nullptr; // owned
-	int mSampleCapacity = 0;
-	int mSampleCount = SPEECH_EMPTY_BUFFER; // negative once the elements are spoken
-	int mOffsetSamples = SPEECH_EMPTY_BUFFER;
-	bool mBaseApplied = false; // the synthesizer holds the source's base values
-
-	explicit SpeechInstance(Speech *aParent);
-	~SpeechInstance() override;
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	bool hasFinished() override;
-	result restart() override;
-
-private:
-	// Hands the source's current base values to the synthesizer, the frame length held to what the
-	// buffer can take for the longest element.
-	void applyBaseParams();
-};
 
 class Speech : public AudioSource
 {

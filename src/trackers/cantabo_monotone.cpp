@@ -185,7 +185,7 @@ void MonotoneInstance::tick_internal()
 			}
 		}
 	}
-	const int outputs = std::min<int>(song.mHardwareChannels, MONOTONE_MAX_TRACKS);
+	const int outputs = mOutputs;
 	for (int h = 0; h < outputs; h++)
 		mOutput[h].mPhaseStep = 0;
 	if (tracks == 0)
@@ -215,10 +215,11 @@ unsigned int MonotoneInstance::getAudio(float *aBuffer, unsigned int aSamplesToR
 {
 	const Monotone &song = *mParent;
 	const unsigned int samplesPerTick = std::max(1u, (unsigned int)(mSamplerate / MONOTONE_TICKS_PER_SECOND));
-	const int outputs = std::min<int>(song.mHardwareChannels, MONOTONE_MAX_TRACKS);
+	// Taken once per block, so that a change from another thread applies to whole blocks.
+	mOutputs = std::min<int>(song.mHardwareChannels.load(std::memory_order_relaxed), MONOTONE_MAX_TRACKS);
 	for (int i = 0; i < (int)MONOTONE_MAX_TRACKS; i++)
-		mOutput[i].mEnabled = i < outputs && i < song.mTracks;
-	const int waveform = song.mWaveform;
+		mOutput[i].mEnabled = i < mOutputs && i < song.mTracks;
+	const int waveform = song.mWaveform.load(std::memory_order_relaxed);
 	// The band-limited shapes are worked out for all oscillators at once (two at a time); the
 	// others cost too little for that to pay.
 	const bool grouped = waveform == WAVE_FSQUARE || waveform == WAVE_FSAW;
@@ -303,7 +304,7 @@ void Monotone::clearSong_internal()
 {
 	delete[] mPatternData;
 	mPatternData = nullptr;
-	mVersion = mPatterns = mTracks = mCellSize = 0;
+	mVersion = mPatterns = mTracks = mCellBytes = 0;
 	std::fill(mOrderList, mOrderList + MONOTONE_ORDERS, (uint8_t)MONOTONE_END_OF_ORDERS);
 }
 
@@ -337,8 +338,8 @@ result Monotone::loadFile(File *aFile)
 	const uint8_t version = aFile->readByte();
 	const uint8_t patterns = aFile->readByte();
 	const uint8_t tracks = aFile->readByte();
-	const uint8_t cellSize = aFile->readByte();
-	if (version != MONOTONE_VERSION || cellSize != MONOTONE_CELL_BYTES || tracks == 0 ||
+	const uint8_t cellBytes = aFile->readByte();
+	if (version != MONOTONE_VERSION || cellBytes != MONOTONE_CELL_BYTES || tracks == 0 ||
 		tracks > MONOTONE_MAX_TRACKS)
 		return FILE_LOAD_FAILED;
 	uint8_t orders[MONOTONE_ORDERS];
@@ -361,7 +362,7 @@ result Monotone::loadFile(File *aFile)
 	mVersion = version;
 	mPatterns = patterns;
 	mTracks = tracks;
-	mCellSize = cellSize;
+	mCellBytes = cellBytes;
 	return NO_ERROR;
 }
 } // namespace Cantabo

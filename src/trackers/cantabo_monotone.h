@@ -6,6 +6,8 @@
 #include "cantabo_audiosource.h"
 #include "cantabo_file.h"
 
+#include <atomic>
+
 namespace Cantabo
 {
 class Monotone;
@@ -84,10 +86,11 @@ public:
 	int mRow = 0;
 	unsigned int mSampleCounter = 0; // samples into the current tick
 	int mRowTick = 0;
+	int mOutputs = 1; // hardware channels in use this block
 
 	explicit MonotoneInstance(Monotone *aParent);
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	bool hasFinished() override;
+	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
+	CANTABO_AUDIO_THREAD bool hasFinished() override;
 
 	MonotoneInstance(const MonotoneInstance &) = delete;
 	MonotoneInstance &operator=(const MonotoneInstance &) = delete;
@@ -103,14 +106,15 @@ class Monotone : public AudioSource
 public:
 	int mNoteFrequency[MONOTONE_NOTE_ENTRIES];
 	int mVibratoTable[MONOTONE_VIBRATO_ENTRIES];
-	int mHardwareChannels = 1; // voices use at most MONOTONE_MAX_TRACKS
-	int mWaveform = 0;
+	// Set by setParams while voices play; each voice reads them once per block.
+	std::atomic<int> mHardwareChannels{1}; // voices use at most MONOTONE_MAX_TRACKS
+	std::atomic<int> mWaveform{0};
 	char *mTitle = nullptr;    // owned, or null
 	char *mComment = nullptr;
 	uint8_t mVersion = 0;
 	uint8_t mPatterns = 0;
 	uint8_t mTracks = 0;       // 0 while no song is loaded: voices play silence
-	uint8_t mCellSize = 0;
+	uint8_t mCellBytes = 0;
 	uint8_t mOrderList[MONOTONE_ORDERS] = {};
 	uint32_t *mPatternData = nullptr; // owned; cell (pattern, row, track) at (pattern * 64 + row) * tracks + track
 

@@ -3,6 +3,9 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 
 namespace Cantabo
@@ -14,46 +17,46 @@ namespace
 struct FileStream
 {
 	File *mFile;
-	int64_t mPosition;
-	int64_t mLength;
+	int64_t mPositionBytes;
+	int64_t mLengthBytes;
 };
 
 size_t streamRead(void *aStream, void *aDst, size_t aBytes)
 {
 	FileStream *stream = static_cast<FileStream *>(aStream);
-	if (stream->mPosition >= stream->mLength || aBytes == 0)
+	if (stream->mPositionBytes >= stream->mLengthBytes || aBytes == 0)
 		return 0;
-	int64_t left = stream->mLength - stream->mPosition;
+	int64_t left = stream->mLengthBytes - stream->mPositionBytes;
 	unsigned int want = (unsigned int)((int64_t)aBytes < left ? (int64_t)aBytes : left);
-	if ((int64_t)stream->mFile->position() != stream->mPosition)
-		stream->mFile->seek((int)stream->mPosition);
+	if ((int64_t)stream->mFile->position() != stream->mPositionBytes)
+		stream->mFile->seek((int)stream->mPositionBytes);
 	unsigned int got = stream->mFile->read(static_cast<unsigned char *>(aDst), want);
-	stream->mPosition += got;
+	stream->mPositionBytes += got;
 	return got;
 }
 
-int streamSeek(void *aStream, int64_t aOffset, int aWhence)
+int streamSeek(void *aStream, int64_t aOffsetBytes, int aWhence)
 {
 	FileStream *stream = static_cast<FileStream *>(aStream);
-	int64_t base = aWhence == OPENMPT_STREAM_SEEK_CUR ? stream->mPosition
-	               : aWhence == OPENMPT_STREAM_SEEK_END ? stream->mLength
+	int64_t base = aWhence == OPENMPT_STREAM_SEEK_CUR ? stream->mPositionBytes
+	               : aWhence == OPENMPT_STREAM_SEEK_END ? stream->mLengthBytes
 	                                                    : 0;
-	if ((aOffset > 0 && base > INT64_MAX - aOffset))
+	if (aOffsetBytes > 0 && base > INT64_MAX - aOffsetBytes)
 		return -1;
-	int64_t target = base + aOffset;
-	if (target < 0 || target > stream->mLength)
+	int64_t target = base + aOffsetBytes;
+	if (target < 0 || target > stream->mLengthBytes)
 		return -1;
-	stream->mPosition = target;
+	stream->mPositionBytes = target;
 	return 0;
 }
 
-int64_t streamTell(void *aStream) { return static_cast<FileStream *>(aStream)->mPosition; }
+int64_t streamTell(void *aStream) { return static_cast<FileStream *>(aStream)->mPositionBytes; }
 
 // Decodes a module from the whole of a memory block, read as a File. Nothing is printed.
-openmpt_module *openModule(const unsigned char *aData, unsigned int aLength)
+openmpt_module *openModule(const unsigned char *aData, unsigned int aLengthBytes)
 {
 	MemoryFile file;
-	if (file.useMemory(aData, aLength, false, false) != NO_ERROR)
+	if (file.useMemory(aData, aLengthBytes, false, false) != NO_ERROR)
 		return nullptr;
 	FileStream stream = {&file, 0, (int64_t)file.length()};
 	openmpt_stream_callbacks callbacks = {streamRead, streamSeek, streamTell};
@@ -64,53 +67,77 @@ openmpt_module *openModule(const unsigned char *aData, unsigned int aLength)
 
 // ---- OpenmptInstance ----
 
-OpenmptInstance::OpenmptInstance(openmpt_module *aModule)
-	: mModule(aModule), mDuration(openmpt_module_get_duration_seconds(aModule))
+OpenmptInstance::OpenmptInstance(OpenmptStream *aStream, OpenmptWorker *aWorker, bool aReaderMayWait)
+	: mReaderMayWait(aReaderMayWait), mStream(aStream), mWorker(aWorker)
 {
 }
 
-OpenmptInstance::~OpenmptInstance() { openmpt_module_destroy(mModule); }
-
-void OpenmptInstance::followLooping_internal()
+OpenmptInstance::~OpenmptInstance()
 {
-	const bool looping = (mFlags & LOOPING) != 0;
-	if (looping == mRepeating)
-		return;
-	openmpt_module_set_repeat_count(mModule, looping ? -1 : 0);
-	mRepeating = looping;
+	mStream->retire();
+	mWorker->wake();
 }
 
 unsigned int OpenmptInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)
 {
-	followLooping_internal();
-	if (mEnded || aSamplesToRead == 0)
+	const bool looping = (mFlags & LOOPING) != 0;
+	if (mStream->publishLooping(looping, mLoopPoint))
+		mWorker->wake();
+	if (looping)
+		mEnded = false; // a voice told to loop after its end starts over (the worker moves the module)
+	if (mEnded)
 		return 0;
-	size_t got = openmpt_module_read_float_stereo(mModule, (int32_t)mNativeRate, aSamplesToRead, aBuffer,
-		aBuffer + aBufferSize);
-	if (got < aSamplesToRead)
-		mEnded = true;
-	if (mRepeating && mDuration > 0)
+	unsigned int done = 0;
+	while (done < aSamplesToRead)
 	{
-		const double passes = openmpt_module_get_position_seconds(mModule) / mDuration;
-		if (passes >= (double)mWraps + 1 && passes < (double)UINT32_MAX)
+		const OpenmptChunk *chunk = mStream->readableChunk();
+		if (!chunk && mReaderMayWait && mWorker->waitForChunk(*mStream))
+			chunk = mStream->readableChunk();
+		if (!chunk)
+			break;
+		if (chunk->mPasses > mWraps)
 		{
-			mLoopCount += (unsigned int)passes - mWraps;
-			mWraps = (unsigned int)passes;
+			mLoopCount += chunk->mPasses - mWraps;
+			mWraps = chunk->mPasses;
+		}
+		const unsigned int frames = std::min(chunk->mFrames - mChunkReadFrames, aSamplesToRead - done);
+		memcpy(aBuffer + done, mStream->chunkLeft(*chunk) + mChunkReadFrames, frames * sizeof(float));
+		memcpy(aBuffer + aBufferSize + done, mStream->chunkRight(*chunk) + mChunkReadFrames, frames * sizeof(float));
+		done += frames;
+		mChunkReadFrames += frames;
+		if (mChunkReadFrames < chunk->mFrames)
+			continue;
+		const bool songEnded = chunk->mSongEnded;
+		mChunkReadFrames = 0;
+		if (mStream->releaseChunk())
+			mWorker->wake();
+		if (songEnded && !looping)
+		{
+			mEnded = true;
+			return done;
 		}
 	}
-	return (unsigned int)got;
+	// The worker has fallen behind: silence, which neither ends the voice nor makes it loop.
+	for (unsigned int c = 0; c < OPENMPT_CHANNELS; c++)
+		std::fill(aBuffer + c * aBufferSize + done, aBuffer + c * aBufferSize + aSamplesToRead, 0.0f);
+	return aSamplesToRead;
 }
 
 bool OpenmptInstance::hasFinished() { return mEnded; }
 
-result OpenmptInstance::restart()
+result OpenmptInstance::seek(time aSeconds, float *, unsigned int)
 {
-	openmpt_module_set_position_seconds(mModule, 0);
+	if (!std::isfinite(aSeconds) || aSeconds < 0)
+		return INVALID_PARAMETER;
+	mWorker->reposition(*mStream, aSeconds);
+	mChunkReadFrames = 0;
 	mEnded = false;
 	mWraps = 0;
-	mStreamPosition = 0;
+	mStreamPosition = aSeconds;
 	return NO_ERROR;
 }
+
+result OpenmptInstance::restart() { return seek(0, nullptr, 0); }
 
 // ---- Openmpt ----
 
@@ -119,6 +146,8 @@ Openmpt::Openmpt() { mChannels = OPENMPT_CHANNELS; }
 Openmpt::~Openmpt()
 {
 	stop();
+	// Every voice has retired its stream; the worker frees them once it has stopped.
+	delete mWorker;
 	delete mModuleData;
 }
 
@@ -127,7 +156,7 @@ void Openmpt::dropModule_internal()
 	stop();
 	delete mModuleData;
 	mModuleData = nullptr;
-	mLength = 0;
+	mLengthSeconds = 0;
 }
 
 openmpt_module *Openmpt::openModule_internal()
@@ -147,12 +176,36 @@ AudioSourceInstance *Openmpt::makeInstance()
 		mNativeRate = (float)(engineRate < OPENMPT_MIN_SAMPLERATE   ? OPENMPT_MIN_SAMPLERATE
 		                      : engineRate > OPENMPT_MAX_SAMPLERATE ? OPENMPT_MAX_SAMPLERATE
 		                                                            : engineRate);
+	// An engine with an output thread mixes to a deadline: its voices never wait for the worker,
+	// and their ring covers a few of its buffers.
+	const bool toDeadline = mEngine && mEngine->getBackendId() != 0;
+	unsigned int ringFrames = OPENMPT_MIN_AHEAD_FRAMES;
+	if (toDeadline && mEngine->getBackendChannels() > 0)
+	{
+		const unsigned int bufferFrames = mEngine->getBackendBufferSize() / mEngine->getBackendChannels();
+		const unsigned int wanted = bufferFrames > OPENMPT_MAX_AHEAD_FRAMES / OPENMPT_AHEAD_BUFFERS
+		                                ? OPENMPT_MAX_AHEAD_FRAMES
+		                                : bufferFrames * OPENMPT_AHEAD_BUFFERS;
+		ringFrames = std::max(ringFrames, wanted);
+	}
+	if (!mWorker)
+		mWorker = new (std::nothrow) OpenmptWorker;
+	if (!mWorker || !mWorker->start())
+		return nullptr;
 	openmpt_module *module = openModule_internal();
 	if (!module)
 		return nullptr;
-	OpenmptInstance *instance = new (std::nothrow) OpenmptInstance(module);
+	OpenmptStream *stream =
+		OpenmptStream::create(module, (int32_t)mNativeRate, ringFrames, (mFlags & SRC_LOOP) != 0);
+	if (!stream)
+		return nullptr;
+	OpenmptInstance *instance = new (std::nothrow) OpenmptInstance(stream, mWorker, !toDeadline);
 	if (!instance)
-		openmpt_module_destroy(module);
+	{
+		delete stream;
+		return nullptr;
+	}
+	mWorker->add(stream);
 	return instance;
 }
 
@@ -188,10 +241,10 @@ result Openmpt::loadFile(File *aFile)
 		dropModule_internal();
 		return FILE_LOAD_FAILED;
 	}
-	mLength = openmpt_module_get_duration_seconds(module);
+	mLengthSeconds = openmpt_module_get_duration_seconds(module);
 	openmpt_module_destroy(module);
 	return NO_ERROR;
 }
 
-double Openmpt::getLength() { return mLength; }
+double Openmpt::getLength() { return mLengthSeconds; }
 } // namespace Cantabo

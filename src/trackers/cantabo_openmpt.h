@@ -1,10 +1,12 @@
 // Openmpt: tracker modules (MOD, XM, S3M, IT and the other formats libopenmpt reads) played in
 // stereo at the engine's rate. The source keeps the module file's bytes; every voice decodes its
-// own copy of the module from them, read through the File layer.
+// own copy of the module from them, read through the File layer, and the source's worker thread
+// renders it ahead of the mixer (cantabo_openmpt_ahead.h says why and how).
 #pragma once
 
 #include "cantabo_audiosource.h"
 #include "cantabo_file.h"
+#include "cantabo_openmpt_ahead.h"
 
 struct openmpt_module;
 
@@ -21,23 +23,36 @@ constexpr unsigned int OPENMPT_MAX_SAMPLERATE = 192000;
 class OpenmptInstance : public AudioSourceInstance
 {
 public:
-	openmpt_module *mModule; // owned
-	bool mEnded = false;     // the song has played to its end
-	bool mRepeating = false; // the module is told to play its song over and over
-	double mDuration;        // of one pass through the song, in seconds
-	unsigned int mWraps = 0; // passes completed (the module's position runs on across them)
-
-	explicit OpenmptInstance(openmpt_module *aModule);
+	// aStream and aWorker belong to the source, which outlives its voices.
+	OpenmptInstance(OpenmptStream *aStream, OpenmptWorker *aWorker, bool aReaderMayWait);
+	// Hands the stream back to the worker, which frees it: safe on the audio thread.
 	~OpenmptInstance() override;
-	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
-	bool hasFinished() override;
+	OpenmptInstance(const OpenmptInstance &) = delete;
+	OpenmptInstance &operator=(const OpenmptInstance &) = delete;
+
+	// Copies what the worker has rendered. A looping voice leaves the looping to the module, which
+	// wraps to the song's own restart position without a gap or a fade, each wrap counted as a loop.
+	// Where the worker has fallen behind, the rest of the block is silence (or, when the reader may
+	// wait, what the worker renders meanwhile): only the song's end makes a short read.
+	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
+	CANTABO_AUDIO_THREAD bool hasFinished() override;
+	// Moves the module itself to aSeconds (past the end, the voice ends) and renders the first
+	// chunks there before it returns: on the caller's thread, never on the audio thread, which
+	// never seeks this voice (its reads are never short while it loops).
+	result seek(time aSeconds, float *aScratch, unsigned int aScratchSize) override;
 	// Back to the start of the song.
 	result restart() override;
 
+	// True where nothing runs to a deadline (offline mixing, an instance used directly): an empty
+	// ring then waits for the worker instead of playing silence.
+	bool mReaderMayWait;
+
 private:
-	// A looping voice leaves the looping to the module: it wraps to the song's own restart
-	// position without a gap or a fade, each wrap counted as a loop.
-	void followLooping_internal();
+	OpenmptStream *mStream;
+	OpenmptWorker *mWorker;
+	unsigned int mChunkReadFrames = 0; // frames read of the chunk at the front of the ring
+	bool mEnded = false;               // the song has played to its end
+	unsigned int mWraps = 0;           // passes through the song counted as loops
 };
 
 class Openmpt : public AudioSource
@@ -46,10 +61,12 @@ public:
 	MemoryFile *mModuleData = nullptr; // the module file, owned; null when no module is loaded
 
 	Openmpt();
-	// Stops the voices, then frees the module.
+	// Stops the voices, then the worker, then frees the module.
 	~Openmpt() override;
-	// Null (nothing plays) while no module is loaded. A voice renders at the rate of the engine
-	// that plays it.
+	Openmpt(const Openmpt &) = delete;
+	Openmpt &operator=(const Openmpt &) = delete;
+	// Null (nothing plays) while no module is loaded or the worker cannot start. A voice renders at
+	// the rate of the engine that plays it, with its first ring rendered before it returns.
 	AudioSourceInstance *makeInstance() override;
 
 	// A load that gets to read its data stops this sound's voices and drops the module it held
@@ -68,9 +85,12 @@ public:
 
 	// Decodes the module held into a new libopenmpt module, or null.
 	openmpt_module *openModule_internal();
+	// The thread that renders the voices, null before the first voice.
+	OpenmptWorker *worker_internal() const { return mWorker; }
 
 private:
-	double mLength = 0;
+	double mLengthSeconds = 0;
+	OpenmptWorker *mWorker = nullptr; // owned; made with the first voice
 	void dropModule_internal();
 };
 } // namespace Cantabo

@@ -42,7 +42,7 @@ TEST_F(ConsoleCompletion, EachPlaceOffersWhatCanGoThere)
 		Names mNames;
 	} cases[] = {
 		// The first word: a global command or a variable (as DEST).
-		{"", {"Echo", "engine", "help", "level", "list", "quit", "set", "unset", "wave"}},
+		{"", {"Echo", "engine", "help", "level", "list", "quit", "set", "sleep", "status", "unset", "wave"}},
 		{"h", {"help"}},
 		{"E", {"Echo", "engine"}},
 		// Object names, in any case; then the object's functions.
@@ -71,8 +71,9 @@ TEST_F(ConsoleCompletion, EachPlaceOffersWhatCanGoThere)
 		{"unset WA", {"wave"}},
 		{"unset wave w", {}},
 		{"list w", {}},
-		// Nothing inside a quoted token.
-		{"x Wav load wave \"my w", {}},
+		// Names hold no spaces: nothing inside a quote, where a name is not wanted either.
+		{"x Cantabo play \"e", {}},
+		{"\"se", {}},
 	};
 	for (const auto &c : cases)
 	{
@@ -84,14 +85,52 @@ TEST_F(ConsoleCompletion, EachPlaceOffersWhatCanGoThere)
 
 TEST_F(ConsoleCompletion, TextParametersOfferFileNames)
 {
-	for (const char *before : {"r Wav load wave ", "r WavStream load wave my", "x Vizsn setText v "})
+	// The word a file name completes begins after the last space, or at a quote not closed yet.
+	const struct
 	{
-		Completion completion = complete(before);
-		EXPECT_TRUE(completion.mFileNames) << before;
-		EXPECT_TRUE(completion.mNames.empty()) << before;
+		const char *mBefore;
+		size_t mWordStart;
+		bool mQuoted;
+	} cases[] = {
+		{"r Wav load wave ", 16, false},
+		{"r WavStream load wave my", 22, false},
+		{"x Vizsn setText v ", 18, false},
+		{"r Wav load wave \"my w", 16, true},
+		{"r Wav load wave \"", 16, true},
+		{"r Wav load  wave   \"a b", 19, true},
+		{"r Wav load \"w\" ", 15, false},
+		{"x Vizsn setText \"v\" \"two words", 20, true},
+	};
+	for (const auto &c : cases)
+	{
+		Completion completion = complete(c.mBefore);
+		EXPECT_TRUE(completion.mFileNames) << c.mBefore;
+		EXPECT_TRUE(completion.mNames.empty()) << c.mBefore;
+		EXPECT_EQ(completion.mWordStart, c.mWordStart) << c.mBefore;
+		EXPECT_EQ(completion.mQuoted, c.mQuoted) << c.mBefore;
 	}
 	// The object before it is still a variable.
 	EXPECT_FALSE(complete("r Wav load w").mFileNames);
+}
+
+TEST(ConsoleCompletionFileName, ANameWithASpaceIsQuoted)
+{
+	const struct
+	{
+		const char *mName;
+		bool mQuoted;
+		bool mWhole;
+		const char *mText;
+	} cases[] = {
+		{"tone.wav", false, true, "tone.wav"},
+		{"my sound.wav", false, true, "\"my sound.wav\""},
+		{"my ", false, false, "\"my "},             // two names share "my "
+		{"my folder/", false, false, "\"my folder/"}, // a folder, still to be gone into
+		{"tone.wav", true, true, "\"tone.wav\""},
+		{"sounds/", true, false, "\"sounds/"},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(fileNameText(c.mName, c.mQuoted, c.mWhole), c.mText) << c.mName;
 }
 
 TEST(ConsoleCompletionPrefix, TheReplacementKeepsTheCaseWhereTheNamesDisagree)

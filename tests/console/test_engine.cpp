@@ -17,8 +17,6 @@ using CantaboTest::runConsole;
 
 namespace
 {
-bool available(Flat::Object aObject) { return Flat::OBJECTS[(unsigned int)aObject].mAvailable; }
-
 std::string list(const std::vector<std::string> &aEntries)
 {
 	std::string text = "Current set of variables:\n";
@@ -67,12 +65,7 @@ void expectCleanQuit(const std::string &aInput, size_t aLinesRead)
 class ConsoleEngine : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		if (!available(Flat::Object::Cantabo))
-			GTEST_SKIP() << "the engine object is not built yet";
-		ASSERT_TRUE(mNoDevice.valid());
-	}
+	void SetUp() override { ASSERT_TRUE(mNoDevice.valid()); }
 	CantaboTest::NoDevice mNoDevice;
 };
 } // namespace
@@ -137,8 +130,6 @@ TEST_F(ConsoleEngine, ObjectParametersAreRefusedWithOneLine)
 
 TEST_F(ConsoleEngine, SourcesAreAcceptedAsAudioSource)
 {
-	if (!available(Flat::Object::Bus))
-		GTEST_SKIP() << "no source class is built yet";
 	expectSession({
 		{"e Cantabo create", ""},
 		{"b Bus create", ""},
@@ -201,14 +192,10 @@ TEST_F(ConsoleEngine, HostileLinesEndInACleanQuit)
 
 TEST_F(ConsoleEngine, RandomCallsOfEveryBuiltFunctionEndInACleanQuit)
 {
-	// Every function of every built object, called in a fixed pseudo-random order with arguments
-	// drawn from live, destroyed and foreign objects, odd numbers and text.
+	// Every function of every object, called in a fixed pseudo-random order with arguments drawn
+	// from live, destroyed and foreign objects, odd numbers and text.
 	size_t count;
 	const Console::FlatFunction *functions = Console::flatFunctions(count);
-	std::vector<const Console::FlatFunction *> built;
-	for (size_t i = 0; i < count; ++i)
-		if (available(functions[i].mObject))
-			built.push_back(&functions[i]);
 	const char *arguments[] = {"a", "b", "c", "d", "0", "1", "-1", "7", "4294967295", "2147483648", "nan", "inf",
 		"-inf", "1e30", "0.5", "-0.25", "\"two words\"", "xyz", "zero"};
 	const char *destinations[] = {"a", "b", "c", "d", "r"};
@@ -221,7 +208,7 @@ TEST_F(ConsoleEngine, RandomCallsOfEveryBuiltFunctionEndInACleanQuit)
 	unsigned int lines = 1;
 	for (unsigned int i = 0; i < 1500; ++i)
 	{
-		const Console::FlatFunction &function = *built[next((uint32_t)built.size())];
+		const Console::FlatFunction &function = functions[next((uint32_t)count)];
 		const std::string object = Flat::OBJECTS[(unsigned int)function.mObject].mName;
 		// Objects are made often, so that most calls reach a live one.
 		if (next(4) == 0)
@@ -242,7 +229,7 @@ TEST_F(ConsoleEngine, RandomCallsOfEveryBuiltFunctionEndInACleanQuit)
 
 TEST_F(ConsoleEngine, MemoryGivenAsTextIsCopiedAndFreedOnce)
 {
-	// Every built loader that takes a block: a length beyond the typed bytes is refused, and every
+	// Every loader that takes a block: a length beyond the typed bytes is refused, and every
 	// copy/ownership combination leaves no block freed twice or lost (checked when the suite runs
 	// under AddressSanitizer, whose leak check fails the program's exit).
 	size_t count;
@@ -251,9 +238,8 @@ TEST_F(ConsoleEngine, MemoryGivenAsTextIsCopiedAndFreedOnce)
 	for (size_t i = 0; i < count; ++i)
 	{
 		const Console::FlatFunction &function = functions[i];
-		if (!available(function.mObject) || (function.mCall != Flat::CALL_MEM_GIVEN &&
-												 function.mCall != Flat::CALL_MEM_COPIED &&
-												 function.mCall != Flat::CALL_MEM_FLAGS))
+		if (function.mCall != Flat::CALL_MEM_GIVEN && function.mCall != Flat::CALL_MEM_COPIED &&
+			function.mCall != Flat::CALL_MEM_FLAGS)
 			continue;
 		++loaders;
 		const std::string call = std::string(Flat::OBJECTS[(unsigned int)function.mObject].mName) + " " + function.mName;
@@ -286,6 +272,5 @@ TEST_F(ConsoleEngine, MemoryGivenAsTextIsCopiedAndFreedOnce)
 		EXPECT_EQ(runConsole(input, &status), consoleOutput(printed)) << call;
 		EXPECT_EQ(status, 0) << call;
 	}
-	if (!loaders)
-		GTEST_SKIP() << "no loader of memory is built yet";
+	EXPECT_GT(loaders, 0u);
 }

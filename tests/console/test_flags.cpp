@@ -60,10 +60,12 @@ TEST(ConsoleFlags, QuietPrintsOnlyTheReplies)
 		std::vector<std::string> mArguments;
 		std::string mInput;
 		std::string mOut;
+		int mExitStatus = 0;
 	} cases[] = {
 		{{"-q"}, "set a 1\nlist\n\n", LIST_A},
 		{{"--quiet", "-e", "set a 1", "-e", "list"}, "", LIST_A},
-		{{"-e", "foo", "-q"}, "", "Unknown command \"foo\" (try help)\n"},
+		// A -e line that fails makes the exit status 1.
+		{{"-e", "foo", "-q"}, "", "Unknown command \"foo\" (try help)\n", 1},
 		// A quit line still says that it quits; the end of input says nothing.
 		{{"-q"}, "list\nquit\nlist\n", "Current set of variables:\n0 variables found\nQuiting..\n"},
 		{{"-q"}, "", ""},
@@ -71,7 +73,7 @@ TEST(ConsoleFlags, QuietPrintsOnlyTheReplies)
 	for (const auto &c : cases)
 	{
 		CommandRun run = runConsoleCommand(c.mArguments, c.mInput);
-		EXPECT_EQ(run.mExitStatus, 0) << c.mInput;
+		EXPECT_EQ(run.mExitStatus, c.mExitStatus) << c.mInput;
 		EXPECT_EQ(run.mOut, c.mOut) << c.mInput;
 		EXPECT_EQ(run.mErr, "");
 	}
@@ -82,7 +84,7 @@ TEST(ConsoleFlags, HelpAndVersionPrintAndExit)
 	CommandRun help = runConsoleCommand({"--help", "-e", "list"}, "list\n");
 	EXPECT_EQ(help.mExitStatus, 0);
 	EXPECT_EQ(help.mOut.compare(0, USAGE_FIRST_LINE.size(), USAGE_FIRST_LINE), 0) << help.mOut;
-	for (const char *flag : {"-e LINE", "-q, --quiet", "--wait[=SECONDS]", "--help", "--version"})
+	for (const char *flag : {"-e LINE", "-q, --quiet", "-v, --verbose", "--wait[=SECONDS]", "--help", "--version"})
 		EXPECT_NE(help.mOut.find(flag), std::string::npos) << flag;
 	EXPECT_EQ(help.mOut.find("Current set"), std::string::npos) << "nothing runs";
 	EXPECT_EQ(help.mErr, "");
@@ -170,5 +172,54 @@ TEST(ConsoleFlags, QuittingWaitsForTheAudioThreadToPlayTheSoundAndClosesTheDevic
 		while (end > start && std::abs((int)audio.at(end - 1, 0)) <= 100 && std::abs((int)audio.at(end - 1, 1)) <= 100)
 			end--;
 		EXPECT_GE(end - start, TONE_FRAMES - 64) << "after '" << last << "'";
+	}
+}
+
+// Scripts given as FILE or -e: comments, blank lines and Windows line ends, the exit status of a
+// script with a refused line, -v's answers with the file and line of each message, and lines too
+// long to read. Standard input keeps the command language as it is (and its exit status 0).
+TEST(ConsoleFlags, ScriptsTakeCommentsAndSayWhereALineFailed)
+{
+	ScratchHome home;
+	ASSERT_TRUE(home.valid());
+	const std::string script = scriptFile(home, "song.txt",
+		"#!/usr/bin/env cantabo\r\ne Cantabo create\r\n\r\n  # a comment\r\nx Nothing create\r\nset a 1\r\n");
+	const std::string clean = scriptFile(home, "clean.txt", "# sets a\nset a 1\n\n\t# lists it\nlist\n");
+	const std::string longLine = std::string(70000, 'a');
+	const std::string tooLong = scriptFile(home, "long.txt", "set a 1\n" + longLine + "\nlist\n");
+	const std::string refused = "Line longer than 65536 bytes: not run\n";
+	const struct
+	{
+		std::vector<std::string> mArguments;
+		std::string mInput;
+		std::string mOut;
+		int mExitStatus;
+	} cases[] = {
+		{{"-q", clean}, "", LIST_A, 0},
+		{{"-q", "-v", script}, "",
+			script + ":2: e = 1  a new Cantabo\n" + script + ":5: Unknown object \"Nothing\"\n", 1},
+		{{"-q", script}, "", "Unknown object \"Nothing\"\n", 1},
+		// -e lines count on from one -e to the next; a later quit does not hide the failure.
+		{{"-q", "--verbose", "-e", "set a 1", "-e", "w Wav create\nr Wav load w nosuch.wav", "-e", "unset", "-e", "quit"},
+			"", "-e:2: w = 1  a new Wav\n-e:3: r = 2  FILE_NOT_FOUND: the file could not be opened\n"
+				"-e:4: unset: 1 parameter expected\nQuiting..\n", 1},
+		// A line that names an object first gets a hint at the form of a call.
+		{{"-q", "-v", "-e", "Wav load w tone.wav"}, "",
+			"-e:1: Unknown object \"load\"\n-e:1: A call is DEST OBJ FUNC PARAM...: to keep its result in r, type: r Wav "
+			"load w tone.wav\n", 1},
+		{{"-q", "-v", "-"}, "list\nfoo\n",
+			"Current set of variables:\n0 variables found\n<stdin>:2: Unknown command \"foo\" (try help)\n", 0},
+		{{"-q"}, "#note\r\nfoo\r\n",
+			"Unknown command \"#note\r\" (try help)\nUnknown command \"foo\r\" (try help)\n", 0},
+		{{"-q", tooLong}, "", refused + LIST_A, 1},
+		{{"-q"}, "set a 1\n" + longLine + "\nlist\n", refused + LIST_A, 0},
+		{{"-q", "-e", longLine + "\nset a 1\nlist"}, "", refused + LIST_A, 1},
+	};
+	for (const auto &c : cases)
+	{
+		CommandRun run = runConsoleCommand(c.mArguments, c.mInput);
+		EXPECT_EQ(run.mOut, c.mOut) << c.mArguments.back();
+		EXPECT_EQ(run.mExitStatus, c.mExitStatus) << c.mArguments.back();
+		EXPECT_EQ(run.mErr, "");
 	}
 }

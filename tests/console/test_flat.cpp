@@ -187,27 +187,17 @@ TEST(FlatFlags, TruthIsReturnedAsOne)
 
 // A C program passes a source where AudioSource * is asked for, and a filter where Filter * is, by a
 // plain pointer cast: every object of the flat interface must begin with that base part.
-#define CANTABO_TEST_JOIN_(A, B) A##B
-#define CANTABO_TEST_JOIN(A, B) CANTABO_TEST_JOIN_(A, B)
-#define CANTABO_TEST_PICK_0(...)
-#define CANTABO_TEST_PICK_1(...) __VA_ARGS__
-#define CANTABO_TEST_IF_AVAILABLE(X, ...) CANTABO_TEST_JOIN(CANTABO_TEST_PICK_, CANTABO_FLAT_AVAILABLE_##X)(__VA_ARGS__)
+#define CANTABO_TEST_BASE_VIEW(X, VIEW) \
+	{ \
+		X *object = X##_create(); \
+		EXPECT_EQ((void *)X##_##VIEW##_internal(object), (void *)object) << #X; \
+		X##_destroy(object); \
+		checked++; \
+	}
 #define CANTABO_TEST_BASE_ENGINE(X)
-#define CANTABO_TEST_BASE_SOURCE(X) \
-	{ \
-		X *object = X##_create(); \
-		EXPECT_EQ((void *)X##_toAudioSource_internal(object), (void *)object) << #X; \
-		X##_destroy(object); \
-		checked++; \
-	}
-#define CANTABO_TEST_BASE_FILTER(X) \
-	{ \
-		X *object = X##_create(); \
-		EXPECT_EQ((void *)X##_toFilter_internal(object), (void *)object) << #X; \
-		X##_destroy(object); \
-		checked++; \
-	}
-#define CANTABO_TEST_BASE(ARG, X, KIND) CANTABO_TEST_IF_AVAILABLE(X, CANTABO_TEST_BASE_##KIND(X))
+#define CANTABO_TEST_BASE_SOURCE(X) CANTABO_TEST_BASE_VIEW(X, toAudioSource)
+#define CANTABO_TEST_BASE_FILTER(X) CANTABO_TEST_BASE_VIEW(X, toFilter)
+#define CANTABO_TEST_BASE(ARG, X, KIND) CANTABO_TEST_BASE_##KIND(X)
 TEST(FlatInterface, EverySourceAndFilterBeginsWithItsBasePart)
 {
 	int checked = 0;

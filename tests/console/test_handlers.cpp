@@ -197,7 +197,6 @@ TEST_F(ConsoleHandlers, WrongTokenCountCallsNothing)
 		{&FlatCall<&numbers, Flat::CALL_PLAIN>::run, "r Wav numbers w 1 2 3 4 5 6", "Invalid number of parameters (6 expected)\n"},
 		{&FlatCall<&text, Flat::CALL_PLAIN>::run, "r Wav text", "Invalid number of parameters (2 expected)\n"},
 		{&FlatCall<&count, Flat::CALL_PLAIN>::run, "r Queue count", "Invalid number of parameters (1 expected)\n"},
-		{&FlatUnavailable<decltype(&count), Flat::Object::Queue>::run, "r Queue count q q", "Invalid number of parameters (1 expected)\n"},
 	};
 	for (const Case &c : cases)
 	{
@@ -400,11 +399,4 @@ TEST_F(ConsoleHandlers, MemoryBlocksAreSeparateCopies)
 	EXPECT_EQ(objects().find(w)->mKeptBlocks.size(), 0u);
 	objects().remove(s);
 	EXPECT_EQ(objects().find(s), nullptr);
-}
-
-TEST_F(ConsoleHandlers, NotAvailableObjectsSayWhy)
-{
-	EXPECT_EQ(run(&FlatUnavailable<decltype(&count), Flat::Object::Queue>::run, "r Queue getQueueCount q"),
-		"Object \"Queue\" is not available yet\n");
-	EXPECT_EQ(variable("r"), nullptr);
 }

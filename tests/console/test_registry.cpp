@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -40,20 +42,20 @@ TEST(ConsoleRegistry, CountsByResultType)
 		else
 			++byResult[result];
 	}
-	EXPECT_EQ(count, 479u);
+	EXPECT_EQ(count, 489u);
 	EXPECT_EQ(byResult["void"], 280u);
-	EXPECT_EQ(byResult["int"], 82u);
-	EXPECT_EQ(byResult["unsigned int"], 42u);
+	EXPECT_EQ(byResult["int"], 86u);
+	EXPECT_EQ(byResult["unsigned int"], 44u);
 	EXPECT_EQ(byResult["unsigned char"], 1u);
-	EXPECT_EQ(byResult["float"], 32u);
-	EXPECT_EQ(byResult["double"], 18u);
+	EXPECT_EQ(byResult["float"], 35u);
+	EXPECT_EQ(byResult["double"], 19u);
 	EXPECT_EQ(pointers, 24u);
 	EXPECT_EQ(byResult.size(), 6u) << "no other result types";
 }
 
 TEST(ConsoleRegistry, FunctionsPerObject)
 {
-	const std::map<std::string, size_t> expected = {{"Cantabo", 105}, {"Ay", 18}, {"BassboostFilter", 7},
+	const std::map<std::string, size_t> expected = {{"Cantabo", 115}, {"Ay", 18}, {"BassboostFilter", 7},
 		{"BiquadResonantFilter", 7}, {"Bus", 33}, {"DCRemovalFilter", 8}, {"EchoFilter", 8}, {"FFTFilter", 6},
 		{"FlangerFilter", 7}, {"FreeverbFilter", 7}, {"LofiFilter", 7}, {"Monotone", 24}, {"Noise", 20},
 		{"Openmpt", 22}, {"Queue", 24}, {"RobotizeFilter", 7}, {"Sfxr", 24}, {"Speech", 21}, {"TedSid", 22},
@@ -211,7 +213,8 @@ TEST(ConsoleRegistry, FunctionNamesOfEveryObject)
 			"set3dSoundSpeed get3dSoundSpeed set3dListenerParameters set3dListenerParametersEx set3dListenerPosition "
 			"set3dListenerAt set3dListenerUp set3dListenerVelocity set3dSourceParameters set3dSourceParametersEx "
 			"set3dSourcePosition set3dSourceVelocity set3dSourceMinMaxDistance set3dSourceAttenuation "
-			"set3dSourceDopplerFactor mix mixSigned16"},
+			"set3dSourceDopplerFactor mix mixSigned16 initDevice initOffline initRender render getMeterPeak getMeterRms "
+			"getClipCount getSilentTime getMixerLoad getUnderrunCount"},
 		{"Ay", "destroy create" + source},
 		{"BassboostFilter", "destroy create setParams" + filter},
 		{"BiquadResonantFilter", "destroy create setParams" + filter},
@@ -254,4 +257,19 @@ TEST(ConsoleRegistry, FunctionNamesOfEveryObject)
 	for (const auto &object : expected)
 		EXPECT_EQ(actual[object.first], object.second) << object.first;
 	EXPECT_EQ(actual.size(), expected.size());
+}
+
+// The README's table of result codes says what the console answers: every code with its name and
+// meaning as the one table of the engine gives them.
+TEST(ConsoleRegistry, TheReadmeGivesEveryResultCodeAsTheConsoleAnswersIt)
+{
+	std::ifstream in(std::string(CANTABO_TEST_SOURCE_DIR) + "/../README.md");
+	const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	ASSERT_FALSE(readme.empty());
+	for (::Cantabo::result code = 0; code < ::Cantabo::RESULT_CODE_COUNT; code++)
+	{
+		const std::string row = "| " + std::to_string(code) + " | `" + ::Cantabo::RESULT_CODE_TEXTS[code].mName + "` | " +
+			::Cantabo::RESULT_CODE_TEXTS[code].mMeaning + " |";
+		EXPECT_NE(readme.find(row), std::string::npos) << row;
+	}
 }

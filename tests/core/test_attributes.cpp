@@ -476,7 +476,10 @@ TEST_F(Attributes, SettingAGlobalFilterAgainStartsAFreshInstance)
 	engine().setGlobalFilter(0, &filter);
 	auto *second = static_cast<Cantabo::FFTFilterInstance *>(CANTABO_LOCKED(engine(), engine().mFilterSlotInstance[0]));
 	EXPECT_EQ(second->mInputPos[0], Cantabo::FFT_INPUT_START);
-	EXPECT_EQ(second->mInputRing, nullptr);
+	ASSERT_NE(second->mInputRing, nullptr) << "made before its first block, for the engine's channels";
+	EXPECT_EQ(second->mRingChannels, 2u);
+	for (unsigned int i = 0; i < 2 * Cantabo::FFT_RING; i++)
+		ASSERT_EQ(second->mInputRing[i], 0.0f) << "a fresh ring, at " << i;
 	engine().setGlobalFilter(8, &filter); // no such slot
 	EXPECT_EQ(CANTABO_LOCKED(engine(), engine().mFilter[0]), &filter);
 }

@@ -8,15 +8,19 @@
 #include "cantabo_noise.h"
 #include "cantabo_openmpt.h"
 #include "cantabo_sfxr.h"
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 #include "cantabo_vic.h"
 #include "cantabo_vizsn.h"
 #include "cantabo_mod_fixture.h"
 #include "cantabo_every_filter.h"
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "cantabo_monotone.h"
+#include "cantabo_monotone_fixture.h"
 #include "cantabo_tedsid.h"
 #include "cantabo_chipsound.h"
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -35,6 +39,31 @@ TEST_F(MixNoAlloc, CountingSeesAnAllocation)
 	const unsigned long calls = HeapCounter::stop();
 	delete p;
 	EXPECT_EQ(calls, 1u);
+}
+
+// The frees of the counting thread are counted apart; another thread's heap calls are not counted
+// (the engine's worker threads allocate beside the mixer).
+TEST_F(MixNoAlloc, CountingSeesTheFreesOfItsOwnThreadOnly)
+{
+	std::atomic<int> step{0};
+	std::thread other([&step] {
+		while (step.load() != 1)
+			std::this_thread::yield();
+		int *volatile theirs = new int(2);
+		delete theirs;
+		step.store(2);
+	});
+	int *volatile mine = new int(1);
+	HeapCounter::start();
+	delete mine;
+	step.store(1);
+	while (step.load() != 2)
+		std::this_thread::yield();
+	const unsigned long calls = HeapCounter::stop();
+	const unsigned long frees = HeapCounter::frees();
+	other.join();
+	EXPECT_EQ(calls, 0u);
+	EXPECT_EQ(frees, 1u);
 }
 
 TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
@@ -99,9 +128,9 @@ TEST_F(MixNoAlloc, MixingManyVoicesWithFiltersFadesAndLoopsAllocatesNothing)
 	EXPECT_EQ(engine().getActiveVoiceCount(), 64u);
 }
 
-// Queued sounds that follow each other (the finished ones released inside the block), 3D voices
+// Queued sounds that follow each other (the finished ones let go of inside the block), 3D voices
 // with doppler in a bus, and a low-rate sound that outlasts its source block, all mixed without
-// allocating.
+// allocating or freeing.
 TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 {
 	start(2, 0, 44100, Cantabo::RESAMPLE_CATMULL_ROM);
@@ -128,6 +157,7 @@ TEST_F(MixNoAlloc, QueuesAndMovingSoundsInABusAllocateNothing)
 	for (int block = 0; block < 20; block++)
 		engine().mix(out.data(), 2048);
 	EXPECT_EQ(HeapCounter::stop(), 0u);
+	EXPECT_EQ(HeapCounter::frees(), 0u) << "the sounds that ended are destroyed on a user's thread";
 	EXPECT_EQ(queue.getQueueCount(), 0u) << "every queued sound was played through";
 	EXPECT_GT(voice(voices[0])->mSamplerate, 48000.0f) << "an approaching sound plays faster";
 }
@@ -173,8 +203,7 @@ TEST_F(MixNoAlloc, VizsnVoicesAllocateNothing)
 
 // The synthesizers and the module player: effects that end and effects that loop, noise, the VIC
 // chip with every channel on, and tracker modules, mixed without allocating once every voice has
-// made its first block. (libopenmpt itself takes a few small blocks when a song reaches its end or
-// wraps round, so the modules are measured while their song plays.)
+// made its first block (the modules wrap round in the test after it).
 TEST_F(MixNoAlloc, SynthesizersAndModulesAllocateNothing)
 {
 	start(2, 0, 48000, Cantabo::RESAMPLE_LINEAR);
@@ -211,6 +240,44 @@ TEST_F(MixNoAlloc, SynthesizersAndModulesAllocateNothing)
 	EXPECT_TRUE(engine().isValidVoiceHandle(voices[4]));
 	EXPECT_TRUE(engine().isValidVoiceHandle(voices[2]));
 	EXPECT_TRUE(engine().isValidVoiceHandle(voices[3]));
+}
+
+// A looping module wraps round again and again, and a module that had ended plays again once its
+// voice is told to loop: libopenmpt allocates at both, but on the worker that renders ahead, never
+// on the thread that mixes, which neither allocates nor frees.
+TEST_F(MixNoAlloc, ModulesWrappingRoundAndStartingOverAllocateNothing)
+{
+	start(2, 0, 48000, Cantabo::RESAMPLE_LINEAR);
+	const std::vector<unsigned char> module = ModFixture::makeModule();
+	Cantabo::Openmpt looping, once;
+	ASSERT_EQ(looping.loadMem(module.data(), (unsigned int)module.size(), true, false), Cantabo::NO_ERROR);
+	ASSERT_EQ(once.loadMem(module.data(), (unsigned int)module.size(), true, false), Cantabo::NO_ERROR);
+	looping.setLooping(true);
+	once.setAutoStop(false);
+	const handle wrapping = engine().play(looping, 0.3f);
+	const handle ended = engine().play(once, 0.3f);
+	ASSERT_NE(wrapping, 0u);
+	ASSERT_NE(ended, 0u);
+
+	std::vector<float> out(2048 * 2);
+	engine().mix(out.data(), 2048);
+	const unsigned int songBlocks = (unsigned int)(ModFixture::SONG_SECONDS * 48000 / 2048) + 1;
+	HeapCounter::start();
+	for (unsigned int block = 0; block < 3 * songBlocks; block++)
+	{
+		if (block == 3 * songBlocks / 2) // half a song after the second one ended
+			engine().setLooping(ended, true);
+		engine().mix(out.data(), 2048);
+	}
+	const unsigned long calls = HeapCounter::stop();
+	EXPECT_EQ(calls, 0u);
+	EXPECT_EQ(HeapCounter::frees(), 0u);
+	EXPECT_GE(engine().getLoopCount(wrapping), 2u) << "the song wrapped round";
+	EXPECT_GE(engine().getLoopCount(ended), 1u) << "the song that had ended started over";
+	float peak = 0;
+	for (float v : out)
+		peak = std::max(peak, std::fabs(v));
+	EXPECT_GT(peak, 0.01f);
 }
 
 // Every filter, in a voice's slot, on a bus and in a global slot, with its parameters faded and
@@ -262,6 +329,45 @@ TEST_F(MixNoAlloc, EveryFilterAllocatesNothingAfterItsFirstBlock)
 		ASSERT_TRUE(std::isfinite(v));
 }
 
+// The filters' memory (delay lines, windows, spectral rings) is made where the instances are made, on
+// the caller's thread: not even the first block allocates, for a voice's filters, a bus's filters set
+// while it plays, and the global filters set before and after the engine was started.
+TEST(MixNoAllocFirstBlock, EveryFilterAllocatesNothingEvenInItsFirstBlock)
+{
+	Cantabo::Cantabo engine;
+	auto early = CantaboTest::makeEveryFilter();
+	for (unsigned int i = 0; i < 2; i++)
+		engine.setGlobalFilter(i, early[i + 1].mFilter.get()); // echo and lofi: no rate is known yet
+	CantaboTest::initOffline(engine, 44100, 2048, 2);
+	Cantabo::Bus bus;
+	const handle busVoice = engine.play(bus);
+	ASSERT_NE(busVoice, 0u);
+	auto filters = CantaboTest::makeEveryFilter(&engine, busVoice);
+	std::vector<std::unique_ptr<TestSource>> sounds;
+	for (size_t i = 0; i < filters.size(); i++)
+	{
+		sounds.emplace_back(new TestSource(smooth, 0, 1 + (unsigned int)(i % 2), 22050.0f + 1000.0f * (float)i));
+		sounds.back()->setFilter((unsigned int)i % Cantabo::FILTERS_PER_STREAM, filters[i].mFilter.get());
+		ASSERT_NE(engine.play(*sounds.back(), 0.5f), 0u);
+		ASSERT_NE(bus.play(*sounds.back(), 0.5f), 0u);
+	}
+	for (unsigned int i = 2; i < Cantabo::FILTERS_PER_STREAM; i++)
+		engine.setGlobalFilter(i, filters[i].mFilter.get());
+	bus.setFilter(0, filters[4].mFilter.get()); // the DC removal
+	bus.setFilter(1, filters[11].mFilter.get()); // the spectral filter
+
+	std::vector<float> out(2048 * 2);
+	HeapCounter::start();
+	for (int block = 0; block < 4; block++)
+		engine.mix(out.data(), 2048);
+	EXPECT_EQ(HeapCounter::stop(), 0u);
+	for (float v : out)
+		ASSERT_TRUE(std::isfinite(v));
+	engine.stopAll();
+	engine.setGlobalFilter(0, nullptr);
+	engine.setGlobalFilter(1, nullptr);
+}
+
 // The chip players (SID and TED chips, two AY chips, the Monotone tracker) make their sound without
 // allocating, through long waits, loops and ring refills.
 TEST_F(MixNoAlloc, ChipPlayersAllocateNothing)
@@ -277,17 +383,7 @@ TEST_F(MixNoAlloc, ChipPlayersAllocateNothing)
 	ayHeader.mField24 = 1773400;
 	const std::vector<uint8_t> ay = ChipTest::makeDump(ayHeader, {0x0064, 0x0736, 0x080F, 0x0910, 0x0B40, 0x0D0E,
 		0x1000 | 0x0050, 0x1000 | 0x0A0C, 0x1000 | 0x0738, 0x8000 | 200});
-	std::vector<uint8_t> song = {0x08, 'M', 'O', 'N', 'O', 'T', 'O', 'N', 'E'};
-	song.resize(9 + 82, 0);
-	song.insert(song.end(), {1, 1, 2, 2});
-	std::vector<uint8_t> orders(256, 255);
-	orders[0] = 0;
-	song.insert(song.end(), orders.begin(), orders.end());
-	for (unsigned int c = 0; c < 64 * 2; c++)
-	{
-		const unsigned int cell = c % 6 == 0 ? (40 + c % 20) << 9 | (c % 5) << 6 | 9 : 0;
-		song.insert(song.end(), {(uint8_t)(cell & 0xFF), (uint8_t)(cell >> 8)});
-	}
+	const std::vector<uint8_t> song = CantaboTest::monotoneSong();
 	Cantabo::TedSid tedSid;
 	Cantabo::Ay chips;
 	Cantabo::Monotone tracker;

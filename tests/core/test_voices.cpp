@@ -597,7 +597,8 @@ TEST_F(VoicesTest, ActiveVoicesGetTheirOwnZeroedResampleBuffers)
 		ASSERT_NE(v->mResampleBuffers[1], nullptr);
 		seen.push_back(v->mResampleBuffers[0]);
 		seen.push_back(v->mResampleBuffers[1]);
-		for (unsigned int f = 0; f < RESAMPLE_BUFFER_FLOATS; f++)
+		// The voice's own channels, which are all that its resampling reads.
+		for (unsigned int f = 0; f < v->mChannels * SAMPLE_GRANULARITY; f++)
 			ASSERT_EQ(v->mResampleBuffers[0][f] + v->mResampleBuffers[1][f], 0.0f);
 	}
 	std::sort(seen.begin(), seen.end());

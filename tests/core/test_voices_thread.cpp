@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -161,4 +162,108 @@ TEST(VoicesThread, PlaysIntoBusesThatComeAndGoWhileTheMixerRuns)
 	}
 	mixer.stop();
 	EXPECT_EQ(engine.getVoiceCount(), 0u);
+}
+
+namespace
+{
+// A sound whose instances note, as they are destroyed, on which thread and whether the engine's
+// audio mutex was held.
+class DeathNotingSource : public AudioSource
+{
+public:
+	struct Death
+	{
+		std::thread::id mThread;
+		bool mUnderMutex;
+	};
+	::Cantabo::Cantabo &mEngine;
+	unsigned long long mLength;
+	std::vector<Death> mDeaths;
+	DeathNotingSource(::Cantabo::Cantabo &aEngine, unsigned long long aLength) : mEngine(aEngine), mLength(aLength) {}
+	~DeathNotingSource() override { stop(); }
+	AudioSourceInstance *makeInstance() override;
+};
+
+class DeathNotingInstance : public AudioSourceInstance
+{
+public:
+	DeathNotingSource &mSource;
+	unsigned long long mPosition = 0;
+	explicit DeathNotingInstance(DeathNotingSource &aSource) : mSource(aSource) {}
+	~DeathNotingInstance() override
+	{
+		mSource.mDeaths.push_back({std::this_thread::get_id(), mSource.mEngine.holdsAudioMutex_internal()});
+	}
+	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int) override
+	{
+		const unsigned long long left = mSource.mLength - mPosition;
+		const unsigned int count = left < aSamplesToRead ? (unsigned int)left : aSamplesToRead;
+		for (unsigned int i = 0; i < count; i++)
+			aBuffer[i] = 0.1f;
+		mPosition += count;
+		return count;
+	}
+	bool hasFinished() override { return mPosition >= mSource.mLength; }
+};
+
+AudioSourceInstance *DeathNotingSource::makeInstance()
+{
+	return new DeathNotingInstance(*this);
+}
+} // namespace
+
+// However a voice ends, on the user's thread or in a block on the mixing thread, its instance is
+// destroyed on the user's thread and without the audio mutex: the audio thread frees nothing and
+// no destructor makes it wait.
+TEST(VoicesThread, EndedVoicesAreDestroyedOnTheUsersThreadWithoutTheMutex)
+{
+	struct Way
+	{
+		const char *mName;
+		unsigned long long mLength; // 0: endless
+		std::function<void(::Cantabo::Cantabo &, DeathNotingSource &, handle, std::function<void()>)> mEnd;
+	};
+	const auto mixOnAnotherThread = [](::Cantabo::Cantabo &aEngine) {
+		std::thread mixer([&aEngine] { CantaboTest::mixFrames(aEngine, 2048); });
+		mixer.join();
+	};
+	const Way ways[] = {
+		{"stop", 0, [](::Cantabo::Cantabo &e, DeathNotingSource &, handle h, std::function<void()>) { e.stop(h); }},
+		{"stopAll", 0, [](::Cantabo::Cantabo &e, DeathNotingSource &, handle, std::function<void()>) { e.stopAll(); }},
+		{"the source stops", 0, [](::Cantabo::Cantabo &, DeathNotingSource &s, handle, std::function<void()>) { s.stop(); }},
+		{"it finishes in a block, then a play", 100,
+			[](::Cantabo::Cantabo &e, DeathNotingSource &s, handle, std::function<void()> aMix) {
+				aMix();
+				e.stop(e.play(s));
+			}},
+		{"a scheduled stop in a block, then the source stops", 0,
+			[](::Cantabo::Cantabo &e, DeathNotingSource &s, handle h, std::function<void()> aMix) {
+				e.scheduleStop(h, 0.001);
+				aMix();
+				s.stop();
+			}},
+		{"stolen by a play", 0,
+			[](::Cantabo::Cantabo &e, DeathNotingSource &s, handle, std::function<void()>) {
+				for (unsigned int i = 0; i < ::Cantabo::VOICE_COUNT; i++)
+					e.play(s);
+				e.stopAll();
+			}},
+	};
+	for (const Way &way : ways)
+	{
+		SCOPED_TRACE(way.mName);
+		::Cantabo::Cantabo engine;
+		CantaboTest::initOffline(engine, 44100, 2048);
+		DeathNotingSource source(engine, way.mLength);
+		const handle h = engine.play(source);
+		ASSERT_NE(h, 0u);
+		way.mEnd(engine, source, h, [&] { mixOnAnotherThread(engine); });
+		EXPECT_FALSE(engine.isValidVoiceHandle(h));
+		ASSERT_FALSE(source.mDeaths.empty());
+		for (const DeathNotingSource::Death &death : source.mDeaths)
+		{
+			EXPECT_EQ(death.mThread, std::this_thread::get_id());
+			EXPECT_FALSE(death.mUnderMutex);
+		}
+	}
 }

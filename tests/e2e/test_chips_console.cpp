@@ -3,7 +3,7 @@
 // dump (which the console cannot load) is played by an engine of this program.
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_runner.h"
-#include "cantabo_ay.h"
+#include "cantabo_ay_player.h"
 #include "cantabo_engine.h"
 #include "cantabo_chipsound.h"
 

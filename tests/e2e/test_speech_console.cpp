@@ -2,7 +2,7 @@
 // PulseAudio records in real time: it lasts as long as its elements say, and the voice ends with it.
 #include "cantabo_audio_capture.h"
 #include "cantabo_console_runner.h"
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 
 #include <gtest/gtest.h>
 

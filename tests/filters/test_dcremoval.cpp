@@ -22,7 +22,7 @@ TEST(DCRemoval, AnOffsetFallsAwayWithinTheWindow)
 		for (float &v : s.mData)
 			v = 0.5f;
 		run(*inst, s, c.mRate, 512);
-		EXPECT_EQ(static_cast<DCRemovalFilterInstance *>(inst.get())->mBufferLength, (int)c.mWindow);
+		EXPECT_EQ(static_cast<DCRemovalFilterInstance *>(inst.get())->mWindow.frames(), c.mWindow);
 		// During the first window the output is c - k c / window after k samples.
 		EXPECT_NEAR(s.at(c.mWindow / 2 - 1, 0), 0.5f - 0.5f * (float)(c.mWindow / 2) / c.mWindow, 1e-5);
 		for (size_t i = c.mWindow - 1; i < s.frames(); i++)
@@ -45,18 +45,21 @@ TEST(DCRemoval, AnOffsetFallsAwayWithinTheWindow)
 	EXPECT_NEAR(amplitudeAt(s.channel(0) + 4410, frames - 4410, 441, 44100), 0.5, 0.01);
 }
 
-TEST(DCRemoval, TheWindowIsReadAtTheFirstBlockAndBadInputIsForgotten)
+TEST(DCRemoval, TheWindowIsTakenWhenTheInstanceIsMadeAndBadInputIsForgotten)
 {
 	DCRemovalFilter f;
 	auto early = instance(f);
 	ASSERT_EQ(f.setParams(0.05f), Cantabo::NO_ERROR);
+	auto later = instance(f);
 	Signal s = noise(512, 1);
 	run(*early, s, 44100);
+	run(*later, s, 44100);
 	auto *dc = static_cast<DCRemovalFilterInstance *>(early.get());
-	EXPECT_EQ(dc->mBufferLength, 2205) << "made before the change, sized after it";
+	EXPECT_EQ(dc->mWindow.frames(), 4410u) << "made before the change, it keeps the window it was made with";
+	EXPECT_EQ(static_cast<DCRemovalFilterInstance *>(later.get())->mWindow.frames(), 2205u);
 	ASSERT_EQ(f.setParams(0.2f), Cantabo::NO_ERROR);
 	run(*early, s, 44100);
-	EXPECT_EQ(dc->mBufferLength, 2205) << "sized once";
+	EXPECT_EQ(dc->mWindow.frames(), 4410u) << "sized once";
 
 	// A sample that is not finite does not stay in the sums.
 	auto hit = instance(f), fresh = instance(f);

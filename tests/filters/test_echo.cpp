@@ -43,14 +43,14 @@ TEST(Echo, ShorteningTheDelayKeepsChannelsApartAndLengtheningStopsAtTheLine)
 	ASSERT_EQ(f.setParams(0.1f, 0.5f), Cantabo::NO_ERROR);
 	auto inst = instance(f);
 	Signal first(2, 512);
-	run(*inst, first, 44100); // the line is sized: 4410 samples
+	run(*inst, first, 44100); // the line is sized: 4410 frames
 	auto *echo = static_cast<EchoFilterInstance *>(inst.get());
-	EXPECT_EQ(echo->mAllocatedLength, 4410);
+	EXPECT_EQ(echo->mLines.frames(), 4410u);
 	echo->setFilterParameter(EchoFilterInstance::DELAY, 0.05f);
 	Signal s(2, 20000);
 	s.at(0, 0) = 1.0f; // only the left channel sounds
 	run(*inst, s, 44100);
-	EXPECT_EQ(echo->mBufferLength, 2205);
+	EXPECT_EQ(echo->mDelayFrames, 2205u);
 	EXPECT_NEAR(s.at(2205, 0), 0.5f, 1e-6);
 	for (size_t i = 0; i < s.frames(); i++)
 		ASSERT_EQ(s.at(i, 1), 0.0f) << "the right channel hears the left one at " << i;
@@ -60,7 +60,7 @@ TEST(Echo, ShorteningTheDelayKeepsChannelsApartAndLengtheningStopsAtTheLine)
 		echo->setFilterParameter(EchoFilterInstance::DELAY, live);
 		Signal t(2, 600);
 		run(*inst, t, 44100);
-		EXPECT_EQ(echo->mBufferLength, live > 0 ? 4410 : 1);
+		EXPECT_EQ(echo->mDelayFrames, live > 0 ? 4410u : 1u);
 		EXPECT_TRUE(allFinite(t));
 	}
 }

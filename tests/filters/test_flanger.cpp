@@ -94,15 +94,15 @@ TEST(Flanger, TheLineIsAllocatedOnceForTheLongestDelay)
 	auto *fl = static_cast<FlangerFilterInstance *>(inst.get());
 	Signal s = noise(512, 2);
 	run(*inst, s, 44100);
-	const float *line = fl->mBuffer;
-	EXPECT_EQ(fl->mBufferLength, 4410u);
+	const float *line = fl->mLines.line(0);
+	EXPECT_EQ(fl->mLines.frames(), 4410u);
 	for (float delay : {0.01f, 0.1f, 5.0f, 0.0f, -1.0f})
 	{
 		fl->setFilterParameter(FlangerFilterInstance::DELAY, delay);
 		fl->setFilterParameter(FlangerFilterInstance::FREQ, delay * 1000);
 		Signal t = noise(2048, 2, 3);
 		run(*inst, t, 44100);
-		EXPECT_EQ(fl->mBuffer, line);
+		EXPECT_EQ(fl->mLines.line(0), line);
 		EXPECT_TRUE(allFinite(t));
 	}
 	// Wet 0 passes the sound while the line records.

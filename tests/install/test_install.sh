@@ -14,6 +14,24 @@ fail() { echo "FAILED: $*"; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 include=$prefix/include/cantabo
 [ -f "$include/cantabo_c.h" ] || fail "no cantabo_c.h in $include"
+# Exactly the listed headers, and nothing of the engine's insides whatever the list says.
+(cd "$prefix/include" && find . -type f | sed 's|^\./cantabo/||' | sort) >"$scratch/installed.txt"
+diff "$build/public_headers.txt" "$scratch/installed.txt" ||
+  fail "the installed headers differ from the list (< listed, > installed)"
+if grep -E 'thread|simd|kernel|sidsound|tedchip|aychip|chiptune\.h|klatt|speech_|decoder|stb_|sndfile|mp3|backend|flat' \
+  "$scratch/installed.txt"; then
+  fail "internal headers installed"
+fi
+if grep -h '^[[:space:]]*#[[:space:]]*define' "$include"/*.h | grep -v '#[[:space:]]*define[[:space:]]*CANTABO_'; then
+  fail "a public header defines a macro without the CANTABO_ prefix"
+fi
+echo "headers: the $(wc -l <"$scratch/installed.txt") listed ones, none of the engine's own"
+# The documentation: the manual page, and the reference with a page per object and the examples.
+[ -f "$prefix/share/man/man1/cantabo.1" ] || fail "no manual page in share/man/man1"
+for page in index.html constants.html Cantabo.html Wav.html examples/play_wav.c.html; do
+  [ -f "$prefix/share/doc/cantabo/$page" ] || fail "no $page in share/doc/cantabo"
+done
+echo "documentation: the manual page and the reference are installed"
 for header in "$include"/*.h; do
   name=$(basename "$header")
   printf '#include <cantabo/%s>\n' "$name" |
@@ -24,6 +42,14 @@ printf '#include <cantabo/cantabo_c.h>\n' |
   cc -std=c99 -pedantic -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include" -x c - ||
   fail "cantabo_c.h does not compile as C99"
 echo "headers: each compiles on its own"
+# A program with RELEASE, REQUIRES, GUARDED_BY, min, max and Vec4 of its own includes them all.
+for header in "$include"/*.h; do printf '#include <cantabo/%s>\n' "$(basename "$header")"; done >"$scratch/all.h"
+c++ -std=c++17 -Wall -Wextra -Werror -c -o "$scratch/collision.o" -I"$prefix/include" \
+  -DCANTABO_ALL_PUBLIC_HEADERS="\"$scratch/all.h\"" "$source/tests/install/collision.cpp" ||
+  fail "a program's own names collide with the public headers (C++17)"
+cc -std=c99 -pedantic -Wall -Wextra -Werror -c -o "$scratch/collision_c.o" -I"$prefix/include" \
+  "$source/tests/install/collision.c" || fail "a program's own names collide with cantabo_c.h (C99)"
+echo "headers: a program's own RELEASE, REQUIRES, GUARDED_BY, min, max and Vec4 stay its own"
 
 # find_package
 cmake -S "$source/tests/install/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -65,7 +91,8 @@ echo quit >>"$scratch/help.txt"
   /has the following functions:$/ { split($0, q, "\""); object = q[2]; getline; n = split($0, f, " ");
     for (i = 1; i <= n; i++) print object "_" f[i] }' | sort >"$scratch/registry.txt"
 printf '#include <cantabo/cantabo_c.h>\n' | cc -std=c99 -E -P -I"$prefix/include" -x c - |
-  tr ';' '\n' | sed -n 's/^.*[^A-Za-z0-9_]\([A-Z][A-Za-z0-9]*_[A-Za-z0-9]*\) *(.*$/\1/p' | sort >"$scratch/header.txt"
+  tr ';' '\n' | sed -n 's/^.*[^A-Za-z0-9_]\([A-Z][A-Za-z0-9]*_[A-Za-z0-9]*\) *(.*$/\1/p' |
+  grep -v '^Cantabo_resultText$' | sort >"$scratch/header.txt" # returns text, which the console does not store
 [ -s "$scratch/registry.txt" ] || fail "no functions in the console's registry"
 diff "$scratch/registry.txt" "$scratch/header.txt" >"$scratch/diff.txt" ||
   { cat "$scratch/diff.txt"; fail "the C header and the console's registry differ"; }

@@ -1,6 +1,6 @@
 // The Speech source: text in, voices that speak it to the end and finish; parameters that are taken
 // while a voice plays, and refused when they cannot be used.
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 #include "cantabo_flat.h"
 #include "cantabo_test_engine.h"
 

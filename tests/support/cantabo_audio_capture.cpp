@@ -118,9 +118,9 @@ int CapturedAudio::peak() const
 	return best;
 }
 
-size_t CapturedAudio::firstFrameAbove(int aThreshold) const
+size_t CapturedAudio::firstFrameAbove(int aThreshold, size_t aFrom) const
 {
-	for (size_t i = 0; i < mSamples.size(); i++)
+	for (size_t i = aFrom * mChannels; i < mSamples.size(); i++)
 	{
 		int s = mSamples[i];
 		if ((s < 0 ? -s : s) > aThreshold)
@@ -384,6 +384,13 @@ bool PulseCapture::start()
 {
 	stop();
 	mError.clear();
+	// The test command may run a paced test again when the server falls behind; CTest marks every
+	// test it does not know as paced.
+	if (getenv("CANTABO_TEST_UNPACED"))
+	{
+		mError = "this test plays through the paced server: list it in CANTABO_PACED_TESTS in tests/CMakeLists.txt";
+		return false;
+	}
 	mHome = new ScratchHome();
 	if (!mHome->valid())
 	{

@@ -35,12 +35,12 @@ int exitStatus(int aStatus)
 } // namespace
 
 TerminalSession::TerminalSession(const std::vector<std::string> &aArguments,
-	const std::vector<std::pair<std::string, std::string>> &aEnv)
+	const std::vector<std::pair<std::string, std::string>> &aEnv, unsigned short aColumns)
 {
 	int terminal = -1;
 	winsize size = {};
 	size.ws_row = 24;
-	size.ws_col = 200; // wide, so that no line the tests type wraps
+	size.ws_col = aColumns;
 	pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
 	if (child < 0)
 		return;

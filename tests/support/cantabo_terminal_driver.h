@@ -21,10 +21,11 @@ constexpr int RAW_MODE_WAIT_MS = 5000;
 class TerminalSession
 {
 public:
-	// Starts CANTABO_EXE with aArguments on a new pseudo-terminal (TERM=xterm), with aEnv set on top
-	// of this process's environment (for example {"HOME", folder}).
+	// Starts CANTABO_EXE with aArguments on a new pseudo-terminal (TERM=xterm) of aColumns columns,
+	// with aEnv set on top of this process's environment (for example {"HOME", folder}). The default
+	// width is wide, so that no line the tests type wraps.
 	explicit TerminalSession(const std::vector<std::string> &aArguments = {},
-		const std::vector<std::pair<std::string, std::string>> &aEnv = {});
+		const std::vector<std::pair<std::string, std::string>> &aEnv = {}, unsigned short aColumns = 200);
 	// Ends the console if it still runs.
 	~TerminalSession();
 	TerminalSession(const TerminalSession &) = delete;

@@ -439,3 +439,34 @@ TEST(Monotone, LoadingStopsTheVoicesOfTheOldSong)
 	EXPECT_EQ(loadSong(source, song), FILE_LOAD_FAILED);
 	EXPECT_EQ(engine.getVoiceCount(), 0u);
 }
+
+// The oscillator settings change while another thread mixes the song: each block takes them whole,
+// and the playing voice follows the last ones from its next block.
+TEST(MonotoneThread, SetParamsWhileAnotherThreadMixesTheSong)
+{
+	Monotone source;
+	Song song;
+	song.mTracks = 2;
+	song.cell(0, 0, 0) = note(40);
+	song.cell(0, 0, 1) = note(52);
+	ASSERT_EQ(loadSong(source, song), NO_ERROR);
+	::Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine, 44100, 256);
+	const handle h = engine.play(source);
+	ASSERT_NE(h, 0u);
+	{
+		CantaboTest::MixingThread mixer(engine, 256, 20);
+		for (int i = 0; i < 300; i++)
+		{
+			ASSERT_EQ(source.setParams(1 + i % 3, i % 9), NO_ERROR);
+			if (i % 30 == 0)
+				mixer.waitBlocks(1);
+		}
+	}
+	ASSERT_EQ(source.setParams(1, WAVE_SQUARE), NO_ERROR);
+	// One square oscillator at half gain: every sample is a quarter, up or down.
+	std::vector<float> block(512);
+	CantaboTest::voiceOf(engine, h)->getAudio(block.data(), 512, 512);
+	for (float v : block)
+		ASSERT_EQ(std::fabs(v), 0.25f);
+}

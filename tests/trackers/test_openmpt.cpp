@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -219,5 +222,96 @@ TEST(Openmpt, ARestartedVoicePlaysFromTheTop)
 	right.clear();
 	renderStereo(*voice, 10000, second, right);
 	EXPECT_NEAR(cents(crossingFrequency(second, 0, second.size(), 44100), notePitch(SECOND_PERIOD)), 0.0, 5.0);
+	// Past the end the voice is exhausted.
+	ASSERT_EQ(voice->seek(SONG_SECONDS + 1, scratch.data(), RESAMPLE_BUFFER_FLOATS), NO_ERROR);
+	std::vector<float> beyond;
+	right.clear();
+	renderStereo(*voice, 10 * 44100, beyond, right);
+	EXPECT_TRUE(voice->hasFinished());
+	EXPECT_LE((double)beyond.size() / 44100, SONG_FADE_SECONDS);
+}
+} // namespace
+
+namespace
+{
+bool silent(const std::vector<float> &aSamples)
+{
+	return std::all_of(aSamples.begin(), aSamples.end(), [](float aSample) { return aSample == 0.0f; });
+}
+
+// A voice that plays to a deadline never waits for its worker: while the worker is held up, the voice
+// plays what its ring holds and then silence, in full blocks (a short read would end or loop it),
+// and once the worker goes on, so does the song.
+TEST(Openmpt, AVoiceOnADeadlinePlaysSilenceWhileItsWorkerIsHeldUp)
+{
+	const std::vector<unsigned char> module = makeModule();
+	Openmpt song;
+	ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+	song.setLooping(true);
+	auto voice = instanceOf(song);
+	ASSERT_TRUE(voice);
+	static_cast<OpenmptInstance *>(voice.get())->mReaderMayWait = false;
+	std::vector<float> buffer(2 * BLOCK);
+	std::vector<float> ahead, held;
+	{
+		std::lock_guard<std::mutex> holdUp(song.worker_internal()->mMutex);
+		for (unsigned int frames = 0; frames < OPENMPT_MIN_AHEAD_FRAMES; frames += BLOCK)
+		{
+			ASSERT_EQ(voice->getAudio(buffer.data(), BLOCK, BLOCK), BLOCK);
+			ahead.insert(ahead.end(), buffer.begin(), buffer.end());
+		}
+		for (int block = 0; block < 4; block++)
+		{
+			ASSERT_EQ(voice->getAudio(buffer.data(), BLOCK, BLOCK), BLOCK);
+			held.insert(held.end(), buffer.begin(), buffer.end());
+		}
+		EXPECT_FALSE(voice->hasFinished());
+	}
+	EXPECT_NEAR(cents(crossingFrequency(ahead, BLOCK, 2 * BLOCK, 44100), notePitch(FIRST_PERIOD)), 0.0, 20.0);
+	EXPECT_TRUE(silent(held));
+	// Once the worker has caught up the first note goes on where it was.
+	static_cast<OpenmptInstance *>(voice.get())->mReaderMayWait = true;
+	std::vector<float> after, right;
+	renderStereo(*voice, 4 * BLOCK, after, right);
+	EXPECT_FALSE(silent(after));
+	EXPECT_NEAR(cents(crossingFrequency(after, 0, after.size(), 44100), notePitch(FIRST_PERIOD)), 0.0, 5.0);
+}
+
+// One thread mixes while another starts voices of two sources, seeks them, loops and stops them,
+// loads one source again and destroys the other with its voices playing; some voices wait for
+// their worker, the others play to a deadline.
+TEST(OpenmptThread, VoicesStartSeekLoopAndStopWhileAnotherThreadMixes)
+{
+	const std::vector<unsigned char> module = makeModule();
+	::Cantabo::Cantabo engine;
+	CantaboTest::initOffline(engine, 44100, 512);
+	std::unique_ptr<Openmpt> kept(new Openmpt), destroyed(new Openmpt);
+	ASSERT_EQ(kept->loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+	ASSERT_EQ(destroyed->loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+	CantaboTest::MixingThread mixer(engine, 512, 20);
+	for (int round = 0; round < 60; round++)
+	{
+		Openmpt &source = round % 2 ? *kept : *destroyed;
+		source.setLooping(round % 3 == 0);
+		const handle h = engine.play(source, 0.2f);
+		ASSERT_NE(h, 0u);
+		if (round % 4 == 1)
+		{
+			AudioMutexLock lock(&engine);
+			static_cast<OpenmptInstance *>(engine.voiceOfHandle_internal(h))->mReaderMayWait = false;
+		}
+		EXPECT_EQ(engine.seek(h, 0.02 * round), NO_ERROR);
+		engine.setLooping(h, round % 5 == 0);
+		if (round % 7 == 0)
+			engine.stop(h);
+		mixer.waitBlocks(1);
+	}
+	destroyed.reset();
+	ASSERT_EQ(kept->loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+	const handle last = engine.play(*kept, 0.5f);
+	mixer.waitBlocks(8);
+	mixer.stop();
+	EXPECT_EQ(engine.getActiveVoiceCount(), 1u) << "the load stopped the voices of its source";
+	EXPECT_GT(engine.getStreamPosition(last), 0.0);
 }
 } // namespace

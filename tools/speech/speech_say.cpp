@@ -2,7 +2,7 @@
 // Speech voice's getAudio, so that the speech can be listened to and measured without a sound device.
 //   speech_say [-f FREQUENCY] [-s SPEED] [-d DECLINATION] [-w WAVEFORM] TEXT OUT.wav
 // Built by tools/speech/speech_say.sh.
-#include "cantabo_speech.h"
+#include "cantabo_speech_instance.h"
 #include "say_wav.h"
 
 #include <cstdio>

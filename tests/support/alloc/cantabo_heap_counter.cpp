@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <pthread.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define CANTABO_REPLACE_MALLOC 0
@@ -18,12 +19,25 @@
 namespace
 {
 std::atomic<bool> gCounting{false};
+pthread_t gCountingThread; // written before gCounting is set
 std::atomic<unsigned long> gCalls{0};
+std::atomic<unsigned long> gFrees{0};
+
+inline bool counting()
+{
+	return gCounting.load(std::memory_order_acquire) && pthread_equal(pthread_self(), gCountingThread);
+}
 
 inline void note()
 {
-	if (gCounting.load(std::memory_order_relaxed))
+	if (counting())
 		gCalls.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void noteFree(void *aPointer)
+{
+	if (aPointer && counting())
+		gFrees.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -34,13 +48,16 @@ namespace HeapCounter
 void start()
 {
 	gCalls = 0;
-	gCounting = true;
+	gFrees = 0;
+	gCountingThread = pthread_self();
+	gCounting.store(true, std::memory_order_release);
 }
 unsigned long stop()
 {
 	gCounting = false;
 	return gCalls.load();
 }
+unsigned long frees() { return gFrees.load(); }
 bool cAllocationsCounted() { return CANTABO_REPLACE_MALLOC; }
 } // namespace HeapCounter
 } // namespace CantaboTest
@@ -89,7 +106,11 @@ extern "C"
 		note();
 		return __libc_memalign(aAlignment, aSize);
 	}
-	void free(void *aPointer) { __libc_free(aPointer); }
+	void free(void *aPointer)
+	{
+		noteFree(aPointer);
+		__libc_free(aPointer);
+	}
 }
 
 // operator new reaches the counted malloc.
@@ -117,10 +138,18 @@ void *operator new[](std::size_t aSize) { return operator new(aSize); }
 void *operator new(std::size_t aSize, const std::nothrow_t &) noexcept { return allocate(aSize); }
 void *operator new[](std::size_t aSize, const std::nothrow_t &) noexcept { return allocate(aSize); }
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete" // every form here allocates with malloc
-void operator delete(void *aPointer) noexcept { std::free(aPointer); }
-void operator delete[](void *aPointer) noexcept { std::free(aPointer); }
-void operator delete(void *aPointer, std::size_t) noexcept { std::free(aPointer); }
-void operator delete[](void *aPointer, std::size_t) noexcept { std::free(aPointer); }
-void operator delete(void *aPointer, const std::nothrow_t &) noexcept { std::free(aPointer); }
-void operator delete[](void *aPointer, const std::nothrow_t &) noexcept { std::free(aPointer); }
+namespace
+{
+void release(void *aPointer)
+{
+	noteFree(aPointer);
+	std::free(aPointer);
+}
+} // namespace
+void operator delete(void *aPointer) noexcept { release(aPointer); }
+void operator delete[](void *aPointer) noexcept { release(aPointer); }
+void operator delete(void *aPointer, std::size_t) noexcept { release(aPointer); }
+void operator delete[](void *aPointer, std::size_t) noexcept { release(aPointer); }
+void operator delete(void *aPointer, const std::nothrow_t &) noexcept { release(aPointer); }
+void operator delete[](void *aPointer, const std::nothrow_t &) noexcept { release(aPointer); }
 #endif

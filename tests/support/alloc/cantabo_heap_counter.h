@@ -6,14 +6,18 @@
 
 namespace CantaboTest
 {
-// Heap calls made by any thread while counting: malloc, calloc, realloc, aligned allocations and
-// every form of operator new. Sanitizer builds keep their runtime's malloc, so there only the C++
-// allocations are counted (cAllocationsCounted() is false).
+// Heap calls made while counting by the thread that started it (the one that mixes, in these tests;
+// threads of the engine's own that work beside the mixer are not counted): malloc, calloc, realloc,
+// aligned allocations and every form of operator new, and apart from them the frees. Sanitizer
+// builds keep their runtime's malloc, so there only the C++ allocations and deletes are counted
+// (cAllocationsCounted() is false).
 namespace HeapCounter
 {
 void start();
-// Stops counting and returns the number of calls since start().
+// Stops counting and returns the number of allocations since start().
 unsigned long stop();
+// The frees between the last start() and stop().
+unsigned long frees();
 bool cAllocationsCounted();
 } // namespace HeapCounter
 } // namespace CantaboTest
