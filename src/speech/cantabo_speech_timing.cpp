@@ -13,8 +13,8 @@
 //   the middle of a phrase already.
 #include "cantabo_speech_timing.h"
 
-#include "cantabo_klatt.h"
-#include "cantabo_speech_rules.h"
+#include "cantabo_growablebytearray.h"
+#include "cantabo_speech_elements.h"
 
 namespace Cantabo
 {
