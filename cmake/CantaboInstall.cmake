@@ -24,7 +24,7 @@ endforeach()
 # of their own: cantabo_ay_player.h, cantabo_speech_instance.h).
 set(CANTABO_PUBLIC_HEADER_SOURCES
   core/cantabo_types.h core/cantabo_fader.h core/cantabo_3d.h core/cantabo_audiosource.h core/cantabo_filter.h
-  core/cantabo_engine.h
+  core/cantabo_engine.h core/cantabo_meter.h
   io/cantabo_file.h
   dsp/cantabo_random.h dsp/cantabo_resonator.h
   sources/cantabo_bus.h sources/cantabo_queue.h sources/cantabo_wav.h sources/cantabo_wavstream.h
@@ -37,7 +37,7 @@ set(CANTABO_PUBLIC_HEADER_SOURCES
   synth/cantabo_sfxr.h synth/cantabo_noise.h
   speech/cantabo_speech.h speech/cantabo_speechvoice.h speech/cantabo_growablebytearray.h speech/cantabo_vizsn.h
   trackers/cantabo_monotone.h trackers/cantabo_openmpt.h trackers/cantabo_openmpt_ahead.h
-  chips/cantabo_ay.h chips/cantabo_tedsid.h chips/cantabo_vic.h)
+  chips/cantabo_chiptunesource.h chips/cantabo_ay.h chips/cantabo_tedsid.h chips/cantabo_vic.h)
 
 # In the build tree they lie in include/cantabo/ as the installed tree has them, so that the examples
 # build the same way here as against an installed Cantabo: copies without the thread annotations, the

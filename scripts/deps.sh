@@ -24,6 +24,7 @@ sox
 groff-base man-db
 valgrind
 libfftw3-dev
+python3 python3-pytest python3-numpy
 "
 case "$set_name" in
   console) packages=$CONSOLE_PACKAGES ;;

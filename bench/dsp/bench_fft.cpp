@@ -1,6 +1,7 @@
 // The FFT at the engine's sizes beside FFTW (when it is installed; it is the yardstick only): the
 // 512-point complex transform of the spectrum, the 128-point complex transform of the spectral
-// filters, and their 256-sample real transform (the 128-point transform and the even/odd split).
+// filters, their 256-sample real transform (the 128-point transform and the even/odd split), and the
+// inverse complex transforms.
 #include "cantabo_fft.h"
 #include "cantabo_fftfilter.h"
 
@@ -25,18 +26,29 @@ std::vector<float> signal(unsigned int aFloats)
 }
 
 // Arguments: complex points.
-void BM_FFTComplex(benchmark::State &aState)
+template <void (*TRANSFORM)(float *, unsigned int)> void complexTransform(benchmark::State &aState)
 {
 	unsigned int floats = 2 * (unsigned int)aState.range(0);
 	std::vector<float> input = signal(floats), work(floats);
 	for (auto _ : aState)
 	{
 		memcpy(work.data(), input.data(), floats * sizeof(float));
-		Cantabo::FFT::fft(work.data(), floats);
+		TRANSFORM(work.data(), floats);
 		benchmark::DoNotOptimize(work.data());
 	}
 }
+void BM_FFTComplex(benchmark::State &aState)
+{
+	complexTransform<Cantabo::FFT::fft>(aState);
+}
 BENCHMARK(BM_FFTComplex)->ArgName("points")->Arg(128)->Arg(512);
+
+// The inverse, with its 1 / N scaling (FFTW's inverse below leaves it out, so it does a little less).
+void BM_IFFTComplex(benchmark::State &aState)
+{
+	complexTransform<Cantabo::FFT::ifft>(aState);
+}
+BENCHMARK(BM_IFFTComplex)->ArgName("points")->Arg(128)->Arg(512);
 
 void BM_FFTReal256(benchmark::State &aState)
 {
@@ -54,12 +66,12 @@ void BM_FFTReal256(benchmark::State &aState)
 BENCHMARK(BM_FFTReal256);
 
 #if CANTABO_BENCH_FFTW
-void BM_FFTWComplex(benchmark::State &aState)
+void fftwComplex(benchmark::State &aState, int aDirection)
 {
 	int points = (int)aState.range(0);
 	std::vector<float> input = signal(2 * points);
 	fftwf_complex *work = fftwf_alloc_complex(points);
-	fftwf_plan plan = fftwf_plan_dft_1d(points, work, work, FFTW_FORWARD, FFTW_MEASURE);
+	fftwf_plan plan = fftwf_plan_dft_1d(points, work, work, aDirection, FFTW_MEASURE);
 	for (auto _ : aState)
 	{
 		memcpy(work, input.data(), 2 * points * sizeof(float));
@@ -69,7 +81,17 @@ void BM_FFTWComplex(benchmark::State &aState)
 	fftwf_destroy_plan(plan);
 	fftwf_free(work);
 }
+void BM_FFTWComplex(benchmark::State &aState)
+{
+	fftwComplex(aState, FFTW_FORWARD);
+}
 BENCHMARK(BM_FFTWComplex)->ArgName("points")->Arg(128)->Arg(512);
+
+void BM_FFTWInverseComplex(benchmark::State &aState)
+{
+	fftwComplex(aState, FFTW_BACKWARD);
+}
+BENCHMARK(BM_FFTWInverseComplex)->ArgName("points")->Arg(128)->Arg(512);
 
 void BM_FFTWReal256(benchmark::State &aState)
 {

@@ -12,15 +12,6 @@ constexpr unsigned int FIRST_CHIP_REGISTER_MASK = 0x7F; // bits 14..8 of a first
 constexpr unsigned int SECOND_CHIP_REGISTER_MASK = 0x0F; // bits 11..8 of a second-chip write
 constexpr unsigned int SECOND_CHIP_INFO = 0x10;
 constexpr unsigned int LAST_INFO_REGISTER = 13;
-constexpr uint32_t LOWEST_CLOCK = AY_CLOCK_DIVIDER * AY_OUTPUT_RATE;
-
-bool isAyKind(uint8_t aKind)
-{
-	for (uint8_t kind : AY_KINDS)
-		if (aKind == kind)
-			return true;
-	return false;
-}
 } // namespace
 
 AyPlayer::AyPlayer(AyInstance *aInstance, int aType, uint32_t aClock, uint32_t aTickRate)
@@ -38,11 +29,18 @@ unsigned int AyPlayer::available() const
 
 void AyPlayer::fill()
 {
-	const Ay &source = *mInstance->mParent;
+	const AyInstance &voice = *mInstance;
 	uint32_t &position = mInstance->mReadPosition;
 	uint64_t frame = 0;
+	unsigned int words = 0;
 	while (frame < mTicksPerFill)
 	{
+		if (words == AY_WORDS_PER_FILL)
+		{
+			// The words beyond come a frame later: time goes on as though the dump waited.
+			frame = mTicksPerFill;
+			break;
+		}
 		if (mWaitLeft)
 		{
 			// A long wait is played out over as many fills as it needs, so no frame outgrows the ring.
@@ -51,10 +49,11 @@ void AyPlayer::fill()
 			mWaitLeft -= (uint32_t)part;
 			continue;
 		}
-		if (!source.mDump || position + 2 > source.mDataLength)
+		if (!voice.mDump || position + 2 > voice.mDataBytes)
 			break;
-		const uint16_t word = source.mDump[position / 2];
+		const uint16_t word = voice.mDump[position / 2];
 		position += 2;
+		words++;
 		if (word & AY_WAIT_FLAG)
 		{
 			mWaitLeft = word & ~AY_WAIT_FLAG;
@@ -67,10 +66,12 @@ void AyPlayer::fill()
 	}
 	for (AyChip &chip : mChip)
 		chip.endFrame(frame);
-	mDumpTime += frame;
+	mDumpTicks += frame;
+	mWordsRead += words;
 }
 
-AyInstance::AyInstance(Ay *aParent) : mParent(aParent), mPlayer(nullptr)
+AyInstance::AyInstance(Ay *aParent)
+	: mParent(aParent), mDump(aParent->mDump), mDataBytes(aParent->mDataBytes), mPlayer(nullptr)
 {
 	mPlayer = new (std::nothrow) AyPlayer(this, aParent->mChipType, aParent->mClock, aParent->mTickRate);
 }
@@ -82,7 +83,7 @@ AyInstance::~AyInstance()
 
 bool AyInstance::dumpRead() const
 {
-	return mReadPosition + 2 > mParent->mDataLength && mPlayer->mWaitLeft == 0;
+	return mReadPosition + 2 > mDataBytes && mPlayer->mWaitLeft == 0;
 }
 
 unsigned int AyInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize)
@@ -137,15 +138,6 @@ Ay::Ay()
 Ay::~Ay()
 {
 	stop();
-	freeDump_internal();
-}
-
-void Ay::freeDump_internal()
-{
-	delete[] mDump;
-	mDump = nullptr;
-	mDataLength = 0;
-	mLoopPosition = 0;
 }
 
 AudioSourceInstance *Ay::makeInstance()
@@ -159,41 +151,20 @@ AudioSourceInstance *Ay::makeInstance()
 	return instance;
 }
 
-result Ay::load(const char *aFilename)
+bool Ay::acceptsHeader_internal(const ChiptuneHeader &aHeader) const
 {
-	return loadNamedFile(aFilename, [this] { stop(); }, [this](File &aFile) { return loadFile(&aFile); });
+	const uint32_t tickRate = aHeader.mField20;
+	const uint32_t clock = aHeader.mField24;
+	return chiptuneKindIn(aHeader.mKind, AY_KINDS) && ayTicksPerFill(tickRate) != 0 && clock >= AY_LOWEST_CLOCK &&
+		clock <= AY_HIGHEST_CLOCK;
 }
 
-result Ay::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
+bool Ay::takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition)
 {
-	return loadMemoryBlock(aMem, aLength, aCopy, aTakeOwnership, [this] { stop(); },
-		[this](File &aFile) { return loadFile(&aFile); });
-}
-
-result Ay::loadFile(File *aFile)
-{
-	if (!aFile)
-		return INVALID_PARAMETER;
-	stop();
-	freeDump_internal();
-	ChiptuneHeader header;
-	result res = readChiptuneHeader(*aFile, header);
-	if (res != NO_ERROR)
-		return res;
-	const uint32_t tickRate = header.mField20;
-	const uint32_t clock = header.mField24;
-	if (!isAyKind(header.mKind) || ayTicksPerFill(tickRate) == 0 || clock < LOWEST_CLOCK)
-		return FILE_LOAD_FAILED;
-	ChiptuneDump dump;
-	res = readChiptuneDump(*aFile, header, dump);
-	if (res != NO_ERROR)
-		return res;
-	mDump = dump.mWords;
-	mDataLength = dump.mDataBytes;
-	mLoopPosition = dump.mLoopPosition;
-	mTickRate = tickRate;
-	mClock = clock;
-	mChipType = (header.mFlags & AY_FLAG_YM2149) ? AY_TYPE_YM2149 : AY_TYPE_AY8910;
-	return NO_ERROR;
+	aLoopPosition = aDump.mLoopPosition;
+	mTickRate = aHeader.mField20;
+	mClock = aHeader.mField24;
+	mChipType = (aHeader.mFlags & AY_FLAG_YM2149) ? AY_TYPE_YM2149 : AY_TYPE_AY8910;
+	return true;
 }
 } // namespace Cantabo

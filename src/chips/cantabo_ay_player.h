@@ -10,8 +10,13 @@ namespace Cantabo
 static_assert(AY_DEFAULT_CHIP_TYPE == AY_TYPE_AY8910, "a new Ay plays AY-3-8910 chips");
 
 constexpr unsigned int AY_RING_RESERVE = 20;    // ring samples kept free beyond a frame
+static_assert(AY_LOWEST_CLOCK == AY_CLOCK_DIVIDER, "the lowest clock gives one chip tick a second");
 
-// Dump ticks read per fill of the ring: half of what the ring holds, so a frame always fits.
+// Output samples a fill covers: half of what the ring holds, so a frame always fits.
+constexpr unsigned int AY_FILL_SAMPLES = (AY_RING_SAMPLES - AY_RING_RESERVE) / 2;
+constexpr unsigned int AY_WORDS_PER_FILL = AY_WORDS_PER_SAMPLE * AY_FILL_SAMPLES;
+
+// Dump ticks read per fill of the ring.
 inline uint64_t ayTicksPerFill(uint32_t aTickRate)
 {
 	return ((uint64_t)(AY_RING_SAMPLES - AY_RING_RESERVE) * aTickRate / AY_OUTPUT_RATE) / 2;
@@ -24,15 +29,17 @@ public:
 	AyInstance *mInstance;
 	SampleRing mRing;
 	AyChip mChip[AY_CHIPS];
-	uint64_t mDumpTime = 0;   // dump ticks played so far
+	uint64_t mDumpTicks = 0;   // dump ticks played so far
 	uint32_t mTickRate;
 	uint64_t mTicksPerFill;
 	uint32_t mWaitLeft = 0;   // dump ticks of the last wait word still to come
+	uint64_t mWordsRead = 0;  // dump words read so far
 
 	AyPlayer(AyInstance *aInstance, int aType, uint32_t aClock, uint32_t aTickRate);
 	// Stereo samples both chips have finished.
 	unsigned int available() const;
-	// Reads the dump on by at most one fill and runs both chips to the frame's end.
+	// Reads the dump on by at most one fill (and at most AY_WORDS_PER_FILL words) and runs both
+	// chips to the frame's end.
 	void fill();
 };
 
@@ -40,6 +47,10 @@ class AyInstance : public AudioSourceInstance
 {
 public:
 	Ay *mParent;
+	// The dump as it was when the voice started: a load stops the voices before it frees the dump,
+	// so the voice never reads the source while the caller changes it.
+	const uint16_t *mDump;
+	uint32_t mDataBytes; // bytes
 	AyPlayer *mPlayer;
 	uint32_t mReadPosition = 0; // bytes
 
@@ -60,4 +71,5 @@ public:
 	AyInstance(const AyInstance &) = delete;
 	AyInstance &operator=(const AyInstance &) = delete;
 };
+
 } // namespace Cantabo

@@ -64,7 +64,7 @@ void AyChip::reset(SampleRing *aRing, int aType, uint32_t aClock, uint32_t aTick
 	mClockTicks = std::max<uint64_t>(1, aClock / AY_CLOCK_DIVIDER);
 	mTickRate = std::max<uint32_t>(1, aTickRate);
 	mPositionStep = ((uint64_t)AY_OUTPUT_RATE << FRACTION_BITS) / mClockTicks;
-	mTicksRun = mBaseTicks = mFrameStart = 0;
+	mTicksRun = mBaseTicks = mFrameStartTicks = 0;
 	mPosition = 0;
 	for (unsigned int c = 0; c < AY_CHANNELS; c++)
 	{
@@ -87,12 +87,12 @@ void AyChip::selectRegister(unsigned int aRegister)
 	mSelected = mType == AY_TYPE_YM2149 ? aRegister : aRegister & (AY_REGISTERS - 1);
 }
 
-uint64_t AyChip::chipTick_internal(uint64_t aTime) const
+uint64_t AyChip::chipTick_internal(uint64_t aDumpTicks) const
 {
-	return mBaseTicks + (mFrameStart + aTime) * mClockTicks / mTickRate;
+	return mBaseTicks + (mFrameStartTicks + aDumpTicks) * mClockTicks / mTickRate;
 }
 
-void AyChip::writeRegister(uint64_t aTime, unsigned int aValue)
+void AyChip::writeRegister(uint64_t aDumpTicks, unsigned int aValue)
 {
 	if (mSelected >= AY_REGISTERS)
 		return;
@@ -100,19 +100,19 @@ void AyChip::writeRegister(uint64_t aTime, unsigned int aValue)
 	const uint8_t value = (uint8_t)(aValue & REGISTER_MASKS[r]);
 	if (r != SHAPE_REGISTER && value == mRegisters[r])
 		return;
-	runTo_internal(chipTick_internal(aTime));
+	runTo_internal(chipTick_internal(aDumpTicks));
 	mRegisters[r] = value;
 	apply_internal(r, value);
 }
 
-void AyChip::endFrame(uint64_t aTime)
+void AyChip::endFrame(uint64_t aDumpTicks)
 {
-	runTo_internal(chipTick_internal(aTime));
-	mFrameStart += aTime;
+	runTo_internal(chipTick_internal(aDumpTicks));
+	mFrameStartTicks += aDumpTicks;
 	// Whole seconds of dump time become chip ticks exactly (mClockTicks per mTickRate dump ticks).
-	const uint64_t seconds = mFrameStart / mTickRate;
+	const uint64_t seconds = mFrameStartTicks / mTickRate;
 	mBaseTicks += seconds * mClockTicks;
-	mFrameStart -= seconds * mTickRate;
+	mFrameStartTicks -= seconds * mTickRate;
 }
 
 void AyChip::apply_internal(unsigned int aRegister, unsigned int aValue)
@@ -127,11 +127,11 @@ void AyChip::apply_internal(unsigned int aRegister, unsigned int aValue)
 	case 5:
 	{
 		const unsigned int c = aRegister / 2;
-		mTonePeriod[c] = std::max(1, mRegisters[2 * c] | (mRegisters[2 * c + 1] << 8));
+		mTonePeriodTicks[c] = std::max(1, mRegisters[2 * c] | (mRegisters[2 * c + 1] << 8));
 		break;
 	}
 	case 6:
-		mNoisePeriod = std::max(1, (int)aValue * 2);
+		mNoisePeriodTicks = std::max(1, (int)aValue * 2);
 		break;
 	case 7:
 		for (unsigned int c = 0; c < AY_CHANNELS; c++)
@@ -152,7 +152,7 @@ void AyChip::apply_internal(unsigned int aRegister, unsigned int aValue)
 	}
 	case 11:
 	case 12:
-		mEnvPeriod = std::max(1, mRegisters[11] | (mRegisters[12] << 8));
+		mEnvPeriodTicks = std::max(1, mRegisters[11] | (mRegisters[12] << 8));
 		break;
 	case SHAPE_REGISTER:
 		if (aValue & SHAPE_ATTACK)
@@ -242,11 +242,11 @@ bool AyChip::silent_internal() const
 void AyChip::advanceQuietly_internal(uint64_t aTicks)
 {
 	for (unsigned int c = 0; c < AY_CHANNELS; c++)
-		if (advanceCounter_internal(mToneCounter[c], mTonePeriod[c], aTicks) & 1)
+		if (advanceCounter_internal(mToneCounter[c], mTonePeriodTicks[c], aTicks) & 1)
 			mToneOutput[c] = ~mToneOutput[c];
-	for (uint64_t k = advanceCounter_internal(mNoiseCounter, mNoisePeriod, aTicks); k > 0; k--)
+	for (uint64_t k = advanceCounter_internal(mNoiseCounter, mNoisePeriodTicks, aTicks); k > 0; k--)
 		clockNoise_internal();
-	uint64_t steps = advanceCounter_internal(mEnvCounter, mEnvPeriod, aTicks);
+	uint64_t steps = advanceCounter_internal(mEnvCounter, mEnvPeriodTicks, aTicks);
 	// Past its first 32 steps an envelope repeats every 64 steps (or holds), so skip whole rounds.
 	constexpr uint64_t SETTLED = 96, ROUND = 64;
 	if (steps > SETTLED)
@@ -289,35 +289,35 @@ void AyChip::runTo_internal(uint64_t aTick)
 		first = false;
 		for (unsigned int c = 0; c < AY_CHANNELS; c++)
 			if (toneHeard[c])
-				quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mTonePeriod[c] - mToneCounter[c] - 1));
+				quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mTonePeriodTicks[c] - mToneCounter[c] - 1));
 		if (noiseHeard)
-			quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mNoisePeriod - mNoiseCounter - 1));
+			quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mNoisePeriodTicks - mNoiseCounter - 1));
 		if (envelopeHeard)
-			quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mEnvPeriod - mEnvCounter - 1));
+			quiet = std::min<uint64_t>(quiet, (uint64_t)std::max(0, mEnvPeriodTicks - mEnvCounter - 1));
 		if (quiet)
 		{
 			for (unsigned int c = 0; c < AY_CHANNELS; c++)
-				if (advanceCounter_internal(mToneCounter[c], mTonePeriod[c], quiet) & 1)
+				if (advanceCounter_internal(mToneCounter[c], mTonePeriodTicks[c], quiet) & 1)
 					mToneOutput[c] = ~mToneOutput[c];
-			for (uint64_t k = advanceCounter_internal(mNoiseCounter, mNoisePeriod, quiet); k > 0; k--)
+			for (uint64_t k = advanceCounter_internal(mNoiseCounter, mNoisePeriodTicks, quiet); k > 0; k--)
 				clockNoise_internal();
-			for (uint64_t k = advanceCounter_internal(mEnvCounter, mEnvPeriod, quiet); k > 0 && mEnvStep != 0; k--)
+			for (uint64_t k = advanceCounter_internal(mEnvCounter, mEnvPeriodTicks, quiet); k > 0 && mEnvStep != 0; k--)
 				stepEnvelope_internal();
 			mPosition += quiet * mPositionStep;
 			mTicksRun += quiet;
 		}
 		for (unsigned int c = 0; c < AY_CHANNELS; c++)
-			if (++mToneCounter[c] >= mTonePeriod[c])
+			if (++mToneCounter[c] >= mTonePeriodTicks[c])
 			{
 				mToneCounter[c] = 0;
 				mToneOutput[c] = ~mToneOutput[c];
 			}
-		if (++mNoiseCounter >= mNoisePeriod)
+		if (++mNoiseCounter >= mNoisePeriodTicks)
 		{
 			mNoiseCounter = 0;
 			clockNoise_internal();
 		}
-		if (++mEnvCounter >= mEnvPeriod)
+		if (++mEnvCounter >= mEnvPeriodTicks)
 		{
 			mEnvCounter = 0;
 			stepEnvelope_internal();

@@ -71,12 +71,12 @@ public:
 	uint8_t mRegisters[AY_REGISTERS] = {};
 	unsigned int mSelected = 0;
 	int mToneCounter[AY_CHANNELS] = {};
-	int mTonePeriod[AY_CHANNELS] = {};   // a period of 0 counts as 1
+	int mTonePeriodTicks[AY_CHANNELS] = {};   // a period of 0 counts as 1
 	int mToneOutput[AY_CHANNELS] = {};   // 0 or all ones
-	int mNoiseCounter = 0, mNoisePeriod = 0;
+	int mNoiseCounter = 0, mNoisePeriodTicks = 0;
 	uint32_t mNoiseShift = AY_NOISE_RESET;
 	int mNoiseOutput = 0;
-	int mEnvCounter = 0, mEnvPeriod = 0;
+	int mEnvCounter = 0, mEnvPeriodTicks = 0;
 	int mEnvPosition = 0, mEnvStep = 0;
 	int mToneDisable[AY_CHANNELS] = {}, mNoiseDisable[AY_CHANNELS] = {}; // masks
 	int mEnvMode[AY_CHANNELS] = {};      // mask: all ones when the channel follows the envelope
@@ -89,7 +89,7 @@ public:
 	// tick rate (whole seconds of dump time go into mBaseTicks), so that no product overflows.
 	uint64_t mTicksRun = 0;
 	uint64_t mBaseTicks = 0;
-	uint64_t mFrameStart = 0;
+	uint64_t mFrameStartTicks = 0;
 	uint64_t mClockTicks = 0;  // chip ticks per second
 	uint64_t mTickRate = 1;    // dump ticks per second
 	// Where the next tick's step lands, in 2^-32 samples after the ring's read index.
@@ -103,17 +103,17 @@ public:
 	// The YM2149F keeps the number as is (numbers above 15 are then ignored); the AY-3-8910 takes it
 	// modulo 16.
 	void selectRegister(unsigned int aRegister);
-	// Runs the chip up to dump time aTime of the current frame, then writes the selected register.
-	void writeRegister(uint64_t aTime, unsigned int aValue);
-	// Runs the chip to dump time aTime of the frame, which then ends there.
-	void endFrame(uint64_t aTime);
+	// Runs the chip up to dump tick aDumpTicks of the current frame, then writes the selected register.
+	void writeRegister(uint64_t aDumpTicks, unsigned int aValue);
+	// Runs the chip to dump tick aDumpTicks of the frame, which then ends there.
+	void endFrame(uint64_t aDumpTicks);
 	// Output samples this chip has finished ahead of the ring's read index.
 	unsigned int writtenAhead() const { return (unsigned int)(mPosition >> 32); }
 	// aCount samples have been read from the ring.
 	void consumed(unsigned int aCount) { mPosition -= (uint64_t)aCount << 32; }
 
 private:
-	uint64_t chipTick_internal(uint64_t aTime) const;
+	uint64_t chipTick_internal(uint64_t aDumpTicks) const;
 	void apply_internal(unsigned int aRegister, unsigned int aValue);
 	void runTo_internal(uint64_t aTick);
 	// The same for a chip whose channels are all silent: counters, noise and envelope move on in

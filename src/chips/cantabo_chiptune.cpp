@@ -67,8 +67,10 @@ long unpackBlock(PackedReader &aReader, uint8_t *aDump, uint32_t aStart, uint32_
 			aDump[write++] = aReader.byte();
 			continue;
 		}
+		// The zeros are counted up to the 1 that follows them, which is read too: the end code's 1
+		// may start a byte of its own, and the next block begins after it.
 		unsigned int zeros = 0;
-		while (zeros < CHIPTUNE_LENGTH_BITS_END && aReader.bit() == 0)
+		while (aReader.bit() == 0 && !aReader.failed())
 			zeros++;
 		if (aReader.failed())
 			return -1;
@@ -106,13 +108,13 @@ result readChiptuneHeader(File &aFile, ChiptuneHeader &aHeader)
 	if (aFile.read(signature, CHIPTUNE_SIGNATURE_BYTES) != CHIPTUNE_SIGNATURE_BYTES ||
 		memcmp(signature, SIGNATURE, CHIPTUNE_SIGNATURE_BYTES) != 0)
 		return FILE_LOAD_FAILED;
-	aHeader.mDataOffset = aFile.readU16();
+	aHeader.mDataOffsetBytes = aFile.readU16();
 	aHeader.mKind = aFile.readByte();
 	aHeader.mFlags = aFile.readByte();
 	aHeader.mBlocks = aFile.readU16();
 	aHeader.mLastBlockBytes = aFile.readU16();
 	aHeader.mLoopBlock = aFile.readU16();
-	aHeader.mLoopOffset = aFile.readU16();
+	aHeader.mLoopOffsetBytes = aFile.readU16();
 	aHeader.mField20 = aFile.readU32();
 	aHeader.mField24 = aFile.readU32();
 	return NO_ERROR;
@@ -142,7 +144,7 @@ result readChiptuneDump(File &aFile, const ChiptuneHeader &aHeader, ChiptuneDump
 	if (aHeader.mBlocks == 0 || aHeader.mLastBlockBytes > CHIPTUNE_BLOCK_BYTES)
 		return FILE_LOAD_FAILED;
 	const uint32_t dataBytes = aHeader.mLastBlockBytes + (uint32_t)(aHeader.mBlocks - 1) * CHIPTUNE_BLOCK_BYTES;
-	if (dataBytes == 0 || (dataBytes & 1) || aHeader.mDataOffset >= aFile.length())
+	if (dataBytes == 0 || (dataBytes & 1) || aHeader.mDataOffsetBytes >= aFile.length())
 		return FILE_LOAD_FAILED;
 	const bool packed = !(aHeader.mFlags & CHIPTUNE_FLAG_UNPACKED);
 	// Packed blocks unpack into whole slots, so the last one may write past the data length.
@@ -156,7 +158,7 @@ result readChiptuneDump(File &aFile, const ChiptuneHeader &aHeader, ChiptuneDump
 	{
 		return OUT_OF_MEMORY;
 	}
-	aFile.seek(aHeader.mDataOffset);
+	aFile.seek(aHeader.mDataOffsetBytes);
 	if (!packed)
 	{
 		if (aFile.read(bytes.data(), dataBytes) != dataBytes)
@@ -168,7 +170,7 @@ result readChiptuneDump(File &aFile, const ChiptuneHeader &aHeader, ChiptuneDump
 		std::vector<uint32_t> unpacked(aHeader.mBlocks);
 		try
 		{
-			source.resize(aFile.length() - aHeader.mDataOffset);
+			source.resize(aFile.length() - aHeader.mDataOffsetBytes);
 		}
 		catch (const std::bad_alloc &)
 		{
@@ -190,7 +192,7 @@ result readChiptuneDump(File &aFile, const ChiptuneHeader &aHeader, ChiptuneDump
 		words[w] = (uint16_t)(bytes[2 * w] | (bytes[2 * w + 1] << 8));
 	aDump.mWords = words;
 	aDump.mDataBytes = dataBytes;
-	aDump.mLoopPosition = (uint32_t)aHeader.mLoopBlock * CHIPTUNE_BLOCK_BYTES + aHeader.mLoopOffset;
+	aDump.mLoopPosition = (uint32_t)aHeader.mLoopBlock * CHIPTUNE_BLOCK_BYTES + aHeader.mLoopOffsetBytes;
 	return NO_ERROR;
 }
 } // namespace Cantabo

@@ -13,18 +13,18 @@ constexpr unsigned int CHIPTUNE_HEADER_BYTES = 28;
 constexpr unsigned int CHIPTUNE_SHORTEST_FILE = 34;  // bytes; anything shorter is refused
 constexpr unsigned int CHIPTUNE_BLOCK_BYTES = 1024;  // unpacked size of every block but the last
 constexpr unsigned int CHIPTUNE_FLAG_UNPACKED = 0x01;
-constexpr unsigned int CHIPTUNE_LENGTH_BITS_END = 16; // this many zero bits end a packed block
+constexpr unsigned int CHIPTUNE_LENGTH_BITS_END = 16; // this many zero bits (and their 1) end a packed block
 constexpr unsigned int CHIPTUNE_NEAR_DISTANCES = 128; // offset bytes below this are near copies
 
 struct ChiptuneHeader
 {
-	uint16_t mDataOffset = 0;     // where the words (or the first packed block) begin
+	uint16_t mDataOffsetBytes = 0;     // where the words (or the first packed block) begin
 	uint8_t mKind = 0;            // which chips the dump is for
 	uint8_t mFlags = 0;
 	uint16_t mBlocks = 0;
 	uint16_t mLastBlockBytes = 0;
 	uint16_t mLoopBlock = 0;
-	uint16_t mLoopOffset = 0;
+	uint16_t mLoopOffsetBytes = 0;
 	uint32_t mField20 = 0;        // player-specific header values
 	uint32_t mField24 = 0;
 };
@@ -36,6 +36,15 @@ struct ChiptuneDump
 	uint32_t mDataBytes = 0;
 	uint32_t mLoopPosition = 0;   // bytes, as the header gives it (not checked)
 };
+
+// True when aKind is one of the header kind bytes aKinds.
+template <unsigned int N> bool chiptuneKindIn(uint8_t aKind, const uint8_t (&aKinds)[N])
+{
+	for (uint8_t kind : aKinds)
+		if (aKind == kind)
+			return true;
+	return false;
+}
 
 // Reads and checks the header: FILE_LOAD_FAILED for a file shorter than CHIPTUNE_SHORTEST_FILE or a
 // wrong signature. The kind byte is left for the caller to check.

@@ -22,7 +22,7 @@ int exponentialPeriod(int aCounter)
 {
 	for (const SidExponentialRange &range : SID_EXPONENTIAL_PERIODS)
 		if (aCounter <= range.mLastCounter)
-			return range.mPeriod;
+			return range.mRatePeriods;
 	return 1;
 }
 
@@ -166,7 +166,7 @@ uint32_t SIDsound::clockNoise(uint32_t aNoise)
 
 void SIDsound::writeControl_internal(SidVoice &aVoice, unsigned int aValue)
 {
-	const int gate = aValue & 1;
+	const int gate = aValue & SID_CONTROL_GATE;
 	if (gate != aVoice.mGate)
 	{
 		if (gate)
@@ -181,16 +181,16 @@ void SIDsound::writeControl_internal(SidVoice &aVoice, unsigned int aValue)
 		}
 		aVoice.mGate = gate;
 	}
-	aVoice.mSyncSource->mSync = aValue & 2;
-	aVoice.mRing = aValue & 4;
-	if ((aValue & 8) && !aVoice.mTest)
+	aVoice.mSyncSource->mSync = aValue & SID_CONTROL_SYNC;
+	aVoice.mRing = aValue & SID_CONTROL_RING;
+	if ((aValue & SID_CONTROL_TEST) && !aVoice.mTest)
 	{
 		aVoice.mAccumulator = 0;
 		const uint32_t bit19 = (aVoice.mNoise >> 19) & 1;
 		aVoice.mNoise = ((aVoice.mNoise & ~2u) | ((bit19 ^ 1) << 1)) & SID_NOISE_MASK;
 		aVoice.mTest = SID_TEST_PULSE;
 	}
-	else if (!(aValue & 8) && aVoice.mTest)
+	else if (!(aValue & SID_CONTROL_TEST) && aVoice.mTest)
 	{
 		aVoice.mNoise = clockNoise(aVoice.mNoise);
 		aVoice.mTest = 0;
@@ -203,69 +203,74 @@ void SIDsound::writeControl_internal(SidVoice &aVoice, unsigned int aValue)
 void SIDsound::writeRegister(unsigned int aRegister, unsigned int aValue)
 {
 	aValue &= 0xFF;
-	if (aRegister < 21)
+	if (aRegister < SID_VOICES * SID_VOICE_REGISTERS)
 	{
-		SidVoice &voice = mVoice[aRegister / 7];
-		switch (aRegister % 7)
-		{
-		case 0:
-			voice.mFrequency = (voice.mFrequency & 0xFF00) | aValue;
-			recomputeStep_internal(voice);
-			break;
-		case 1:
-			voice.mFrequency = (voice.mFrequency & 0x00FF) | (aValue << 8);
-			recomputeStep_internal(voice);
-			break;
-		case 2:
-			voice.mPulseWidth = (voice.mPulseWidth & 0xF00) | aValue;
-			break;
-		case 3:
-			voice.mPulseWidth = (voice.mPulseWidth & 0x0FF) | ((aValue & 0x0F) << 8);
-			break;
-		case 4:
-			writeControl_internal(voice, aValue);
-			break;
-		case 5:
-			voice.mAttack = aValue >> 4;
-			voice.mDecay = aValue & 0x0F;
-			if (voice.mEnvState == SID_ENV_ATTACK)
-				voice.mRateIndex = voice.mAttack;
-			else if (voice.mEnvState == SID_ENV_DECAY_SUSTAIN)
-				voice.mRateIndex = voice.mDecay;
-			break;
-		default:
-			voice.mSustain = (aValue >> 4) * 17;
-			voice.mRelease = aValue & 0x0F;
-			if (voice.mEnvState == SID_ENV_RELEASE)
-				voice.mRateIndex = voice.mRelease;
-			break;
-		}
+		writeVoiceRegister_internal(mVoice[aRegister / SID_VOICE_REGISTERS], aRegister % SID_VOICE_REGISTERS, aValue);
 		return;
 	}
 	switch (aRegister)
 	{
-	case 21:
+	case SID_CUTOFF_LOW:
 		if ((aValue & 7) != (unsigned int)(mCutoff & 7))
 		{
 			mCutoff = (mCutoff & ~7) | (aValue & 7);
 			recomputeCutoff_internal();
 		}
 		break;
-	case 22:
+	case SID_CUTOFF_HIGH:
 		mCutoff = (mCutoff & 7) | (aValue << 3);
 		recomputeCutoff_internal();
 		break;
-	case 23:
-		mVoice[0].mFilterRoute = aValue & 1;
-		mVoice[1].mFilterRoute = aValue & 2;
-		mVoice[2].mFilterRoute = aValue & 4;
+	case SID_RESONANCE_ROUTING:
+		for (unsigned int v = 0; v < SID_VOICES; v++)
+			mVoice[v].mFilterRoute = aValue & (1u << v);
 		mResonance = aValue >> 4;
 		recomputeResonance_internal();
 		break;
-	case 24:
+	case SID_MODE_VOLUME:
 		mMasterVolume = aValue & 0x0F;
-		mVoice[2].mVoice3Off = aValue & 0x80;
+		mVoice[2].mVoice3Off = aValue & SID_VOICE3_OFF;
 		mFilterMode = (aValue >> 4) & 7;
+		break;
+	default:
+		break;
+	}
+}
+
+void SIDsound::writeVoiceRegister_internal(SidVoice &aVoice, unsigned int aRegister, unsigned int aValue)
+{
+	switch (aRegister)
+	{
+	case SID_FREQUENCY_LOW:
+		aVoice.mFrequency = (aVoice.mFrequency & 0xFF00) | aValue;
+		recomputeStep_internal(aVoice);
+		break;
+	case SID_FREQUENCY_HIGH:
+		aVoice.mFrequency = (aVoice.mFrequency & 0x00FF) | (aValue << 8);
+		recomputeStep_internal(aVoice);
+		break;
+	case SID_PULSE_WIDTH_LOW:
+		aVoice.mPulseWidth = (aVoice.mPulseWidth & 0xF00) | aValue;
+		break;
+	case SID_PULSE_WIDTH_HIGH:
+		aVoice.mPulseWidth = (aVoice.mPulseWidth & 0x0FF) | ((aValue & 0x0F) << 8);
+		break;
+	case SID_CONTROL:
+		writeControl_internal(aVoice, aValue);
+		break;
+	case SID_ATTACK_DECAY:
+		aVoice.mAttack = aValue >> 4;
+		aVoice.mDecay = aValue & 0x0F;
+		if (aVoice.mEnvState == SID_ENV_ATTACK)
+			aVoice.mRateIndex = aVoice.mAttack;
+		else if (aVoice.mEnvState == SID_ENV_DECAY_SUSTAIN)
+			aVoice.mRateIndex = aVoice.mDecay;
+		break;
+	case SID_SUSTAIN_RELEASE:
+		aVoice.mSustain = (aValue >> 4) * 17;
+		aVoice.mRelease = aValue & 0x0F;
+		if (aVoice.mEnvState == SID_ENV_RELEASE)
+			aVoice.mRateIndex = aVoice.mRelease;
 		break;
 	default:
 		break;

@@ -23,6 +23,34 @@ constexpr int SID_WAVE_SILENT = 2048;              // output of waveform 0 and o
 constexpr double SID_CUTOFF_SCALE = 6.588397316661141; // cutoff coefficient per Hz
 constexpr double SID_CUTOFF_LIMIT = 16000.0;       // Hz; also never above half the sample rate
 
+// The chip's registers. Each voice has seven, voice v's at v * SID_VOICE_REGISTERS onwards; the
+// filter and volume registers follow the third voice's.
+enum SidVoiceRegister
+{
+	SID_FREQUENCY_LOW = 0,
+	SID_FREQUENCY_HIGH = 1,
+	SID_PULSE_WIDTH_LOW = 2,
+	SID_PULSE_WIDTH_HIGH = 3, // bits 8 to 11 in its low nibble
+	SID_CONTROL = 4,          // waveform, test, ring, sync, gate
+	SID_ATTACK_DECAY = 5,
+	SID_SUSTAIN_RELEASE = 6,
+	SID_VOICE_REGISTERS = 7
+};
+enum SidChipRegister
+{
+	SID_CUTOFF_LOW = 21,         // cutoff bits 0 to 2
+	SID_CUTOFF_HIGH = 22,        // cutoff bits 3 to 10
+	SID_RESONANCE_ROUTING = 23,  // resonance in the high nibble, the voices into the filter below
+	SID_MODE_VOLUME = 24         // voice 3 off, the filter mode, the master volume
+};
+// Control register bits.
+constexpr unsigned int SID_CONTROL_GATE = 0x01;
+constexpr unsigned int SID_CONTROL_SYNC = 0x02;
+constexpr unsigned int SID_CONTROL_RING = 0x04;
+constexpr unsigned int SID_CONTROL_TEST = 0x08;
+// Mode and volume register bits.
+constexpr unsigned int SID_VOICE3_OFF = 0x80;
+
 // Values of the 15-bit rate counter at which the envelope steps, by rate register value.
 constexpr uint16_t SID_RATE_PERIODS[16] = {
 	32512, 6, 60, 816, 8384, 26453, 14336, 20494, 4626, 546, 6216, 22968, 14400, 30690, 30245, 2707};
@@ -46,7 +74,7 @@ constexpr unsigned int sidRatePosition(unsigned int aState)
 struct SidExponentialRange
 {
 	uint8_t mLastCounter; // the range ends at this counter value
-	uint8_t mPeriod;
+	uint8_t mRatePeriods; // rate counter periods per envelope step
 };
 constexpr SidExponentialRange SID_EXPONENTIAL_PERIODS[6] = {
 	{5, 30}, {13, 16}, {25, 8}, {53, 4}, {92, 2}, {255, 1}};
@@ -124,6 +152,8 @@ private:
 	void recomputeCutoff_internal();
 	void recomputeResonance_internal();
 	void recomputeStep_internal(SidVoice &aVoice);
+	// aRegister is the voice's own number, SID_FREQUENCY_LOW to SID_SUSTAIN_RELEASE.
+	void writeVoiceRegister_internal(SidVoice &aVoice, unsigned int aRegister, unsigned int aValue);
 	void writeControl_internal(SidVoice &aVoice, unsigned int aValue);
 	// aCount samples (at most one chunk), aCycles chip cycles each. Without sync and ring modulation
 	// the voices are independent and run one after the other through the block; with either, they

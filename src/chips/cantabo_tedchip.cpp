@@ -35,21 +35,25 @@ void TedChip::writeRegister(unsigned int aRegister, unsigned int aValue)
 	aValue &= 0xFF;
 	switch (aRegister)
 	{
-	case 0:
+	case TED_FREQUENCY1_LOW:
 		mFrequency1 = (mFrequency1 & 0x300) | aValue;
-		break;
-	case 4:
+		reloadChannel_internal(mFrequency1, mFrozen1, mReload1);
+		return;
+	case TED_FREQUENCY1_HIGH:
 		mFrequency1 = (mFrequency1 & 0xFF) | ((aValue & 3) << 8);
-		break;
-	case 1:
+		reloadChannel_internal(mFrequency1, mFrozen1, mReload1);
+		return;
+	case TED_FREQUENCY2_LOW:
 		mFrequency2 = (mFrequency2 & 0x300) | aValue;
-		break;
-	case 2:
+		reloadChannel_internal(mFrequency2, mFrozen2, mReload2);
+		return;
+	case TED_FREQUENCY2_HIGH:
 		mFrequency2 = (mFrequency2 & 0xFF) | ((aValue & 3) << 8);
-		break;
-	case 3:
+		reloadChannel_internal(mFrequency2, mFrozen2, mReload2);
+		return;
+	case TED_CONTROL:
 	{
-		mHold = aValue & 0x80;
+		mHold = aValue & TED_CONTROL_HOLD;
 		if (mHold)
 		{
 			mLevel1 = mLevel2 = 1;
@@ -57,20 +61,23 @@ void TedChip::writeRegister(unsigned int aRegister, unsigned int aValue)
 			mCounter2 = mReload2;
 			mNoisePosition = 0xFF;
 		}
-		const int volume = std::min((int)(aValue & 0x0F), TED_MAX_VOLUME);
+		const int volume = std::min((int)(aValue & TED_CONTROL_VOLUME), TED_MAX_VOLUME);
 		mAmplitude = mBaseAmplitude * (volume * 256) / 10;
-		mChannel1Enable = aValue & 0x10;
-		mChannel2Enable = aValue & 0x20;
-		mNoiseEnable = aValue & 0x40;
+		mChannel1Enable = aValue & TED_CONTROL_CHANNEL1;
+		mChannel2Enable = aValue & TED_CONTROL_CHANNEL2;
+		mNoiseEnable = aValue & TED_CONTROL_NOISE;
 		return;
 	}
 	default:
 		return;
 	}
-	mFrozen1 = mFrequency1 == TED_FROZEN_FREQUENCY;
-	mFrozen2 = mFrequency2 == TED_FROZEN_FREQUENCY;
-	mReload1 = (mFrequency1 + 1) & 0x3FF;
-	mReload2 = (mFrequency2 + 1) & 0x3FF;
+}
+
+void TedChip::reloadChannel_internal(unsigned int aFrequency, int &aFrozen, int &aReload)
+{
+	// Only the channel written: one never written keeps the reload of 0 that reset gave it.
+	aFrozen = aFrequency == TED_FROZEN_FREQUENCY;
+	aReload = (int)((aFrequency + 1) & 0x3FF);
 }
 
 void TedChip::renderSamples(unsigned int aCount, int16_t *aOutput)

@@ -14,6 +14,22 @@ constexpr unsigned int TED_FROZEN_FREQUENCY = 1022; // this register value holds
 constexpr unsigned int TED_NOISE_ENTRIES = 256;
 constexpr uint8_t TED_NOISE_SEED = 0xA8;
 
+// The sound registers, numbered from the first (0xFF0E on the machine).
+enum TedRegister
+{
+	TED_FREQUENCY1_LOW = 0,
+	TED_FREQUENCY2_LOW = 1,
+	TED_FREQUENCY2_HIGH = 2, // bits 8 and 9 in its two low bits
+	TED_CONTROL = 3,
+	TED_FREQUENCY1_HIGH = 4  // bits 8 and 9 in its two low bits
+};
+// Control register bits; its low nibble is the volume.
+constexpr unsigned int TED_CONTROL_VOLUME = 0x0F;
+constexpr unsigned int TED_CONTROL_CHANNEL1 = 0x10;
+constexpr unsigned int TED_CONTROL_CHANNEL2 = 0x20;
+constexpr unsigned int TED_CONTROL_NOISE = 0x40;
+constexpr unsigned int TED_CONTROL_HOLD = 0x80;
+
 class TedChip
 {
 public:
@@ -33,5 +49,9 @@ public:
 	// Registers 0 to 4; other numbers are ignored.
 	void writeRegister(unsigned int aRegister, unsigned int aValue);
 	void renderSamples(unsigned int aCount, int16_t *aOutput);
+
+private:
+	// A channel's frozen flag and reload value after its frequency register was written.
+	static void reloadChannel_internal(unsigned int aFrequency, int &aFrozen, int &aReload);
 };
 } // namespace Cantabo

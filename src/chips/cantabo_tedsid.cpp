@@ -13,21 +13,15 @@ namespace
 constexpr uint8_t FLAG_SID_MODEL_MASK = 0x30; // bits 4 and 5 of the flags byte
 constexpr unsigned int FLAG_SID_MODEL_SHIFT = 4;
 
-bool isTedSidKind(uint8_t aKind)
-{
-	for (uint8_t kind : TEDSID_KINDS)
-		if (aKind == kind)
-			return true;
-	return false;
-}
-
 bool isWait(uint16_t aWord)
 {
 	return (aWord & TEDSID_WAIT_FLAG) != 0;
 }
 } // namespace
 
-TedSidInstance::TedSidInstance(TedSid *aParent) : mParent(aParent), mSid(nullptr), mTed(nullptr)
+TedSidInstance::TedSidInstance(TedSid *aParent)
+	: mParent(aParent), mDump(aParent->mDump), mDataBytes(aParent->mDataBytes),
+	  mLoopPosition(aParent->mLoopPosition), mSid(nullptr), mTed(nullptr)
 {
 	mSid = new (std::nothrow) SIDsound(aParent->mModel, 0);
 	mTed = new (std::nothrow) TedChip;
@@ -47,20 +41,18 @@ TedSidInstance::~TedSidInstance()
 
 void TedSidInstance::tick()
 {
-	const TedSid &source = *mParent;
-	if (!source.mDump || source.mDataLength < 2)
+	if (!mDump || mDataBytes < 2)
 		return;
-	// The loader makes sure the looped part holds a wait; the bound only guards against a dump
-	// changed behind the loader's back.
-	uint32_t wordsLeft = source.mDataLength / 2 + 1;
-	while (mWaitCounter <= 0 && wordsLeft-- > 0)
+	while (mWaitCounter <= 0 && mWordCredit > 0)
 	{
-		if (mReadPosition + 2 > source.mDataLength)
-			mReadPosition = source.mLoopPosition;
-		const uint16_t word = source.mDump[mReadPosition / 2];
+		mWordCredit--;
+		mWordsRead++;
+		if (mReadPosition + 2 > mDataBytes)
+			mReadPosition = mLoopPosition;
+		const uint16_t word = mDump[mReadPosition / 2];
 		mReadPosition += 2;
-		if (mReadPosition + 2 > source.mDataLength)
-			mReadPosition = source.mLoopPosition;
+		if (mReadPosition + 2 > mDataBytes)
+			mReadPosition = mLoopPosition;
 		if (isWait(word))
 		{
 			mWaitCounter = word & ~TEDSID_WAIT_FLAG;
@@ -98,6 +90,9 @@ unsigned int TedSidInstance::getAudio(float *aBuffer, unsigned int aSamplesToRea
 		unsigned int run = std::min(aSamplesToRead - done, TEDSID_RENDER_SAMPLES);
 		if (mWaitCounter > 0)
 			run = std::min(run, (unsigned int)mWaitCounter);
+		else if (mWordCredit == 0)
+			run = 1; // out of credit inside a run of writes: the rest are read a sample later
+		mWordCredit = (int)std::min<unsigned int>(TEDSID_WORD_BURST, (unsigned int)mWordCredit + run * TEDSID_WORDS_PER_SAMPLE);
 		mSid->calcSamples(sid, run);
 		mTed->renderSamples(run, ted);
 		for (unsigned int i = 0; i < run; i++)
@@ -127,15 +122,6 @@ TedSid::TedSid()
 TedSid::~TedSid()
 {
 	stop();
-	freeDump_internal();
-}
-
-void TedSid::freeDump_internal()
-{
-	delete[] mDump;
-	mDump = nullptr;
-	mDataLength = 0;
-	mLoopPosition = 0;
 }
 
 AudioSourceInstance *TedSid::makeInstance()
@@ -149,47 +135,22 @@ AudioSourceInstance *TedSid::makeInstance()
 	return instance;
 }
 
-result TedSid::load(const char *aFilename)
+bool TedSid::acceptsHeader_internal(const ChiptuneHeader &aHeader) const
 {
-	return loadNamedFile(aFilename, [this] { stop(); }, [this](File &aFile) { return loadFile(&aFile); });
+	return chiptuneKindIn(aHeader.mKind, TEDSID_KINDS);
 }
 
-result TedSid::loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy, bool aTakeOwnership)
+bool TedSid::takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition)
 {
-	return loadMemoryBlock(aMem, aLength, aCopy, aTakeOwnership, [this] { stop(); },
-		[this](File &aFile) { return loadFile(&aFile); });
-}
-
-result TedSid::loadFile(File *aFile)
-{
-	if (!aFile)
-		return INVALID_PARAMETER;
-	stop();
-	freeDump_internal();
-	ChiptuneHeader header;
-	result res = readChiptuneHeader(*aFile, header);
-	if (res != NO_ERROR)
-		return res;
-	if (!isTedSidKind(header.mKind))
-		return FILE_LOAD_FAILED;
-	ChiptuneDump dump;
-	res = readChiptuneDump(*aFile, header, dump);
-	if (res != NO_ERROR)
-		return res;
 	// The loop must start inside the data on a word, and the part that repeats must let time pass.
-	const uint32_t loop = dump.mLoopPosition & ~1u;
+	const uint32_t loop = aDump.mLoopPosition & ~1u;
 	bool waits = false;
-	for (uint32_t p = loop; p < dump.mDataBytes && !waits; p += 2)
-		waits = isWait(dump.mWords[p / 2]) && (dump.mWords[p / 2] & ~TEDSID_WAIT_FLAG) != 0;
-	if (loop >= dump.mDataBytes || !waits)
-	{
-		delete[] dump.mWords;
-		return FILE_LOAD_FAILED;
-	}
-	mDump = dump.mWords;
-	mDataLength = dump.mDataBytes;
-	mLoopPosition = loop;
-	mModel = (header.mFlags & FLAG_SID_MODEL_MASK) >> FLAG_SID_MODEL_SHIFT;
-	return NO_ERROR;
+	for (uint32_t p = loop; p < aDump.mDataBytes && !waits; p += 2)
+		waits = isWait(aDump.mWords[p / 2]) && (aDump.mWords[p / 2] & ~TEDSID_WAIT_FLAG) != 0;
+	if (loop >= aDump.mDataBytes || !waits)
+		return false;
+	aLoopPosition = loop;
+	mModel = (aHeader.mFlags & FLAG_SID_MODEL_MASK) >> FLAG_SID_MODEL_SHIFT;
+	return true;
 }
 } // namespace Cantabo

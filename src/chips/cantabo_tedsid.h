@@ -3,8 +3,7 @@
 // both into one channel at the TED's sample rate; the dump loops forever from its loop position.
 #pragma once
 
-#include "cantabo_audiosource.h"
-#include "cantabo_file.h"
+#include "cantabo_chiptunesource.h"
 
 namespace Cantabo
 {
@@ -22,6 +21,12 @@ constexpr unsigned int TEDSID_TED_LAST = 0x44;
 constexpr uint16_t TEDSID_WAIT_FLAG = 0x8000;       // a word with this bit waits (bits 14..0) samples
 constexpr float TEDSID_OUTPUT_SCALE = 1.0f / 8192;  // SID plus TED sample to float
 constexpr unsigned int TEDSID_RENDER_SAMPLES = 512; // samples rendered per chip call
+// Dump words read per output sample, on average, at most, and in one burst: a 6502 at the TED's
+// or the C64's clock writes a register in 4 of its cycles, about one per sample, and a player's
+// burst of every SID and TED register fits many times over. Words beyond wait for the samples
+// that pay for them, so no dump, however it is packed with writes, makes a second cost more.
+constexpr int TEDSID_WORDS_PER_SAMPLE = 2;
+constexpr int TEDSID_WORD_BURST = 256;
 // Header kind bytes of dumps for these chips.
 constexpr uint8_t TEDSID_KINDS[4] = {0, 4, 5, 6};
 
@@ -29,10 +34,17 @@ class TedSidInstance : public AudioSourceInstance
 {
 public:
 	TedSid *mParent;
+	// The dump as it was when the voice started: a load stops the voices before it frees the dump,
+	// so the voice never reads the source while the caller changes it.
+	const uint16_t *mDump;
+	uint32_t mDataBytes; // bytes
+	uint32_t mLoopPosition; // bytes
 	SIDsound *mSid;
 	TedChip *mTed;
 	uint32_t mReadPosition = 0; // bytes
 	int mWaitCounter = 0;       // samples left before the next word is read
+	int mWordCredit = TEDSID_WORD_BURST; // words that may be read before more samples pass
+	uint64_t mWordsRead = 0;
 	int mRegisterMirror[TEDSID_REGISTERS] = {};
 
 	explicit TedSidInstance(TedSid *aParent);
@@ -41,42 +53,28 @@ public:
 	bool hasFinished() override;
 	// The last value written to dump register aInfoKey & 0x7F.
 	float getInfo(unsigned int aInfoKey) override;
-	// Reads words until the dump asks to wait (nothing while the source has no dump).
+	// Reads words until the dump asks to wait or the word credit runs out (nothing while the
+	// source has no dump).
 	virtual void tick();
 
 	TedSidInstance(const TedSidInstance &) = delete;
 	TedSidInstance &operator=(const TedSidInstance &) = delete;
 };
 
-class TedSid : public AudioSource
+class TedSid : public ChiptuneSource
 {
 public:
-	uint32_t mLoopPosition = 0; // bytes, even, inside the data
-	uint32_t mDataLength = 0;   // bytes, even; 0 while nothing is loaded
-	uint16_t *mDump = nullptr;  // owned
-	int mModel = 0;             // SID model 0 to 3
+	int mModel = 0; // SID model 0 to 3
 
+	// The loaders (ChiptuneSource) take dumps for these chips whose loop position lies inside the
+	// data and whose looped part lets time pass; a failed load leaves no dump (voices then play
+	// silence).
 	TedSid();
-	// Stops the voices, then frees the dump.
 	~TedSid() override;
 	AudioSourceInstance *makeInstance() override;
 
-	// Every load stops this source's voices and drops the old dump first; a failed load leaves no
-	// dump (voices then play silence).
-	// INVALID_PARAMETER for a null name; the open error when the file cannot be opened.
-	result load(const char *aFilename);
-	// INVALID_PARAMETER for null memory or a zero length. With aCopy the block is copied; otherwise
-	// a block handed over with aTakeOwnership is freed before the call returns, whatever the result.
-	result loadMem(const unsigned char *aMem, unsigned int aLength, bool aCopy = false, bool aTakeOwnership = true);
-	// FILE_LOAD_FAILED for anything but a well-formed dump for these chips (see cantabo_chiptune.h),
-	// and also for a loop position outside the data or a looped part without a wait, which would
-	// never let time pass. The file stays the caller's.
-	result loadFile(File *aFile);
-
-	TedSid(const TedSid &) = delete;
-	TedSid &operator=(const TedSid &) = delete;
-
-private:
-	void freeDump_internal();
+protected:
+	bool acceptsHeader_internal(const ChiptuneHeader &aHeader) const override;
+	bool takeDump_internal(const ChiptuneHeader &aHeader, const ChiptuneDump &aDump, uint32_t &aLoopPosition) override;
 };
 } // namespace Cantabo

@@ -1,6 +1,7 @@
 // Tokens, variables, the global commands, reading a line and running it.
 #include "cantabo_console.h"
 #include "cantabo_console_docs.h"
+#include "cantabo_console_playback.h"
 #include "cantabo_console_terminal.h"
 
 #include <cerrno>
@@ -249,7 +250,23 @@ constexpr GlobalCommand GLOBAL_COMMANDS[] = {
 	{"list", listCommand, "List currently existing variables."},
 	{"set", setCommand, "Set a variable to an integer value. Example:\n set answer 42"},
 	{"unset", unsetCommand, "Remove a variable. Example:\n unset begone"},
+	{"sleep", sleepCommand, HELP_SLEEP},
+	{"status", statusCommand, HELP_STATUS},
 };
+
+// Global commands whose names a variable may also have: a line of the DEST OBJ FUNC form that
+// begins with one is a call that stores into that variable, as it was before the command existed.
+constexpr const char *DESTINATION_NAMES[] = {"sleep", "status"};
+
+bool isCallIntoVariable(const std::vector<Token> &aTokens)
+{
+	if (aTokens.size() < 3 || !gObjects.find(aTokens[1]))
+		return false;
+	for (const char *name : DESTINATION_NAMES)
+		if (aTokens[0].lower == name)
+			return true;
+	return false;
+}
 
 constexpr const char *HELP_GENERAL =
 	"Global commands: help, quit, list, set, unset (use \"help cmd\" for more info)\n"
@@ -335,7 +352,8 @@ bool executeLine(const std::string &aLine)
 	gTokens = tokenize(line);
 	if (gTokens.empty())
 		return true;
-	if (const CommandHandler *command = gCommands.find(gTokens[0]))
+	const CommandHandler *command = gCommands.find(gTokens[0]);
+	if (command && !isCallIntoVariable(gTokens))
 	{
 		(*command)();
 		return !gLineFailed;

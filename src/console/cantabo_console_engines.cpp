@@ -1,6 +1,7 @@
 // The console's engines together.
 #include "cantabo_console_engines.h"
 #include "cantabo_console_objects.h"
+#include "cantabo_console_output.h"
 #include "cantabo_flat.h"
 
 #include <chrono>
@@ -14,7 +15,17 @@ namespace Console
 {
 namespace
 {
-bool enginePlaying(Cantabo *aEngine, const std::vector<ConsoleObject *> &aSources)
+std::vector<ConsoleObject *> consoleSources()
+{
+	std::vector<ConsoleObject *> sources;
+	objects().forEach([&](uint32_t, ConsoleObject &aObject) {
+		if (aObject.mSource)
+			sources.push_back(&aObject);
+	});
+	return sources;
+}
+
+bool playingOn(Cantabo *aEngine, const std::vector<ConsoleObject *> &aSources)
 {
 	if (Cantabo_getBackendId(aEngine) == 0)
 		return false; // not mixing: nothing it holds can be heard, or end
@@ -28,19 +39,47 @@ bool enginePlaying(Cantabo *aEngine, const std::vector<ConsoleObject *> &aSource
 }
 } // namespace
 
+void forEachEngine(const std::function<void(Cantabo *aEngine, unsigned int aHandle)> &aVisit)
+{
+	std::vector<std::pair<Cantabo *, unsigned int>> engines;
+	objects().forEach([&](uint32_t aHandle, ConsoleObject &aObject) {
+		if (aObject.mClass == Flat::Object::Cantabo)
+			engines.emplace_back(static_cast<Cantabo *>(aObject.mAddress), aHandle);
+	});
+	for (const auto &engine : engines)
+		aVisit(engine.first, engine.second);
+}
+
+bool enginePlaying(Cantabo *aEngine) { return playingOn(aEngine, consoleSources()); }
+
 bool anyEnginePlaying()
 {
-	std::vector<ConsoleObject *> sources, engines;
-	objects().forEach([&](uint32_t, ConsoleObject &aObject) {
-		if (aObject.mClass == Flat::Object::Cantabo)
-			engines.push_back(&aObject);
-		else if (aObject.mSource)
-			sources.push_back(&aObject);
+	const std::vector<ConsoleObject *> sources = consoleSources();
+	bool playing = false;
+	forEachEngine([&](Cantabo *aEngine, unsigned int) { playing = playing || playingOn(aEngine, sources); });
+	return playing;
+}
+
+bool allHeard()
+{
+	const std::vector<ConsoleObject *> sources = consoleSources();
+	bool heard = true;
+	forEachEngine([&](Cantabo *aEngine, unsigned int) {
+		if (Cantabo_getBackendId(aEngine) == 0)
+			return;
+		heard = heard && !playingOn(aEngine, sources) && Cantabo_getSilentTime(aEngine) >= SILENCE_HOLD_SECONDS;
 	});
-	for (ConsoleObject *engine : engines)
-		if (enginePlaying(static_cast<Cantabo *>(engine->mAddress), sources))
-			return true;
-	return false;
+	return heard;
+}
+
+bool renderEngines(double aSeconds)
+{
+	bool ok = true;
+	forEachEngine([&](Cantabo *aEngine, unsigned int) {
+		if (Cantabo_getBackendId(aEngine) == BACKEND_RENDER)
+			ok = Cantabo_render(aEngine, aSeconds) == NO_ERROR && ok;
+	});
+	return ok;
 }
 
 namespace
@@ -50,46 +89,56 @@ namespace
 std::chrono::duration<double> deviceTail()
 {
 	double seconds = 0;
-	objects().forEach([&seconds](uint32_t, ConsoleObject &aObject) {
-		if (aObject.mClass != Flat::Object::Cantabo)
+	forEachEngine([&seconds](Cantabo *aEngine, unsigned int) {
+		const unsigned int rate = Cantabo_getBackendSamplerate(aEngine);
+		const unsigned int channels = Cantabo_getBackendChannels(aEngine);
+		if (Cantabo_getBackendId(aEngine) != BACKEND_ALSA || rate == 0 || channels == 0)
 			return;
-		Cantabo *engine = static_cast<Cantabo *>(aObject.mAddress);
-		const unsigned int rate = Cantabo_getBackendSamplerate(engine);
-		const unsigned int channels = Cantabo_getBackendChannels(engine);
-		if (Cantabo_getBackendId(engine) == 0 || rate == 0 || channels == 0)
-			return;
-		const double buffer = (double)Cantabo_getBackendBufferSize(engine) / channels / rate;
+		const double buffer = (double)Cantabo_getBackendBufferSize(aEngine) / channels / rate;
 		seconds = buffer > seconds ? buffer : seconds;
 	});
-	return std::chrono::duration<double>(2 * seconds + DEVICE_TAIL_MARGIN_SECONDS);
+	return std::chrono::duration<double>(seconds > 0 ? 2 * seconds + DEVICE_TAIL_MARGIN_SECONDS : 0.0);
 }
 } // namespace
 
-bool waitForSilence(double aSeconds, const volatile std::sig_atomic_t *aStop)
+bool waitForSilence(double aSeconds, const volatile std::sig_atomic_t *aStop, void (*aTick)())
 {
 	typedef std::chrono::steady_clock Clock;
 	const Clock::time_point start = Clock::now();
+	double rendered = 0;
 	for (;;)
 	{
-		if (!anyEnginePlaying())
+		if (allHeard())
 		{
 			std::this_thread::sleep_for(deviceTail());
 			return true;
 		}
 		if (aStop && *aStop)
 			return false;
-		if (aSeconds >= 0 && std::chrono::duration<double>(Clock::now() - start).count() >= aSeconds)
+		const double waited = rendering() ? rendered : std::chrono::duration<double>(Clock::now() - start).count();
+		if (aSeconds >= 0 && waited >= aSeconds)
 			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(SILENCE_POLL_MS));
+		if (rendering())
+		{
+			if (!renderEngines(RENDER_WAIT_STEP_SECONDS))
+				return false;
+			rendered += RENDER_WAIT_STEP_SECONDS;
+		}
+		else
+			std::this_thread::sleep_for(std::chrono::milliseconds(SILENCE_POLL_MS));
+		if (aTick)
+			aTick();
 	}
+}
+
+void stopEngines()
+{
+	forEachEngine([](Cantabo *aEngine, unsigned int) { Cantabo_stopAll(aEngine); });
 }
 
 void deinitEngines()
 {
-	objects().forEach([](uint32_t, ConsoleObject &aObject) {
-		if (aObject.mClass == Flat::Object::Cantabo)
-			Cantabo_deinit(static_cast<Cantabo *>(aObject.mAddress));
-	});
+	forEachEngine([](Cantabo *aEngine, unsigned int) { Cantabo_deinit(aEngine); });
 }
 } // namespace Console
 } // namespace Cantabo

@@ -5,6 +5,7 @@
 
 #include "cantabo_console.h"
 #include "cantabo_console_objects.h"
+#include "cantabo_console_output.h"
 #include "cantabo_flat.h"
 
 #include <cmath>
@@ -355,10 +356,10 @@ template <auto FUNCTION, Flat::Call CALL> struct FlatCall
 		const uint32_t self = sizeof...(I) ? (uint32_t)readInteger(gTokens[3]) : 0;
 
 		if constexpr (std::is_void<Result>::value)
-			FUNCTION(std::get<I>(arguments)...);
+			Route<FUNCTION>::CALL(std::get<I>(arguments)...);
 		else
 		{
-			Result result = FUNCTION(std::get<I>(arguments)...);
+			Result result = Route<FUNCTION>::CALL(std::get<I>(arguments)...);
 			finish(state, self);
 			answerResult<Result>(result, storeResult<Result>(result));
 			return;

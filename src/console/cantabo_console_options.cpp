@@ -24,6 +24,29 @@ bool readWaitSeconds(const char *aValue, double &aSeconds)
 	aSeconds = seconds;
 	return true;
 }
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false (aError set) when missing.
+bool optionValue(const std::string &aArgument, const char *aName, int aCount, const char *const *aArguments, int &aIndex,
+	std::string &aValue, std::string &aError)
+{
+	const std::string name = aName;
+	if (aArgument.compare(0, name.size() + 1, name + "=") == 0)
+		aValue = aArgument.substr(name.size() + 1);
+	else if (aIndex + 1 < aCount)
+		aValue = aArguments[++aIndex];
+	else
+		aValue.clear();
+	if (!aValue.empty())
+		return true;
+	aError = std::string(PROGRAM_NAME) + ": option '" + name + "' needs a value";
+	return false;
+}
+
+bool isOption(const std::string &aArgument, const char *aName)
+{
+	const std::string name = aName;
+	return aArgument == name || aArgument.compare(0, name.size() + 1, name + "=") == 0;
+}
 } // namespace
 
 ParseOutcome parseOptions(int aCount, const char *const *aArguments, Options &aOptions, std::string &aError)
@@ -57,6 +80,34 @@ ParseOutcome parseOptions(int aCount, const char *const *aArguments, Options &aO
 				return ParseOutcome::USAGE_ERROR;
 			}
 			aOptions.mInputs.push_back({ScriptInput::LINE, aArguments[++i]});
+		}
+		else if (argument == "--list-devices")
+			return ParseOutcome::LIST_DEVICES;
+		else if (argument == "--no-wait")
+			aOptions.mNoWait = true;
+		else if (argument == "--meter")
+			aOptions.mMeter = true;
+		else if (isOption(argument, "--device"))
+		{
+			if (!optionValue(argument, "--device", aCount, aArguments, i, aOptions.mDevice, aError))
+				return ParseOutcome::USAGE_ERROR;
+		}
+		else if (isOption(argument, "--render"))
+		{
+			if (!optionValue(argument, "--render", aCount, aArguments, i, aOptions.mRenderPath, aError))
+				return ParseOutcome::USAGE_ERROR;
+		}
+		else if (isOption(argument, "--render-format"))
+		{
+			std::string format;
+			if (!optionValue(argument, "--render-format", aCount, aArguments, i, format, aError))
+				return ParseOutcome::USAGE_ERROR;
+			if (format != "pcm16" && format != "float")
+			{
+				aError = std::string(PROGRAM_NAME) + ": option '--render-format' takes pcm16 or float, not '" + format + "'";
+				return ParseOutcome::USAGE_ERROR;
+			}
+			aOptions.mRenderFormat = format == "float" ? RENDER_FLOAT32 : RENDER_PCM16;
 		}
 		else if (argument == WAIT_FLAG)
 		{

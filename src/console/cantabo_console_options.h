@@ -19,8 +19,18 @@ constexpr const char *USAGE =
 	"  -q, --quiet       print no banner and no prompts, only the replies\n"
 	"  -v, --verbose     answer each stored result in words, as at a terminal, and begin each\n"
 	"                    message with the FILE:LINE: of the line it is about\n"
-	"  --wait[=SECONDS]  at the end of input, before quitting, wait until no engine plays a\n"
-	"                    voice any more (at most SECONDS), so that the last sounds are heard\n"
+	"  --wait[=SECONDS]  at the end of input, before quitting, wait until what was played has\n"
+	"                    been heard (at most SECONDS); FILE and -e inputs always wait so\n"
+	"  --no-wait         quit at the end of FILE and -e inputs without waiting\n"
+	"  --device NAME     play on the ALSA device NAME (as aplay -D; default: $CANTABO_DEVICE,\n"
+	"                    else \"default\")\n"
+	"  --list-devices    print the ALSA devices with their descriptions and exit\n"
+	"  --render FILE     every init writes the mix into the WAV file FILE instead of a device,\n"
+	"                    as fast as it mixes (a second engine's file is FILE-2, and so on);\n"
+	"                    sleep mixes exactly its seconds, the end renders until all is heard\n"
+	"  --render-format pcm16|float  the render's samples (default pcm16)\n"
+	"  --meter           at a terminal, keep a line of levels on standard error while sleeping\n"
+	"                    and waiting\n"
 	"  --help            print this help and exit\n"
 	"  --version         print the version and exit\n"
 	"\n"
@@ -53,6 +63,11 @@ struct Options
 	bool mQuiet = false;
 	bool mVerbose = false; // answers in words and file:line: before each message, on every input
 	bool mWait = false;
+	bool mNoWait = false;      // FILE and -e inputs quit without waiting
+	std::string mDevice;       // --device
+	std::string mRenderPath;   // --render
+	unsigned int mRenderFormat = 0; // --render-format: RENDER_PCM16 or RENDER_FLOAT32
+	bool mMeter = false;       // --meter
 	double mWaitSeconds = -1; // the longest wait; below 0 for no limit
 	std::vector<ScriptInput> mInputs; // standard input alone when none are given
 };
@@ -62,6 +77,7 @@ enum class ParseOutcome
 	RUN,
 	HELP,         // print USAGE on standard output, exit 0
 	VERSION,      // print versionText() on standard output, exit 0
+	LIST_DEVICES, // print the ALSA devices on standard output, exit 0
 	USAGE_ERROR   // print aError's line and USAGE on standard error, exit 2
 };
 

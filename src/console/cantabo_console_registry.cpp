@@ -48,12 +48,12 @@ constexpr size_t countCalls(Flat::Call aCall)
 	return count;
 }
 
-// The registry promises 479 functions of 24 objects; every object has one create and one destroy.
-static_assert(FUNCTION_COUNT == 479, "the registry holds 479 functions");
+// The registry promises 489 functions of 24 objects; every object has one create and one destroy.
+static_assert(FUNCTION_COUNT == 489, "the registry holds 489 functions");
 static_assert(countCalls(Flat::CALL_CREATE) == Flat::OBJECT_COUNT, "one create per object");
 static_assert(countCalls(Flat::CALL_DESTROY) == Flat::OBJECT_COUNT, "one destroy per object");
-static_assert(countResults("void") == 280 && countResults("int") == 82 && countResults("unsigned int") == 42 &&
-		countResults("unsigned char") == 1 && countResults("float") == 32 && countResults("double") == 18,
+static_assert(countResults("void") == 280 && countResults("int") == 86 && countResults("unsigned int") == 44 &&
+		countResults("unsigned char") == 1 && countResults("float") == 35 && countResults("double") == 19,
 	"results by type");
 
 // Splits declared text into words, with every '*' a word of its own.

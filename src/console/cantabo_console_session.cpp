@@ -2,8 +2,11 @@
 // another, and a clean end whichever way the session finishes.
 #include "cantabo_console_session.h"
 #include "cantabo_console.h"
+#include "cantabo_console_devices.h"
 #include "cantabo_console_engines.h"
 #include "cantabo_console_options.h"
+#include "cantabo_console_output.h"
+#include "cantabo_console_playback.h"
 #include "cantabo_console_terminal.h"
 
 #include <cerrno>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Cantabo
 {
@@ -35,19 +39,30 @@ constexpr const char *LINE_ARGUMENT_NAME = "-e";
 constexpr const char *STANDARD_INPUT_NAME = "<stdin>";
 
 Options gOptions;
+bool gScriptInputs = false; // a FILE or -e input was given
 bool gScriptFailed = false; // a line of a FILE or -e was refused: the exit status is 1
 unsigned int gArgumentLines = 0; // the -e lines read so far
 volatile std::sig_atomic_t gStopWaiting = 0;
 
 void onInterruptWhileWaiting(int) { gStopWaiting = 1; }
 
-// Ends the session: waits for the sound (with --wait), prints the quit message when asked,
-// deinitialises every engine so that what they queued is played out and their devices closed,
+// Whether the end waits until what was played has been heard: FILE and -e inputs do unless
+// --no-wait, standard input with --wait; a render always renders its end unless --no-wait.
+bool waitsAtTheEnd()
+{
+	if (gOptions.mNoWait)
+		return false;
+	return rendering() || gOptions.mWait || gScriptInputs;
+}
+
+// Ends the session: waits until the sound has been heard (see waitsAtTheEnd; Ctrl-C meanwhile
+// stops it and ends with status 130), prints the quit message when asked, deinitialises every
+// engine so that what they queued is played out, their devices closed and their files finished,
 // and ends the process.
 [[noreturn]] void finish(bool aPrintMessage)
 {
 	std::fflush(stdout);
-	if (gOptions.mWait)
+	if (waitsAtTheEnd())
 	{
 		struct sigaction action, previous;
 		std::memset(&action, 0, sizeof(action));
@@ -60,7 +75,10 @@ void onInterruptWhileWaiting(int) { gStopWaiting = 1; }
 		sigemptyset(&interrupt);
 		sigaddset(&interrupt, SIGINT);
 		pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-		waitForSilence(gOptions.mWaitSeconds, &gStopWaiting);
+		waitForSilence(gOptions.mWaitSeconds, &gStopWaiting, refreshMeterLine);
+		clearMeterLine();
+		if (gStopWaiting)
+			interruptedExit();
 		sigaction(SIGINT, &previous, nullptr);
 	}
 	if (aPrintMessage)
@@ -162,7 +180,9 @@ void runTerminal()
 		switch (terminal.readLine(gOptions.mQuiet ? "" : TERMINAL_PROMPT, line))
 		{
 		case ReadResult::LINE:
+			setInteractive(true);
 			executeLineQuietly(scriptLine(line));
+			setInteractive(false);
 			break;
 		case ReadResult::TOO_LONG:
 			failure(MSG_LINE_TOO_LONG, MAX_LINE_BYTES);
@@ -214,6 +234,8 @@ int runProgram(int aCount, char **aArguments)
 	case ParseOutcome::VERSION:
 		std::fputs(versionText().c_str(), stdout);
 		return 0;
+	case ParseOutcome::LIST_DEVICES:
+		return listDevices(stdout) ? 0 : EXIT_FAILURE;
 	case ParseOutcome::USAGE_ERROR:
 		std::fprintf(stderr, "%s\n%s", error.c_str(), USAGE);
 		return EXIT_USAGE;
@@ -228,6 +250,13 @@ int runProgram(int aCount, char **aArguments)
 			return EXIT_FAILURE;
 	}
 
+	for (const ScriptInput &input : gOptions.mInputs)
+		gScriptInputs = gScriptInputs || input.mKind != ScriptInput::STANDARD_INPUT;
+	setOutputChoice({gOptions.mDevice, gOptions.mRenderPath, gOptions.mRenderFormat});
+	setMeterLine(gOptions.mMeter && isatty(STDERR_FILENO));
+	// At a terminal a device that cannot be opened says why (the backend's log, on standard error).
+	if (isTerminal())
+		setenv("CANTABO_LOG", "1", 0);
 	setQuitHandler(quitLine);
 	Reporting reporting;
 	reporting.mAnswers = gOptions.mVerbose;

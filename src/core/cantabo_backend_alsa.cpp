@@ -5,6 +5,7 @@
 
 #include <alsa/asoundlib.h>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,16 +29,24 @@ void alsaConvertSamples(const float *aSource, short *aDestination, unsigned int 
 
 namespace
 {
+// True once the stop request is there and the time deinit gives the device to play out has passed.
+CANTABO_AUDIO_THREAD bool playOutOver(const AlsaState *aState)
+{
+	return aState->quit.load(std::memory_order_acquire) &&
+		std::chrono::steady_clock::now() >= aState->playOutDeadline;
+}
+
 // Writes one buffer. The device is non-blocking: while it is full the thread waits for room at most
-// ALSA_WAIT_MS at a time and looks at the stop request in between, so a shutdown never waits for
-// a paced device to take a whole buffer. An underrun re-prepares the device; any other error, or a
-// device that cannot be prepared, also rests a moment, so a device that keeps failing cannot make
-// the thread spin. Audio lost to an error is not replayed: the next buffer follows.
+// ALSA_WAIT_MS at a time. Once the stop request is there it finishes the buffer only until the
+// play-out deadline (what was mixed is played out, but a device that plays slowly or not at all
+// never holds the shutdown). An underrun re-prepares the device; any other error, or a device that
+// cannot be prepared, also rests a moment, so a device that keeps failing cannot make the thread
+// spin. Audio lost to an error is not replayed: the next buffer follows.
 CANTABO_AUDIO_THREAD void writeBuffer(AlsaState *aState)
 {
 	const short *data = aState->sampleBuffer;
 	snd_pcm_uframes_t left = (snd_pcm_uframes_t)aState->bufferFrames;
-	while (left > 0 && !aState->quit.load(std::memory_order_acquire))
+	while (left > 0 && !playOutOver(aState))
 	{
 		snd_pcm_sframes_t written = snd_pcm_writei(aState->pcm, data, left);
 		if (written > 0)
@@ -81,15 +90,48 @@ CANTABO_AUDIO_THREAD void alsaThread(void *aParam)
 	}
 }
 
-// Stops the thread (within one mix and one wait), then drops what the device still holds instead
-// of draining it: every voice has already been stopped, and draining a paced device would keep the
-// caller for as long as its queue plays.
+// Lets the device play what it holds until the play-out deadline. No drain: a plug-in device's
+// drain may block whatever the mode, for as long as its sound server takes.
+void playOut(AlsaState *aState)
+{
+	// Sound shorter than the start threshold has not started yet; it must, to be heard.
+	if (snd_pcm_state(aState->pcm) == SND_PCM_STATE_PREPARED)
+		snd_pcm_start(aState->pcm);
+	while (std::chrono::steady_clock::now() < aState->playOutDeadline &&
+		snd_pcm_state(aState->pcm) == SND_PCM_STATE_RUNNING)
+	{
+		snd_pcm_sframes_t queued = 0;
+		if (snd_pcm_delay(aState->pcm, &queued) < 0 || queued <= 0)
+			return;
+		Thread::sleep(ALSA_PLAY_OUT_POLL_MS);
+	}
+}
+
+// Tells the thread to mix no more, and sets the time until which what it mixed may play out.
+void alsaStopMixing(Cantabo *aEngine)
+{
+	AlsaState *state = static_cast<AlsaState *>(aEngine->mBackendState);
+	if (!state || state->quit.load(std::memory_order_acquire))
+		return;
+	// What the device holds takes its buffer's length to play; the margin also lets the rest of the
+	// block being written follow it, when that block is no longer than the margin.
+	double seconds = (double)state->deviceBufferFrames / (state->rate ? state->rate : 1) + ALSA_PLAY_OUT_MARGIN_SECONDS;
+	seconds = seconds < ALSA_PLAY_OUT_MAX_SECONDS ? seconds : ALSA_PLAY_OUT_MAX_SECONDS;
+	state->playOutDeadline = std::chrono::steady_clock::now() +
+		std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+	state->quit.store(true, std::memory_order_release);
+}
+
+// Stops the thread (within one mix and the rest of its buffer), lets the device play out what was
+// mixed, bounded by its buffer's length, then drops whatever a stalled device still holds. deinit
+// told the thread to mix no more before it stopped the voices, so what plays out is what they made.
 void alsaCleanup(Cantabo *aEngine)
 {
 	AlsaState *state = static_cast<AlsaState *>(aEngine->mBackendState);
 	if (!state)
 		return;
-	state->quit.store(true, std::memory_order_release);
+	alsaStopMixing(aEngine);
+	const bool started = state->thread != nullptr;
 	if (state->thread)
 	{
 		Thread::wait(state->thread);
@@ -98,14 +140,26 @@ void alsaCleanup(Cantabo *aEngine)
 	}
 	if (state->pcm)
 	{
+		if (started)
+			playOut(state);
 		snd_pcm_drop(state->pcm);
 		snd_pcm_close(state->pcm);
 		state->pcm = nullptr;
 	}
+	aEngine->mBackendDevice = nullptr;
+	aEngine->mBackendUnderruns = nullptr;
+	aEngine->mBackendStopMixing = nullptr;
+	delete[] state->deviceName;
 	delete[] state->sampleBuffer;
 	delete[] state->mixBuffer;
 	delete state;
 	aEngine->mBackendState = nullptr;
+}
+
+unsigned int alsaUnderruns(const Cantabo *aEngine)
+{
+	const AlsaState *state = static_cast<const AlsaState *>(aEngine->mBackendState);
+	return state ? state->underruns.load(std::memory_order_relaxed) : 0;
 }
 
 // The open's diagnostics, on standard error when CANTABO_LOG is 1 (read once per open, on the
@@ -129,6 +183,20 @@ public:
 	{
 		if (mEnabled)
 			std::fprintf(stderr, "cantabo: ALSA: %s\n", aWhat);
+	}
+	void openFailed(const char *aDevice, int aError) const
+	{
+		if (mEnabled)
+			std::fprintf(stderr, "cantabo: ALSA: snd_pcm_open(\"%s\") failed: %s\n", aDevice, snd_strerror(aError));
+	}
+	void priority(int aPriority, int aError) const
+	{
+		if (!mEnabled)
+			return;
+		if (aError == 0)
+			std::fprintf(stderr, "cantabo: ALSA: the audio thread runs at SCHED_FIFO priority %d\n", aPriority);
+		else
+			std::fprintf(stderr, "cantabo: ALSA: SCHED_FIFO priority %d refused: %s\n", aPriority, std::strerror(aError));
 	}
 	void rateRefused(unsigned int aRate) const
 	{
@@ -176,6 +244,9 @@ bool configureDevice(AlsaState *aState, unsigned int &aRate, const OpenLog &aLog
 		aLog.failed("snd_pcm_hw_params_get_channels", err);
 	else
 	{
+		snd_pcm_uframes_t bufferFrames = 0;
+		if (snd_pcm_hw_params_get_buffer_size(params, &bufferFrames) == 0)
+			aState->deviceBufferFrames = bufferFrames;
 		aState->channels = (int)channels;
 		ok = channels == ALSA_CHANNELS;
 		if (!ok)
@@ -197,7 +268,36 @@ void quietAlsaErrors(const char *, int, const char *, int, const char *, ...)
 }
 } // namespace
 
-result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferFrames)
+const char *alsaDeviceName(const char *aDevice)
+{
+	if (aDevice && *aDevice)
+		return aDevice;
+	const char *variable = std::getenv(DEVICE_VARIABLE);
+	return variable && *variable ? variable : DEFAULT_DEVICE_NAME;
+}
+
+namespace
+{
+// The priority CANTABO_RT_PRIORITY asks for, or 0 when it asks for none (unset, empty, 0 or not a
+// number from 1 to 99).
+int requestedPriority(const OpenLog &aLog)
+{
+	const char *value = std::getenv(ALSA_RT_PRIORITY_VARIABLE);
+	if (!value || !*value)
+		return 0;
+	char *end = nullptr;
+	long priority = std::strtol(value, &end, 10);
+	if (*end != '\0' || priority < 0 || priority > 99)
+	{
+		aLog.refused("CANTABO_RT_PRIORITY is not a priority from 1 to 99");
+		return 0;
+	}
+	return (int)priority;
+}
+} // namespace
+
+result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferFrames,
+	const char *aDevice)
 {
 	const OpenLog log;
 	snd_lib_error_set_handler(quietAlsaErrors);
@@ -211,17 +311,27 @@ result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate
 	aEngine->mBackendShutdown = alsaCleanup;
 	state->bufferFrames = (int)aBufferFrames;
 	state->engine = aEngine;
+	const char *device = alsaDeviceName(aDevice);
+	const size_t nameBytes = std::strlen(device) + 1;
+	state->deviceName = new (std::nothrow) char[nameBytes];
+	if (!state->deviceName)
+	{
+		log.refused("no memory for the device name");
+		return OTHER_ERROR;
+	}
+	std::memcpy(state->deviceName, device, nameBytes);
 
-	int err = snd_pcm_open(&state->pcm, ALSA_DEVICE_NAME, SND_PCM_STREAM_PLAYBACK, 0);
+	int err = snd_pcm_open(&state->pcm, state->deviceName, SND_PCM_STREAM_PLAYBACK, 0);
 	if (err < 0)
 	{
 		state->pcm = nullptr;
-		log.failed("snd_pcm_open(\"default\")", err);
+		log.openFailed(state->deviceName, err);
 		return OTHER_ERROR;
 	}
 	unsigned int rate = aSamplerate;
 	if (!configureDevice(state, rate, log))
 		return OTHER_ERROR;
+	state->rate = rate;
 	// Writes return at once when the device is full; the thread then waits with a timeout.
 	if ((err = snd_pcm_nonblock(state->pcm, 1)) < 0)
 	{
@@ -244,13 +354,20 @@ result alsa_init(Cantabo *aEngine, unsigned int aFlags, unsigned int aSamplerate
 		return OTHER_ERROR;
 	}
 
+	const int priority = requestedPriority(log);
 	state->thread = Thread::createThread(alsaThread, state);
 	if (!state->thread)
 	{
 		log.refused("the audio thread cannot be started");
 		return OTHER_ERROR;
 	}
+	// Asked for from here, so that a refusal is logged on the user's thread, never the audio thread's.
+	if (priority > 0)
+		log.priority(priority, Thread::setRealtimePriority(state->thread, priority));
 	aEngine->mBackendName = ALSA_BACKEND_NAME;
+	aEngine->mBackendDevice = state->deviceName;
+	aEngine->mBackendUnderruns = alsaUnderruns;
+	aEngine->mBackendStopMixing = alsaStopMixing;
 	return NO_ERROR;
 }
 } // namespace Cantabo

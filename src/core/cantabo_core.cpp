@@ -3,6 +3,7 @@
 
 #include "cantabo_audiosource.h"
 #include "cantabo_backend_alsa.h"
+#include "cantabo_backend_render.h"
 #include "cantabo_filter.h"
 #include "cantabo_livelist.h"
 
@@ -145,38 +146,91 @@ void Cantabo::forEachLiveEngine_internal(void (*aFunc)(Cantabo *aEngine, void *a
 
 result Cantabo::init() { return initEx(FLAG_ROUNDOFF_CLIP, BACKEND_AUTO, 0, 0, 2); }
 
-result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
-	unsigned int aBufferSize, unsigned int aChannels)
+namespace
 {
-	// Refused before anything changes: a running backend keeps playing. A buffer beyond the
-	// limit (a negative int among them) could not be sized safely.
-	if (aBackend > BACKEND_MAX || !isAcceptedChannelCount(aChannels) || aBufferSize > MAX_BUFFER_FRAMES ||
-		(aSamplerate != 0 && (aSamplerate < MIN_SAMPLERATE || aSamplerate > MAX_SAMPLERATE)))
-		return INVALID_PARAMETER;
+// The requests every initialisation refuses before anything changes: a running backend keeps
+// playing. A buffer beyond the limit (a negative int among them) could not be sized safely.
+bool isAcceptedRequest(unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aChannels)
+{
+	return isAcceptedChannelCount(aChannels) && aBufferSize <= MAX_BUFFER_FRAMES &&
+		(aSamplerate == 0 || (aSamplerate >= MIN_SAMPLERATE && aSamplerate <= MAX_SAMPLERATE));
+}
+} // namespace
 
+result Cantabo::restartForInit_internal()
+{
 	deinit();
 	if (!mAudioMutex.create())
 		return OUT_OF_MEMORY;
-	unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
-	unsigned int bufferSize = aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES;
 	mBackendId = 0;
 	mBackendName = nullptr;
+	return NO_ERROR;
+}
 
-	if (aBackend == BACKEND_AUTO || aBackend == BACKEND_ALSA)
+result Cantabo::initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
+	unsigned int aBufferSize, unsigned int aChannels)
+{
+	if (aBackend > BACKEND_MAX || !isAcceptedRequest(aSamplerate, aBufferSize, aChannels))
+		return INVALID_PARAMETER;
+	if (aBackend != BACKEND_AUTO && aBackend != BACKEND_ALSA)
 	{
-		result r = alsa_init(this, aFlags, samplerate, bufferSize);
-		if (r == NO_ERROR)
-		{
-			mBackendId = BACKEND_ALSA;
-			return NO_ERROR;
-		}
-		return aBackend == BACKEND_ALSA ? r : OTHER_ERROR;
+		const result ready = restartForInit_internal();
+		return ready != NO_ERROR ? ready : NOT_IMPLEMENTED;
 	}
-	return NOT_IMPLEMENTED;
+	// The device init opens when no name is given (the ALSA backend fails with OTHER_ERROR only).
+	return initDevice(nullptr, aFlags, aSamplerate, aBufferSize, aChannels);
+}
+
+result Cantabo::initDevice(const char *aDevice, unsigned int aFlags, unsigned int aSamplerate,
+	unsigned int aBufferSize, unsigned int aChannels)
+{
+	if (!isAcceptedRequest(aSamplerate, aBufferSize, aChannels))
+		return INVALID_PARAMETER;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
+	result r = alsa_init(this, aFlags, aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE,
+		aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES, aDevice);
+	if (r == NO_ERROR)
+		mBackendId = BACKEND_ALSA;
+	return r;
+}
+
+result Cantabo::initOffline(unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize,
+	unsigned int aChannels)
+{
+	if (aSamplerate != 0 && (aSamplerate < MIN_SAMPLERATE || aSamplerate > MAX_SAMPLERATE))
+		return INVALID_PARAMETER;
+	return initOffline_internal(aFlags, aSamplerate, aBufferSize, aChannels);
+}
+
+result Cantabo::initRender(const char *aFilename, unsigned int aFormat, unsigned int aFlags,
+	unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aChannels)
+{
+	if (!aFilename || !*aFilename || (aFormat != RENDER_PCM16 && aFormat != RENDER_FLOAT32) ||
+		!isAcceptedRequest(aSamplerate, aBufferSize, aChannels))
+		return INVALID_PARAMETER;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
+	result r = render_init(this, aFilename, aFormat, aFlags, aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE,
+		aBufferSize ? aBufferSize : DEFAULT_BUFFER_FRAMES, aChannels ? aChannels : 2);
+	if (r == NO_ERROR)
+		mBackendId = BACKEND_RENDER;
+	return r;
+}
+
+result Cantabo::render(time aSeconds)
+{
+	if (mBackendId != BACKEND_RENDER)
+		return INVALID_PARAMETER;
+	return render_advance(this, aSeconds);
 }
 
 void Cantabo::deinit()
 {
+	if (mBackendStopMixing)
+		mBackendStopMixing(this);
 	// Waits until the audio thread is outside its locked section.
 	{
 		AudioMutexLock lock(this);
@@ -185,6 +239,9 @@ void Cantabo::deinit()
 	if (mBackendShutdown)
 		mBackendShutdown(this);
 	mBackendShutdown = nullptr;
+	mBackendDevice = nullptr;
+	mBackendUnderruns = nullptr;
+	mBackendStopMixing = nullptr;
 	freeRetiredVoices_internal(); // those the audio thread ended before it stopped
 	mAudioMutex.destroy();
 }
@@ -196,14 +253,12 @@ result Cantabo::initOffline_internal(unsigned int aFlags, unsigned int aSamplera
 	// (3, 5, 7) that a device may still report.
 	if (aChannels > MAX_CHANNELS || aBufferFrames > MAX_BUFFER_FRAMES)
 		return INVALID_PARAMETER;
-	deinit();
-	if (!mAudioMutex.create())
-		return OUT_OF_MEMORY;
+	const result ready = restartForInit_internal();
+	if (ready != NO_ERROR)
+		return ready;
 	const unsigned int samplerate = aSamplerate ? aSamplerate : DEFAULT_SAMPLERATE;
 	const unsigned int frames = aBufferFrames ? aBufferFrames : DEFAULT_BUFFER_FRAMES;
 	const unsigned int channels = aChannels ? aChannels : 2;
-	mBackendId = 0;
-	mBackendName = nullptr;
 	return backendReady_internal(samplerate, frames * channels, aFlags, channels);
 }
 
@@ -218,6 +273,7 @@ result Cantabo::backendReady_internal(unsigned int aSamplerate, unsigned int aBu
 	mGlobalVolume = DEFAULT_GLOBAL_VOLUME;
 	mFlags = aFlags;
 	mPostClipScaler = DEFAULT_POST_CLIP_SCALER;
+	mMeter.reset(aSamplerate, aChannels);
 	// Layouts without default positions (3, 5, 7 channels) keep the previous ones.
 	if (const SpeakerLayout *layout = layoutOf(aChannels))
 		for (unsigned int i = 0; i < 3 * aChannels; i++)
@@ -264,6 +320,13 @@ const char *Cantabo::backendName() const { return mBackendName; }
 unsigned int Cantabo::getBackendChannels() const { return mChannels; }
 unsigned int Cantabo::getBackendSamplerate() const { return mSamplerate; }
 unsigned int Cantabo::getBackendBufferSize() const { return mBufferSize; }
+const char *Cantabo::getBackendDevice() const { return mBackendDevice; }
+float Cantabo::getMeterPeak(unsigned int aChannel) const { return aChannel < mChannels ? mMeter.peak(aChannel) : 0.0f; }
+float Cantabo::getMeterRms(unsigned int aChannel) const { return aChannel < mChannels ? mMeter.rms(aChannel) : 0.0f; }
+unsigned int Cantabo::getClipCount() const { return mMeter.clipCount(); }
+time Cantabo::getSilentTime() const { return mMeter.silentSeconds(); }
+float Cantabo::getMixerLoad(bool aWorst) const { return mMeter.load(aWorst); }
+unsigned int Cantabo::getUnderrunCount() const { return mBackendUnderruns ? mBackendUnderruns(this) : 0; }
 const char *Cantabo::resultMessage(result aErrorCode) { return ::Cantabo::resultMessage(aErrorCode); }
 
 // The global volume and its fader are shared with the mixer, which evaluates the fader and writes

@@ -46,6 +46,8 @@ void Cantabo::setPanAbsolute(handle aVoiceHandle, float aLVolume, float aRVolume
 {
 	if (!finite(aLVolume) || !finite(aRVolume))
 		return;
+	aLVolume = boundedVoiceGain(aLVolume);
+	aRVolume = boundedVoiceGain(aRVolume);
 	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		v->mPanFader.mActive = Fader::IDLE;
@@ -76,6 +78,7 @@ void Cantabo::setChannelVolume(handle aVoiceHandle, unsigned int aChannel, float
 {
 	if (!finite(aVolume) || aChannel >= MAX_CHANNELS)
 		return;
+	aVolume = boundedVoiceGain(aVolume);
 	forEachVoice_internal(aVoiceHandle, [&](unsigned int aSlot) CANTABO_REQUIRES(mAudioMutex) {
 		AudioSourceInstance *v = mVoiceSlots[aSlot];
 		if (aChannel < v->mChannels)

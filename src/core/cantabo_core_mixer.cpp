@@ -11,6 +11,7 @@
 #include "cantabo_resample_kernels.h"
 #include "cantabo_simd.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -62,37 +63,93 @@ template <bool SOFT, class T> inline T clipSample(T aY, T aTag)
 	return minOf(splat(Mixer::HARD_LIMIT, aTag), maxOf(splat(-Mixer::HARD_LIMIT, aTag), aY));
 }
 
-// Sample j is scaled by the global volume aVolume0 + j * aVolumeStep, clipped and scaled by aScaler.
-// The frame numbers j of a group run in a vector of their own (exact: blocks are far below 2^24).
+// Measures what passes through the clip stage, four lanes at a time: the extremes of the mix and of
+// the output (their magnitudes are the peaks), and the sum of the output's squares.
+struct LevelSums
+{
+	Simd::Vec4 mMixHigh = Simd::splat(0.0f, Simd::Vec4{});
+	Simd::Vec4 mMixLow = Simd::splat(0.0f, Simd::Vec4{});
+	Simd::Vec4 mOutputHigh = Simd::splat(0.0f, Simd::Vec4{});
+	Simd::Vec4 mOutputLow = Simd::splat(0.0f, Simd::Vec4{});
+	Simd::Vec4 mOutputSquares = Simd::splat(0.0f, Simd::Vec4{});
+
+	inline void add(Simd::Vec4 aMix, Simd::Vec4 aOutput)
+	{
+		mMixHigh = Simd::maxOf(mMixHigh, aMix);
+		mMixLow = Simd::minOf(mMixLow, aMix);
+		mOutputHigh = Simd::maxOf(mOutputHigh, aOutput);
+		mOutputLow = Simd::minOf(mOutputLow, aOutput);
+		mOutputSquares += aOutput * aOutput;
+	}
+	// The lanes' results, then the samples of a part group one by one.
+	ChannelLevels total(const float *aMix, const float *aOutput, int aCount) const
+	{
+		float mixHigh[Simd::LANES], mixLow[Simd::LANES], high[Simd::LANES], low[Simd::LANES], squares[Simd::LANES];
+		Simd::store(mixHigh, mMixHigh);
+		Simd::store(mixLow, mMixLow);
+		Simd::store(high, mOutputHigh);
+		Simd::store(low, mOutputLow);
+		Simd::store(squares, mOutputSquares);
+		ChannelLevels levels;
+		for (unsigned int i = 0; i < Simd::LANES; i++)
+		{
+			levels.mMixPeak = std::fmax(levels.mMixPeak, std::fmax(mixHigh[i], -mixLow[i]));
+			levels.mOutputPeak = std::fmax(levels.mOutputPeak, std::fmax(high[i], -low[i]));
+			levels.mOutputSquares += squares[i];
+		}
+		for (int j = 0; j < aCount; j++)
+		{
+			levels.mMixPeak = std::fmax(levels.mMixPeak, std::fabs(aMix[j]));
+			levels.mOutputPeak = std::fmax(levels.mOutputPeak, std::fabs(aOutput[j]));
+			levels.mOutputSquares += aOutput[j] * aOutput[j];
+		}
+		return levels;
+	}
+};
+
+// Sample j is scaled by the global volume aVolume0 + j * aVolumeStep, clipped and scaled by aScaler;
+// the meter's levels of the channel are measured on the way (in the same pass, so the block is read
+// once). The frame numbers j of a group run in a vector of their own (exact: blocks are far below 2^24).
 template <bool SOFT>
-void clipChannel(const float *__restrict aSource, float *__restrict aDestination, int aCount, float aVolume0,
-	float aVolumeStep, float aScaler)
+ChannelLevels clipChannel(const float *__restrict aSource, float *__restrict aDestination, int aCount,
+	float aVolume0, float aVolumeStep, float aScaler)
 {
 	using namespace Simd;
 	typedef Vec4 V;
+	LevelSums sums;
 	int j = 0;
 	if (aVolumeStep == 0.0f)
 	{
 		// A steady volume: every sample's gain is aVolume0 + j * 0, which is aVolume0 + 0.
 		const float volume = aVolume0 + 0.0f;
 		for (; j + (int)LANES <= aCount; j += LANES)
-			store(aDestination + j, clipSample<SOFT>(load(aSource + j, V{}) * volume, V{}) * aScaler);
+		{
+			const V x = load(aSource + j, V{});
+			const V out = clipSample<SOFT>(x * volume, V{}) * aScaler;
+			store(aDestination + j, out);
+			sums.add(x, out);
+		}
+		const int grouped = j;
 		for (; j < aCount; j++)
 			aDestination[j] = clipSample<SOFT>(aSource[j] * volume, 0.0f) * aScaler;
-		return;
+		return sums.total(aSource + grouped, aDestination + grouped, aCount - grouped);
 	}
 	V frame = laneIndex(V{});
 	for (; j + (int)LANES <= aCount; j += LANES)
 	{
-		V y = load(aSource + j, V{}) * (aVolume0 + frame * aVolumeStep);
-		store(aDestination + j, clipSample<SOFT>(y, V{}) * aScaler);
+		const V x = load(aSource + j, V{});
+		const V out = clipSample<SOFT>(x * (aVolume0 + frame * aVolumeStep), V{}) * aScaler;
+		store(aDestination + j, out);
+		sums.add(x, out);
 		frame += splat((float)LANES, V{});
 	}
+	const int grouped = j;
 	for (; j < aCount; j++)
 	{
 		float y = aSource[j] * (aVolume0 + (float)j * aVolumeStep);
 		aDestination[j] = clipSample<SOFT>(y, 0.0f) * aScaler;
 	}
+	return sums.total(aSource + grouped, aDestination + grouped, aCount - grouped);
 }
 
 // Writes the finished block, channel-interleaved, into the caller's buffer: four frames at a time
@@ -521,6 +578,7 @@ template <class Sample> CANTABO_AUDIO_THREAD void mixInterleaved(Cantabo &aEngin
 		return;
 	}
 
+	const auto started = std::chrono::steady_clock::now();
 	unsigned int channels = aEngine.mChannels < MAX_CHANNELS ? aEngine.mChannels : MAX_CHANNELS;
 	for (unsigned int done = 0; done < aSamples;)
 	{
@@ -534,6 +592,8 @@ template <class Sample> CANTABO_AUDIO_THREAD void mixInterleaved(Cantabo &aEngin
 					aBuffer[((size_t)done + j) * aEngine.mChannels + c] = 0;
 		done += samples;
 	}
+	aEngine.mMeter.addLoad(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+		(double)aSamples / aEngine.mSamplerate);
 
 	AudioMutexLock lock(&aEngine);
 	aEngine.mMixerBusy_internal = false;
@@ -618,7 +678,10 @@ void Cantabo::mixBlock_internal(unsigned int aSamples, unsigned int aStride)
 
 	// The clip stage runs over the whole stride; the samples past the block hold no sound.
 	zeroChannels(mMixBuffer.mData, channels, aStride, aSamples, aStride);
-	clipBlock_internal(mMixBuffer.mData, mWorkBuffer.mData, aStride, volume0, volume1);
+	ChannelLevels levels[MAX_CHANNELS];
+	clipBlock_internal(mMixBuffer.mData, mWorkBuffer.mData, aStride, volume0, volume1, levels);
+	mMeter.addBlock(mWorkBuffer.mData, mMixBuffer.mData, levels, aSamples, aStride, volume0,
+		(volume1 - volume0) / (float)aStride);
 
 	if (mBlockFlags_internal & FLAG_VISUALIZATION)
 	{
@@ -716,7 +779,7 @@ void Cantabo::panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsig
 }
 
 void Cantabo::clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
-	float aVolume1)
+	float aVolume1, ChannelLevels *aLevels)
 {
 	float volumeStep = aStride ? (aVolume1 - aVolume0) / (float)aStride : 0.0f;
 	unsigned int channels = mChannels < MAX_CHANNELS ? mChannels : MAX_CHANNELS;
@@ -724,12 +787,13 @@ void Cantabo::clipBlock_internal(const float *aSource, float *aDestination, unsi
 	float scaler = mBlockPostClipScaler_internal;
 	for (unsigned int c = 0; c < channels; c++)
 	{
-		if (soft)
-			clipChannel<true>(aSource + c * aStride, aDestination + c * aStride, (int)aStride, aVolume0,
-				volumeStep, scaler);
-		else
-			clipChannel<false>(aSource + c * aStride, aDestination + c * aStride, (int)aStride, aVolume0,
-				volumeStep, scaler);
+		const ChannelLevels levels = soft
+			? clipChannel<true>(aSource + c * aStride, aDestination + c * aStride, (int)aStride, aVolume0, volumeStep,
+				  scaler)
+			: clipChannel<false>(aSource + c * aStride, aDestination + c * aStride, (int)aStride, aVolume0, volumeStep,
+				  scaler);
+		if (aLevels)
+			aLevels[c] = levels;
 	}
 }
 

@@ -83,7 +83,7 @@ void Cantabo::updateVoiceVolume_internal(unsigned int aVoice)
 	checkVoice(aVoice);
 	AudioSourceInstance *voice = mVoiceSlots[aVoice];
 	CANTABO_ASSERT(voice);
-	voice->mOverallVolume = voice->mUserVolume * mVoice3d[aVoice].mDistanceGain;
+	voice->mOverallVolume = boundedVoiceGain(voice->mUserVolume * mVoice3d[aVoice].mDistanceGain);
 	// A paused voice resumes at its new gains instead of ramping from the old ones.
 	if (voice->mFlags & AudioSourceInstance::PAUSED)
 		for (unsigned int c = 0; c < MAX_CHANNELS; c++)

@@ -7,6 +7,7 @@
 #include "cantabo_fader.h"
 #include "cantabo_thread.h"
 #include "cantabo_3d.h"
+#include "cantabo_meter.h"
 
 #include <memory>
 
@@ -17,6 +18,7 @@ class Cantabo
 public:
 	typedef void (*backendShutdownFunc)(Cantabo *aEngine);
 	typedef result (*backendPauseFunc)(Cantabo *aEngine);
+	typedef unsigned int (*backendCountFunc)(const Cantabo *aEngine);
 
 	// ---- Fields, grouped by the threads that touch them (lock order: cantabo_thread.h) ----
 
@@ -32,6 +34,16 @@ public:
 	const char *mBackendName = nullptr;
 	unsigned int mBufferSize = 0;
 	unsigned int mWorkFrames = 0; // frames per channel that each work buffer holds
+	// The device (or file) the backend plays into, owned by the backend; null without one.
+	const char *mBackendDevice = nullptr;
+	// Optional: the underruns the backend's device reported since it was opened.
+	backendCountFunc mBackendUnderruns = nullptr;
+	// Optional: called first by deinit, so that the backend mixes nothing after the voices stop and
+	// plays out only what was mixed before.
+	backendShutdownFunc mBackendStopMixing = nullptr;
+
+	// What the output plays: written by the mixing thread, read by any (cantabo_meter.h).
+	OutputMeter mMeter;
 
 	// The audio mutex, and the flag that says it is held (read by the invariant checks).
 	// Mutable, so that getters of guarded settings take it too.
@@ -116,6 +128,32 @@ public:
 	result init();
 	result initEx(unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
 		unsigned int aBufferSize, unsigned int aChannels);
+	// As initEx with the ALSA backend, on the PCM named aDevice ("hw:1,0", "plughw:0", "null", a name
+	// from .asoundrc). A null or empty name opens what init opens: the device CANTABO_DEVICE names,
+	// else "default". OTHER_ERROR when the device cannot be opened (CANTABO_LOG=1 logs why).
+	result initDevice(const char *aDevice, unsigned int aFlags = FLAG_ROUNDOFF_CLIP, unsigned int aSamplerate = 0,
+		unsigned int aBufferSize = 0, unsigned int aChannels = 2);
+	// Initialises without a device and without an audio thread: the engine is sized for
+	// aBufferSize-frame blocks (0: 2048) of aChannels channels (1 to 8; 0: 2) at aSamplerate Hz (0:
+	// 44100), and its owner pulls the mix with mix or mixSigned16, any number of frames at a time.
+	// The same results as initEx; getBackendId reports 0.
+	result initOffline(unsigned int aFlags = 0, unsigned int aSamplerate = 0, unsigned int aBufferSize = 0,
+		unsigned int aChannels = 2);
+	// Initialises to write the mix into the WAV file aFilename instead of a device: RENDER_PCM16 or
+	// RENDER_FLOAT32 samples, at the rate and channel count asked for (the defaults of initEx), mixed
+	// in blocks of aBufferSize frames. Nothing plays until render is called. The file is written
+	// under a temporary name in its folder and gets its name at deinit (or destruction); until then,
+	// and when a write fails, nothing of it has that name. getBackendId reports BACKEND_RENDER.
+	// INVALID_PARAMETER for a format, rate, buffer or channel count that is refused, FILE_NOT_FOUND
+	// when the file cannot be created (errno says why).
+	result initRender(const char *aFilename, unsigned int aFormat = RENDER_PCM16, unsigned int aFlags = FLAG_ROUNDOFF_CLIP,
+		unsigned int aSamplerate = 0, unsigned int aBufferSize = 0, unsigned int aChannels = 2);
+	// Mixes aSeconds more into the render file, as fast as the machine mixes: the engine's clock moves
+	// on by exactly that much (the frames written are always the total seconds asked for times the
+	// rate, rounded). INVALID_PARAMETER for an engine that does not render, or a time that is
+	// negative, not finite, above a day or beyond the 4 GiB a WAV file holds; OTHER_ERROR when the
+	// file cannot be written (it is then removed at deinit).
+	result render(time aSeconds);
 	void deinit();
 	// The offline backend: initialises like initEx (the same defaults and results; any channel count
 	// up to MAX_CHANNELS) but opens no device and starts no thread. The engine is sized for aBufferFrames-frame blocks
@@ -123,6 +161,8 @@ public:
 	// benchmarks, rendering to a file). getBackendId stays 0.
 	result initOffline_internal(unsigned int aFlags = 0, unsigned int aSamplerate = DEFAULT_SAMPLERATE,
 		unsigned int aBufferFrames = DEFAULT_BUFFER_FRAMES, unsigned int aChannels = 2);
+	// The start of every initialisation: deinit, a new audio mutex, no backend yet.
+	result restartForInit_internal();
 	// Called by a backend once its device is open, before mixing starts; aBufferSamples is the
 	// device buffer in interleaved samples (frames times channels).
 	result backendReady_internal(unsigned int aSamplerate, unsigned int aBufferSamples, unsigned int aFlags,
@@ -134,6 +174,20 @@ public:
 	unsigned int getBackendChannels() const;
 	unsigned int getBackendSamplerate() const;
 	unsigned int getBackendBufferSize() const;
+	// The device the backend opened, or the file it renders into; null without a backend.
+	const char *getBackendDevice() const;
+	// What the output plays, for meters: the peak and RMS level of output channel aChannel over the
+	// last 0.1 s mixed (1 is full scale), the samples that were beyond full scale before clipping
+	// since init, the seconds the output has stayed below -90 dBFS (infinite when it has been silent
+	// since init), the share of real time that mixing
+	// took in the last mix call (aWorst false) or at worst since init, and the device's underruns
+	// since init (each one recovered from: the device is prepared again and plays on).
+	float getMeterPeak(unsigned int aChannel) const;
+	float getMeterRms(unsigned int aChannel) const;
+	unsigned int getClipCount() const;
+	time getSilentTime() const;
+	float getMixerLoad(bool aWorst) const;
+	unsigned int getUnderrunCount() const;
 	static const char *resultMessage(result aErrorCode);
 	void setGlobalVolume(float aVolume);
 	float getGlobalVolume();
@@ -225,8 +279,10 @@ public:
 		CANTABO_REQUIRES(mAudioMutex);
 	CANTABO_AUDIO_THREAD void panIntoChannels(AudioSourceInstance *aVoice, float *aBuffer, unsigned int aFrames,
 		unsigned int aChannelStride, float *aScratch, unsigned int aChannels) CANTABO_REQUIRES(mAudioMutex);
+	// The global volume ramp, the clip and the post-clip scale over aStride frames of every channel;
+	// aLevels (one per channel), when given, receives what the meter measures of each.
 	CANTABO_AUDIO_THREAD void clipBlock_internal(const float *aSource, float *aDestination, unsigned int aStride, float aVolume0,
-		float aVolume1);
+		float aVolume1, ChannelLevels *aLevels = nullptr);
 	void mapResampleBuffers_internal() CANTABO_REQUIRES(mAudioMutex);
 	float getApproximateVolume(unsigned int aChannel);
 	float *waveSnapshot();

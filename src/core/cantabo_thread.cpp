@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 namespace Cantabo
@@ -122,6 +123,15 @@ void wait(ThreadHandle aThread)
 }
 
 void release(ThreadHandle aThread) { delete aThread; }
+
+int setRealtimePriority(ThreadHandle aThread, int aPriority)
+{
+	if (!aThread)
+		return EINVAL;
+	struct sched_param param = {};
+	param.sched_priority = aPriority;
+	return pthread_setschedparam(aThread->mThread, SCHED_FIFO, &param);
+}
 
 void sleep(int aMilliseconds)
 {

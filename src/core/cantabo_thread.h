@@ -55,6 +55,9 @@ private:
 ThreadHandle createThread(threadFunction aFunc, void *aParam);
 void wait(ThreadHandle aThread);    // waits until the thread has ended
 void release(ThreadHandle aThread); // frees the handle
+// Asks for SCHED_FIFO at aPriority for the thread; 0 when granted, else the errno value of the refusal
+// (EPERM without the right to it, EINVAL for a priority the system does not have).
+int setRealtimePriority(ThreadHandle aThread, int aPriority);
 void sleep(int aMilliseconds);      // values of 1000 or more are taken as milliseconds too
 } // namespace Thread
 } // namespace Cantabo

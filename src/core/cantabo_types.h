@@ -63,7 +63,17 @@ enum BACKENDS : unsigned int
 {
 	BACKEND_AUTO = 0,
 	BACKEND_ALSA = 7,
-	BACKEND_MAX = 16 // ids above this are invalid
+	BACKEND_MAX = 16, // ids above this are invalid for initEx
+	// Reported by getBackendId of an engine that writes its mix into a file (initRender); no id
+	// that initEx takes opens it.
+	BACKEND_RENDER = 17
+};
+
+// Sample formats of a file that initRender writes.
+enum RENDER_FORMAT : unsigned int
+{
+	RENDER_PCM16 = 0,  // signed 16-bit PCM, as the sound device is given
+	RENDER_FLOAT32 = 1 // 32-bit IEEE float, the mix as it left the clip stage
 };
 
 enum RESAMPLER : unsigned int
@@ -87,6 +97,18 @@ constexpr unsigned int FIXPOINT_FRAC_BITS = 20;    // fraction bits of a source 
 constexpr unsigned int FIXPOINT_FRAC_MUL = 1u << FIXPOINT_FRAC_BITS;
 constexpr unsigned int FIXPOINT_FRAC_MASK = FIXPOINT_FRAC_MUL - 1;
 constexpr float MAX_RESAMPLE_STEP = 4096.0f;       // largest voice/output rate ratio that is resampled
+// Largest magnitude of a voice's overall volume and of each of its channel gains (80 dB): louder
+// than any sound needs, and small enough that the two multiplied, on every voice of a mix, stay far
+// inside the float range (a product that overflowed would turn a silent sample into not-a-number
+// and erase every voice mixed with it).
+constexpr float VOICE_GAIN_LIMIT = 1e4f;
+// aGain bounded to +-VOICE_GAIN_LIMIT, not-a-number to 0.
+inline float boundedVoiceGain(float aGain)
+{
+	if (!(aGain == aGain))
+		return 0;
+	return aGain > VOICE_GAIN_LIMIT ? VOICE_GAIN_LIMIT : (aGain < -VOICE_GAIN_LIMIT ? -VOICE_GAIN_LIMIT : aGain);
+}
 constexpr unsigned int MIN_WORK_FRAMES = 4096;     // the work buffers hold at least this many frames per channel
 constexpr unsigned int DEFAULT_SAMPLERATE = 44100;
 constexpr unsigned int DEFAULT_BUFFER_FRAMES = 2048;
@@ -95,6 +117,10 @@ constexpr unsigned int MAX_BUFFER_FRAMES = 1u << 20; // largest buffer initEx ac
 // that a device set to a rate nothing can play (1 Hz) is never opened.
 constexpr unsigned int MIN_SAMPLERATE = 8000;
 constexpr unsigned int MAX_SAMPLERATE = 192000;
+// The sound device that init opens when no name is given: the environment variable's value when it
+// is set and not empty, else ALSA's "default".
+constexpr const char *DEVICE_VARIABLE = "CANTABO_DEVICE";
+constexpr const char *DEFAULT_DEVICE_NAME = "default";
 constexpr unsigned int PLAY_SERIAL_WRAP = 0xFFFFF; // play indexes run 0 .. PLAY_SERIAL_WRAP - 1
 constexpr unsigned int VOICE_GROUP_MASK = 0xFFFFF000; // bits that are all set in a group handle
 constexpr unsigned int MAX_CLOCKED_DELAY = 2048;   // largest delay of a clocked play, in samples

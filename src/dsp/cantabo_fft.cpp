@@ -1,6 +1,7 @@
-// Iterative radix-2 decimation-in-time FFT: a bit-reversal permutation, then log2(N) butterfly stages.
-// Up to 512 points the permutation and the factors come from tables filled once (each factor worked
-// out in double precision); larger transforms step each stage's factors by complex multiplication.
+// Decimation-in-time FFT. From 16 to 512 points: four quarter-length transforms side by side in the
+// vector lanes, in radix-4 stages (a radix-8 first stage where the count of stages is odd), on factor
+// tables filled once (each factor worked out in double precision). Other sizes: radix-2 stages whose
+// factors are stepped by complex multiplication.
 #include "cantabo_fft.h"
 #include "cantabo_simd.h"
 
@@ -48,48 +49,77 @@ void bitReverse(float *aBuffer, unsigned int aPoints)
 	}
 }
 
-constexpr unsigned int TABLE_POINTS = 512; // largest transform that runs on the tables below
-constexpr unsigned int TABLE_BITS = 9;      // log2 of TABLE_POINTS
-constexpr unsigned int FIRST_TABLE_STAGE = 8; // the stages of 2 and 4 points need no factors
-// Floats of one direction's factors: for every stage of length len from 8 up, two vectors per pair
-// of butterflies (len / 4 pairs), 2 len floats in all.
-constexpr unsigned int FACTOR_FLOATS = 4 * (TABLE_POINTS - FIRST_TABLE_STAGE / 2);
+// From 16 to 512 points the transform runs four interleaved transforms of a quarter of the length
+// side by side, one in each vector lane: lane r transforms the points 4m + r, m = 0 .. N / 4 - 1,
+// which are the neighbouring lanes of the input as it lies. Inside those quarter transforms every
+// vector operation is one plain complex operation in all four lanes at once (real and imaginary parts
+// in separate vectors, factors the same in every lane), so no lane moves are needed; only the last
+// stage, the four-point combination of the quarters, turns lanes into points. The inverse transform
+// runs the same arithmetic with real and imaginary parts swapped on the way in and out.
+constexpr unsigned int LANE_MIN_POINTS = 16;
+constexpr unsigned int LANE_MAX_POINTS = 512;
+constexpr unsigned int QUARTER_MAX_POINTS = LANE_MAX_POINTS / 4;
+// The four-point stages inside the quarters combine four parts of L points, L = 4 .. QUARTER_MAX / 4;
+// each L has L entries of three factors, each a splatted cosine vector and a sine vector.
+constexpr unsigned int INNER_MIN_PART = 4;
+constexpr unsigned int INNER_MAX_PART = QUARTER_MAX_POINTS / 4;
+constexpr unsigned int FACTOR_ENTRY_FLOATS = 6 * Simd::LANES;
+constexpr unsigned int INNER_FLOATS = (2 * INNER_MAX_PART - INNER_MIN_PART) * FACTOR_ENTRY_FLOATS;
+// The last stage at N points has N / 4 factor sets w^k, w^2k, w^3k (w = e^(-2 pi i / N)), laid out
+// for four neighbouring k per vector; N / 4 runs from 4 to QUARTER_MAX_POINTS.
+constexpr unsigned int LAST_FLOATS = (2 * QUARTER_MAX_POINTS - 4) * 6;
+constexpr unsigned int REVERSE_BITS = 5; // the first stage's blocks: at most QUARTER_MAX_POINTS / 4
 
-// Tables filled once: the bit-reversed index of every point of the largest table transform, and for
-// each direction and stage the butterfly factors w_k = e^(sign 2 pi i k / len), laid out for two
-// butterflies per vector: (re_k, re_k, re_k+1, re_k+1) then (-im_k, im_k, -im_k+1, im_k+1).
 struct Tables
 {
-	uint16_t mReverse[TABLE_POINTS];
-	float mFactor[2][FACTOR_FLOATS];
+	float mInner[INNER_FLOATS];
+	float mLast[LAST_FLOATS];
+	uint8_t mReverse[1u << REVERSE_BITS];
+
+	// The factor e^(-2 pi i aTurns / aPeriod) as its cosine and sine.
+	static void factor(unsigned int aTurns, unsigned int aPeriod, float &aCos, float &aSin)
+	{
+		double angle = -TWO_PI * (double)aTurns / (double)aPeriod;
+		aCos = (float)cos(angle);
+		aSin = (float)sin(angle);
+	}
 
 	Tables()
 	{
-		for (unsigned int i = 0; i < TABLE_POINTS; i++)
+		for (unsigned int part = INNER_MIN_PART; part <= INNER_MAX_PART; part <<= 1)
+		{
+			float *f = mInner + innerOffset(part);
+			for (unsigned int k = 0; k < part; k++)
+				for (unsigned int power = 1; power <= 3; power++, f += 2 * Simd::LANES)
+				{
+					float c, s;
+					factor(power * k, 4 * part, c, s);
+					for (unsigned int lane = 0; lane < Simd::LANES; lane++)
+					{
+						f[lane] = c;
+						f[Simd::LANES + lane] = s;
+					}
+				}
+		}
+		for (unsigned int quarter = 4; quarter <= QUARTER_MAX_POINTS; quarter <<= 1)
+		{
+			float *f = mLast + lastOffset(quarter);
+			for (unsigned int k0 = 0; k0 < quarter; k0 += Simd::LANES)
+				for (unsigned int power = 1; power <= 3; power++, f += 2 * Simd::LANES)
+					for (unsigned int lane = 0; lane < Simd::LANES; lane++)
+						factor(power * (k0 + lane), 4 * quarter, f[lane], f[Simd::LANES + lane]);
+		}
+		for (unsigned int i = 0; i < (1u << REVERSE_BITS); i++)
 		{
 			unsigned int r = 0;
-			for (unsigned int bit = 0; bit < TABLE_BITS; bit++)
+			for (unsigned int bit = 0; bit < REVERSE_BITS; bit++)
 				if (i & (1u << bit))
-					r |= 1u << (TABLE_BITS - 1 - bit);
-			mReverse[i] = (uint16_t)r;
-		}
-		for (unsigned int direction = 0; direction < 2; direction++)
-		{
-			double sign = direction == 0 ? -1.0 : 1.0;
-			float *f = mFactor[direction];
-			for (unsigned int len = FIRST_TABLE_STAGE; len <= TABLE_POINTS; len <<= 1)
-				for (unsigned int k = 0; k < len / 2; k += 2, f += 8)
-					for (unsigned int h = 0; h < 2; h++)
-					{
-						double angle = sign * TWO_PI * (double)(k + h) / (double)len;
-						float re = (float)cos(angle), im = (float)sin(angle);
-						f[2 * h] = re;
-						f[2 * h + 1] = re;
-						f[4 + 2 * h] = -im;
-						f[4 + 2 * h + 1] = im;
-					}
+					r |= 1u << (REVERSE_BITS - 1 - bit);
+			mReverse[i] = (uint8_t)r;
 		}
 	}
+	static constexpr unsigned int innerOffset(unsigned int aPart) { return (aPart - INNER_MIN_PART) * FACTOR_ENTRY_FLOATS; }
+	static constexpr unsigned int lastOffset(unsigned int aQuarter) { return (aQuarter - 4) * 6; }
 };
 
 const Tables &tables()
@@ -98,146 +128,237 @@ const Tables &tables()
 	return TABLES;
 }
 
-// b * w for two complex numbers b (one vector) and their factors w (two table vectors).
-inline Simd::Vec4 turnBy(Simd::Vec4 aB, const float *aFactor)
+using Simd::Vec4;
+
+// Everything below the entries is inlined into them, so that each entry compiles it for its own
+// instruction set.
+#define CANTABO_FFT_INLINE inline __attribute__((always_inline))
+
+// Four complex numbers: real parts, imaginary parts.
+struct Lanes
 {
-	using Simd::Vec4;
-	return aB * Simd::load(aFactor, Vec4{}) + Simd::swapPairs(aB) * Simd::load(aFactor + 4, Vec4{});
+	Vec4 re, im;
+};
+CANTABO_FFT_INLINE Lanes operator+(Lanes a, Lanes b) { return {a.re + b.re, a.im + b.im}; }
+CANTABO_FFT_INLINE Lanes operator-(Lanes a, Lanes b) { return {a.re - b.re, a.im - b.im}; }
+// a (c + i s), the factor's cosines and sines at aFactor and aFactor + LANES.
+CANTABO_FFT_INLINE Lanes turnBy(Lanes a, const float *aFactor)
+{
+	Vec4 c = Simd::load(aFactor, Vec4{}), s = Simd::load(aFactor + Simd::LANES, Vec4{});
+	return {a.re * c - a.im * s, a.re * s + a.im * c};
 }
 
-// The permutation and the stages of 2, 4 and 8 points in one pass, reading a copy of the input in
-// bit-reversed order. The stages of 2 and 4 points (factors 1 and -+i) run on two groups of four
-// points per vector, each lane pair holding one group's point; the eight-point stage then pairs the
-// first group with the second.
-void firstStages(float *aBuffer, unsigned int aPoints, unsigned int aBits, int aSign)
+// The four-point transform of (a, c, b, d) in natural order: y0 = a + b + c + d, y1 = a - b - i (c - d),
+// y2 = a + b - c - d, y3 = a - b + i (c - d). It is also the last step of combining four parts, with
+// b, c and d already turned by their factors.
+CANTABO_FFT_INLINE void butterfly4(Lanes a, Lanes b, Lanes c, Lanes d, Lanes &aY0, Lanes &aY1, Lanes &aY2, Lanes &aY3)
 {
-	using Simd::Vec4;
+	Lanes s = a + b, t = a - b, u = c + d, v = c - d;
+	aY0 = s + u;
+	aY2 = s - u;
+	aY1 = {t.re + v.im, t.im - v.re};
+	aY3 = {t.re - v.im, t.im + v.re};
+}
+
+// The quarter transforms' work area: lane point p (four complex numbers) at 8 p, real parts then
+// imaginary parts.
+CANTABO_FFT_INLINE Lanes loadLanes(const float *aWork, unsigned int aPoint)
+{
+	const float *p = aWork + 8 * aPoint;
+	return {Simd::load(p, Vec4{}), Simd::load(p + 4, Vec4{})};
+}
+CANTABO_FFT_INLINE void storeLanes(float *aWork, unsigned int aPoint, Lanes aValue)
+{
+	float *p = aWork + 8 * aPoint;
+	Simd::store(p, aValue.re);
+	Simd::store(p + 4, aValue.im);
+}
+
+// A lane point of the input: four complex numbers in a row, parts swapped for the inverse.
+template <bool INVERSE> CANTABO_FFT_INLINE Lanes inputLanes(const float *aInput)
+{
+	Lanes x;
+	Simd::unzip(Simd::load(aInput, Vec4{}), Simd::load(aInput + 4, Vec4{}), x.re, x.im);
+	if (INVERSE)
+		return {x.im, x.re};
+	return x;
+}
+
+// The first stage of the quarter transforms with their bit-reversal permutation: block g of eight
+// (or four) lane points is the transform of the points r + j aQuarter / 8 (or / 4), r the bit-reversed g.
+template <bool INVERSE> CANTABO_FFT_INLINE void firstEightStage(const Tables &t, const float *aInput, float *aWork, unsigned int aQuarter,
+	unsigned int aBits)
+{
+	const unsigned int stride = aQuarter / 8, shift = REVERSE_BITS - (aBits - 3);
+	const Vec4 h = Simd::splat(0.70710678118654752f, Vec4{});
+	for (unsigned int g = 0; g < stride; g++)
+	{
+		const float *in = aInput + 8 * (t.mReverse[g] >> shift);
+		const unsigned int step = 8 * stride;
+		Lanes e0, e1, e2, e3, o0, o1, o2, o3;
+		butterfly4(inputLanes<INVERSE>(in), inputLanes<INVERSE>(in + 4 * step), inputLanes<INVERSE>(in + 2 * step),
+			inputLanes<INVERSE>(in + 6 * step), e0, e1, e2, e3);
+		butterfly4(inputLanes<INVERSE>(in + step), inputLanes<INVERSE>(in + 5 * step), inputLanes<INVERSE>(in + 3 * step),
+			inputLanes<INVERSE>(in + 7 * step), o0, o1, o2, o3);
+		// o_k turned by e^(-2 pi i k / 8).
+		Lanes t1 = {(o1.re + o1.im) * h, (o1.im - o1.re) * h};
+		Lanes t3 = {(o3.im - o3.re) * h, -((o3.re + o3.im) * h)};
+		const unsigned int at = 8 * g;
+		storeLanes(aWork, at, e0 + o0);
+		storeLanes(aWork, at + 4, e0 - o0);
+		storeLanes(aWork, at + 1, e1 + t1);
+		storeLanes(aWork, at + 5, e1 - t1);
+		storeLanes(aWork, at + 2, {e2.re + o2.im, e2.im - o2.re});
+		storeLanes(aWork, at + 6, {e2.re - o2.im, e2.im + o2.re});
+		storeLanes(aWork, at + 3, e3 + t3);
+		storeLanes(aWork, at + 7, e3 - t3);
+	}
+}
+
+template <bool INVERSE> CANTABO_FFT_INLINE void firstFourStage(const Tables &t, const float *aInput, float *aWork, unsigned int aQuarter,
+	unsigned int aBits)
+{
+	const unsigned int stride = aQuarter / 4, shift = REVERSE_BITS - (aBits - 2);
+	for (unsigned int g = 0; g < stride; g++)
+	{
+		const float *in = aInput + 8 * (t.mReverse[g] >> shift);
+		const unsigned int step = 8 * stride;
+		Lanes y0, y1, y2, y3;
+		butterfly4(inputLanes<INVERSE>(in), inputLanes<INVERSE>(in + 2 * step), inputLanes<INVERSE>(in + step),
+			inputLanes<INVERSE>(in + 3 * step), y0, y1, y2, y3);
+		storeLanes(aWork, 4 * g, y0);
+		storeLanes(aWork, 4 * g + 1, y1);
+		storeLanes(aWork, 4 * g + 2, y2);
+		storeLanes(aWork, 4 * g + 3, y3);
+	}
+}
+
+// A four-point stage inside the quarter transforms: each block of 4 aPart lane points holds the
+// transforms of its points 4j, 4j + 2, 4j + 1 and 4j + 3 (the order the bit reversal left them in),
+// combined with the factors w^k, w^2k, w^3k, w = e^(-2 pi i / (4 aPart)).
+CANTABO_FFT_INLINE void innerFourStage(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
+{
+	const float *factors = t.mInner + Tables::innerOffset(aPart);
+	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
+	{
+		const float *w = factors;
+		// Two butterflies per round give the processor independent work to overlap.
+#pragma GCC unroll 2
+		for (unsigned int k = start; k < start + aPart; k++, w += FACTOR_ENTRY_FLOATS)
+		{
+			Lanes a = loadLanes(aWork, k);
+			Lanes b = turnBy(loadLanes(aWork, k + aPart), w + 8);
+			Lanes c = turnBy(loadLanes(aWork, k + 2 * aPart), w);
+			Lanes d = turnBy(loadLanes(aWork, k + 3 * aPart), w + 16);
+			Lanes y0, y1, y2, y3;
+			butterfly4(a, b, c, d, y0, y1, y2, y3);
+			storeLanes(aWork, k, y0);
+			storeLanes(aWork, k + aPart, y1);
+			storeLanes(aWork, k + 2 * aPart, y2);
+			storeLanes(aWork, k + 3 * aPart, y3);
+		}
+	}
+}
+
+// Four complex numbers back in a row, parts swapped back and scaled for the inverse.
+template <bool INVERSE> CANTABO_FFT_INLINE void storeOutput(float *aOutput, Lanes aValue, float aScale)
+{
+	Vec4 low, high;
+	if (INVERSE)
+		Simd::zip(aValue.im * aScale, aValue.re * aScale, low, high);
+	else
+		Simd::zip(aValue.re, aValue.im, low, high);
+	Simd::store(aOutput, low);
+	Simd::store(aOutput + 4, high);
+}
+
+// The last stage: the four quarters (lanes 0 .. 3 of each lane point) combined into the output,
+// X[k + q N / 4] for q = 0 .. 3, four neighbouring k at a time; the inverse swaps the parts back
+// and scales.
+template <bool INVERSE> CANTABO_FFT_INLINE void lastStage(const Tables &t, const float *aWork, float *aOutput, unsigned int aQuarter,
+	float aScale)
+{
+	const float *w = t.mLast + Tables::lastOffset(aQuarter);
+	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += FACTOR_ENTRY_FLOATS)
+	{
+		Lanes s0 = loadLanes(aWork, k), s1 = loadLanes(aWork, k + 1);
+		Lanes s2 = loadLanes(aWork, k + 2), s3 = loadLanes(aWork, k + 3);
+		Simd::transpose(s0.re, s1.re, s2.re, s3.re);
+		Simd::transpose(s0.im, s1.im, s2.im, s3.im);
+		Lanes y0, y1, y2, y3;
+		butterfly4(s0, turnBy(s2, w + 8), turnBy(s1, w), turnBy(s3, w + 16), y0, y1, y2, y3);
+		float *out = aOutput + 2 * k;
+		const unsigned int step = 2 * aQuarter;
+		storeOutput<INVERSE>(out, y0, aScale);
+		storeOutput<INVERSE>(out + step, y1, aScale);
+		storeOutput<INVERSE>(out + 2 * step, y2, aScale);
+		storeOutput<INVERSE>(out + 3 * step, y3, aScale);
+	}
+}
+
+template <bool INVERSE> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, unsigned int aPoints, float aScale)
+{
 	const Tables &t = tables();
-	const unsigned int shift = TABLE_BITS - aBits;
-	float copy[2 * TABLE_POINTS];
-	memcpy(copy, aBuffer, 2 * aPoints * sizeof(float));
-	// Points 4g + 1, 4g + 2 and 4g + 3 come from half, a quarter and three quarters of the way on.
-	const unsigned int half = aPoints / 2, quarter = aPoints / 4;
-	// x3 - x2 ... is turned by -i (forward) or +i (inverse): (re, im) to (im, -re) or (-im, re).
-	const float turn = aSign < 0 ? 1.0f : -1.0f;
-	const Vec4 turnSign = {turn, -turn, turn, -turn};
-	const float *eight = t.mFactor[aSign < 0 ? 0 : 1];
-	for (unsigned int i = 0; i < aPoints; i += 8)
+	float work[2 * LANE_MAX_POINTS];
+	const unsigned int quarter = aPoints / 4;
+	unsigned int bits = 0;
+	while ((1u << bits) < quarter)
+		bits++;
+	unsigned int part;
+	if ((bits & 1) != 0)
 	{
-		const float *g0 = copy + 2 * (t.mReverse[i] >> shift);
-		const float *g1 = copy + 2 * (t.mReverse[i + 4] >> shift);
-		Vec4 x0 = Simd::loadPairs(g0, g1);
-		Vec4 x1 = Simd::loadPairs(g0 + 2 * half, g1 + 2 * half);
-		Vec4 x2 = Simd::loadPairs(g0 + 2 * quarter, g1 + 2 * quarter);
-		Vec4 x3 = Simd::loadPairs(g0 + 2 * (half + quarter), g1 + 2 * (half + quarter));
-		Vec4 a0 = x0 + x1, a1 = x0 - x1, a2 = x2 + x3;
-		Vec4 a3 = Simd::swapPairs(x2 - x3) * turnSign;
-		Vec4 y0 = a0 + a2, y2 = a0 - a2, y1 = a1 + a3, y3 = a1 - a3;
-		// The eight-point stage: points 0 .. 3 (the first group) with 4 .. 7 (the second) turned by
-		// the stage's factors 0 .. 3.
-		Vec4 p01 = Simd::lowPairs(y0, y1), p23 = Simd::lowPairs(y2, y3);
-		Vec4 t45 = turnBy(Simd::highPairs(y0, y1), eight), t67 = turnBy(Simd::highPairs(y2, y3), eight + 8);
-		float *out = aBuffer + 2 * i;
-		Simd::store(out, p01 + t45);
-		Simd::store(out + 4, p23 + t67);
-		Simd::store(out + 8, p01 - t45);
-		Simd::store(out + 12, p23 - t67);
+		firstEightStage<INVERSE>(t, aBuffer, work, quarter, bits);
+		part = 8;
 	}
+	else
+	{
+		firstFourStage<INVERSE>(t, aBuffer, work, quarter, bits);
+		part = 4;
+	}
+	for (; part < quarter; part <<= 2)
+		innerFourStage(t, work, quarter, part);
+	lastStage<INVERSE>(t, work, aBuffer, quarter, aScale);
 }
 
-// The permutation and the first three stages, then the stages from 16 points up on the tables, two
-// butterflies per four-lane vector (a vector holds two complex numbers), two stages at a time where
-// they pair up (the same butterflies, kept in registers between the stages).
-void tableTransform(float *aBuffer, unsigned int aPoints, unsigned int aBits, int aSign)
+// The entries. On x86-64 processors with AVX the same code is also compiled with the VEX encoding
+// (three-operand instructions, so fewer register copies); it runs the very same 128-bit operations
+// in the same order, so its results are bit for bit those of the plain SSE entry.
+void laneForward(float *aBuffer, unsigned int aPoints)
 {
-	using Simd::Vec4;
-	if (aPoints < 8)
-	{
-		// 2 and 4 points: the permutation and the radix-2 stages one by one.
-		bitReverse(aBuffer, aPoints);
-		for (unsigned int len = 2; len <= aPoints; len <<= 1)
-			for (unsigned int start = 0; start < aPoints; start += len)
-				for (unsigned int k = 0; k < len / 2; k++)
-				{
-					float *a = aBuffer + 2 * (start + k), *b = a + len;
-					float br = b[0], bi = b[1];
-					if (k == 1) // the factor -+i of the four-point stage
-					{
-						br = aSign < 0 ? b[1] : -b[1];
-						bi = aSign < 0 ? -b[0] : b[0];
-					}
-					b[0] = a[0] - br;
-					b[1] = a[1] - bi;
-					a[0] += br;
-					a[1] += bi;
-				}
-		return;
-	}
-	firstStages(aBuffer, aPoints, aBits, aSign);
+	laneTransform<false>(aBuffer, aPoints, 1.0f);
+}
+void laneInverse(float *aBuffer, unsigned int aPoints, float aScale)
+{
+	laneTransform<true>(aBuffer, aPoints, aScale);
+}
+#if defined(__x86_64__) && !CANTABO_SIMD_NEON
+#define CANTABO_FFT_AVX 1
+__attribute__((target("avx"))) void laneForwardAvx(float *aBuffer, unsigned int aPoints)
+{
+	laneTransform<false>(aBuffer, aPoints, 1.0f);
+}
+__attribute__((target("avx"))) void laneInverseAvx(float *aBuffer, unsigned int aPoints, float aScale)
+{
+	laneTransform<true>(aBuffer, aPoints, aScale);
+}
+bool hasAvx()
+{
+	static const bool AVX = __builtin_cpu_supports("avx");
+	return AVX;
+}
+#else
+#define CANTABO_FFT_AVX 0
+#endif
 
-	const float *factor = tables().mFactor[aSign < 0 ? 0 : 1] + 2 * FIRST_TABLE_STAGE;
-	unsigned int len = 2 * FIRST_TABLE_STAGE;
-	// With an odd number of stages left, one runs alone first.
-	if (((aBits - 3) & 1) != 0)
-	{
-		const unsigned int half = len >> 1;
-		for (unsigned int start = 0; start < aPoints; start += len)
-		{
-			float *pa = aBuffer + 2 * start;
-			float *pb = pa + 2 * half;
-			const float *w = factor;
-			for (unsigned int k = 0; k < half; k += 2, pa += 4, pb += 4, w += 8)
-			{
-				Vec4 a = Simd::load(pa, Vec4{});
-				Vec4 tb = turnBy(Simd::load(pb, Vec4{}), w);
-				Simd::store(pa, a + tb);
-				Simd::store(pb, a - tb);
-			}
-		}
-		factor += 4 * half;
-		len <<= 1;
-	}
-	// Stages len and 2 len together: in each block of 2 len points, the quarters a b c d at offset k
-	// become (a + w1 b, a - w1 b, c + w1 d, c - w1 d), then a' +- w2 c' and b' +- w3 d', with w1, w2
-	// and w3 the factors k of the first stage and k and k + len / 2 of the second.
-	for (; len < aPoints; len <<= 2)
-	{
-		const unsigned int q = len >> 1;
-		const float *factor2 = factor + 4 * q;
-		for (unsigned int start = 0; start < aPoints; start += 2 * len)
-		{
-			float *pa = aBuffer + 2 * start;
-			const float *w1 = factor, *w2 = factor2, *w3 = factor2 + 4 * q;
-			for (unsigned int k = 0; k < q; k += 2, pa += 4, w1 += 8, w2 += 8, w3 += 8)
-			{
-				float *pb = pa + 2 * q, *pc = pa + 4 * q, *pd = pa + 6 * q;
-				Vec4 a = Simd::load(pa, Vec4{}), c = Simd::load(pc, Vec4{});
-				Vec4 tb = turnBy(Simd::load(pb, Vec4{}), w1);
-				Vec4 td = turnBy(Simd::load(pd, Vec4{}), w1);
-				Vec4 a1 = a + tb, b1 = a - tb, c1 = c + td, d1 = c - td;
-				Vec4 tc = turnBy(c1, w2);
-				Vec4 te = turnBy(d1, w3);
-				Simd::store(pa, a1 + tc);
-				Simd::store(pc, a1 - tc);
-				Simd::store(pb, b1 + te);
-				Simd::store(pd, b1 - te);
-			}
-		}
-		factor = factor2 + 8 * q;
-	}
+bool runsInLanes(unsigned int aPoints)
+{
+	return aPoints >= LANE_MIN_POINTS && aPoints <= LANE_MAX_POINTS;
 }
 
-// aSign -1 for the forward transform, +1 for the inverse.
+// The other sizes: the bit-reversal permutation, then radix-2 stages whose factors are stepped by
+// complex multiplication. aSign -1 for the forward transform, +1 for the inverse.
 void transform(float *aBuffer, unsigned int aPoints, int aSign)
 {
-	if (aPoints <= TABLE_POINTS)
-	{
-		unsigned int bits = 0;
-		while ((1u << bits) < aPoints)
-			bits++;
-		tableTransform(aBuffer, aPoints, bits, aSign);
-		return;
-	}
 	bitReverse(aBuffer, aPoints);
 
 	// Two-point butterflies need no twiddle factor.
@@ -283,15 +404,41 @@ void fft(float *aBuffer, unsigned int aSize)
 {
 	if (!aBuffer || !isTransformSize(aSize))
 		return;
-	transform(aBuffer, aSize / 2, -1);
+	const unsigned int points = aSize / 2;
+	if (runsInLanes(points))
+	{
+#if CANTABO_FFT_AVX
+		if (hasAvx())
+		{
+			laneForwardAvx(aBuffer, points);
+			return;
+		}
+#endif
+		laneForward(aBuffer, points);
+	}
+	else
+		transform(aBuffer, points, -1);
 }
 
 void ifft(float *aBuffer, unsigned int aSize)
 {
 	if (!aBuffer || !isTransformSize(aSize))
 		return;
-	transform(aBuffer, aSize / 2, 1);
-	const float scale = 1.0f / (float)(aSize / 2);
+	const unsigned int points = aSize / 2;
+	const float scale = 1.0f / (float)points;
+	if (runsInLanes(points))
+	{
+#if CANTABO_FFT_AVX
+		if (hasAvx())
+		{
+			laneInverseAvx(aBuffer, points, scale);
+			return;
+		}
+#endif
+		laneInverse(aBuffer, points, scale);
+		return;
+	}
+	transform(aBuffer, points, 1);
 	Simd::overBlock((int)aSize, [&](auto aTag, int i) { Simd::store(aBuffer + i, Simd::load(aBuffer + i, aTag) * scale); });
 }
 

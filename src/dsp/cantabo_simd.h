@@ -1,7 +1,7 @@
 // Four-lane float vectors for the mixer's block loops. Loop bodies are written once as generic lambdas
 // and run on Vec4 groups, then on single floats for the rest of a block; they use only what this
 // header offers for both (load, store, splat, laneIndex, select, minOf, maxOf, toFloat, arithmetic,
-// comparisons, lane reads, and the lane moves zip, unzip, transpose, swapPairs, lowPairs, highPairs, loadPairs
+// comparisons, lane reads, and the lane moves zip, unzip, transpose, swapPairs, reverse, lowPairs, highPairs, loadPairs
 // and gatherPairs), so that every target runs the same arithmetic:
 //  - x86 and targets without NEON: the compiler's generic vectors (SSE on x86-64, plain floats where
 //    the target has no vector unit);
@@ -122,6 +122,12 @@ inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
 }
 // b a d c from a b c d: the two halves of each complex number swapped.
 inline Vec4 swapPairs(Vec4 a) { return vrev64q_f32(a.v); }
+// d c b a from a b c d.
+inline Vec4 reverse(Vec4 a)
+{
+	float32x4_t r = vrev64q_f32(a.v);
+	return vcombine_f32(vget_high_f32(r), vget_low_f32(r));
+}
 // a0 a1 b0 b1 and a2 a3 b2 b3: the low and the high pairs of two vectors.
 inline Vec4 lowPairs(Vec4 a, Vec4 b) { return vcombine_f32(vget_low_f32(a.v), vget_low_f32(b.v)); }
 inline Vec4 highPairs(Vec4 a, Vec4 b) { return vcombine_f32(vget_high_f32(a.v), vget_high_f32(b.v)); }
@@ -186,6 +192,7 @@ inline void transpose(Vec4 &aR0, Vec4 &aR1, Vec4 &aR2, Vec4 &aR3)
 	aR3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 inline Vec4 swapPairs(Vec4 a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
+inline Vec4 reverse(Vec4 a) { return __builtin_shufflevector(a, a, 3, 2, 1, 0); }
 inline Vec4 lowPairs(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
 inline Vec4 highPairs(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7); }
 typedef float Vec2_internal __attribute__((vector_size(2 * sizeof(float))));

@@ -48,23 +48,19 @@ namespace
 {
 using Simd::Vec4;
 
-// The factors of the even/odd split at the frame size, filled once, for two bins k, k + 1 per
-// vector (k odd, from 1 to FFT_BINS / 2 - 1): (cos_k, cos_k, cos_k+1, cos_k+1), then for the
-// forward split (sin_k, -sin_k, sin_k+1, -sin_k+1), with cos_k and sin_k of pi k / FFT_BINS; the
-// inverse split uses the negated second vector.
+// The factors of the even/odd split at the frame size, filled once: cos and sin of pi k / FFT_BINS
+// for k = 1 .. FFT_BINS / 2, four neighbouring k per vector.
 struct SplitFactors
 {
-	static constexpr unsigned int PAIRS = FFT_BINS / 4;
-	float mCos[4 * PAIRS];
-	float mSin[4 * PAIRS];
+	static constexpr unsigned int COUNT = FFT_BINS / 2;
+	float mCos[COUNT];
+	float mSin[COUNT];
 	SplitFactors()
 	{
-		for (unsigned int k = 1; k <= FFT_BINS / 2; k++)
+		for (unsigned int k = 1; k <= COUNT; k++)
 		{
-			unsigned int at = 2 * (k - 1);
-			mCos[at] = mCos[at + 1] = (float)cos(PI * k / FFT_BINS);
-			mSin[at] = (float)sin(PI * k / FFT_BINS);
-			mSin[at + 1] = -mSin[at];
+			mCos[k - 1] = (float)cos(PI * k / FFT_BINS);
+			mSin[k - 1] = (float)sin(PI * k / FFT_BINS);
 		}
 	}
 };
@@ -75,41 +71,37 @@ const SplitFactors &splitFactors()
 	return FACTORS;
 }
 
-// The two complex numbers of a vector in the other order.
-inline Vec4 reversePairs(Vec4 a)
+// Four bins: real parts, imaginary parts.
+struct Bins
 {
-	return Simd::lowPairs(Simd::highPairs(a, a), a);
-}
+	Vec4 re, im;
+};
 
-// b * w for two complex numbers b and their factors (w_re, w_re, ...) and (-w_im, w_im, ...).
-inline Vec4 turnBy(Vec4 aB, Vec4 aCos, Vec4 aSin)
-{
-	return aB * aCos + Simd::swapPairs(aB) * aSin;
-}
-
-// Runs aPair(k, Z, M, cos, sin) for the vectors Z of bins k, k + 1 and M of bins N - k, N - k - 1,
-// k = 1, 3, .. FFT_BINS / 2 - 1; aPair returns the new Z and M, stored back in that order (the middle
-// bin, in both of the last pair, keeps M's value).
-template <class Pair> inline void forSplitPairs(float *aBuffer, float aSinSign, Pair aPair)
+// Runs aQuad(Z, M, cos, sin) for Z the bins k .. k + 3 and M the bins N - k .. N - k - 3 (in that
+// order), k = 1, 5, .. FFT_BINS / 2 - 3; aQuad changes Z and M, which go back in place (the middle
+// bin, in both of the last group, keeps M's value).
+template <class Quad> inline void forSplitQuads(float *aBuffer, Quad aQuad)
 {
 	const SplitFactors &f = splitFactors();
-	for (unsigned int k = 1; k < FFT_BINS / 2; k += 2)
+	for (unsigned int k = 1; k < FFT_BINS / 2; k += 4)
 	{
 		float *pk = aBuffer + 2 * k;
-		float *pm = aBuffer + 2 * (FFT_BINS - k - 1);
-		const float *w = f.mCos + 2 * (k - 1);
-		const float *v = f.mSin + 2 * (k - 1);
-		Vec4 z = Simd::load(pk, Vec4{}), m = reversePairs(Simd::load(pm, Vec4{}));
-		Vec4 newZ, newM;
-		aPair(z, m, Simd::load(w, Vec4{}), Simd::load(v, Vec4{}) * aSinSign, newZ, newM);
-		Simd::store(pk, newZ);
-		Simd::store(pm, reversePairs(newM));
+		float *pm = aBuffer + 2 * (FFT_BINS - k - 3);
+		Bins z, m;
+		Simd::unzip(Simd::load(pk, Vec4{}), Simd::load(pk + 4, Vec4{}), z.re, z.im);
+		Simd::unzip(Simd::load(pm, Vec4{}), Simd::load(pm + 4, Vec4{}), m.re, m.im);
+		m.re = Simd::reverse(m.re);
+		m.im = Simd::reverse(m.im);
+		aQuad(z, m, Simd::load(f.mCos + k - 1, Vec4{}), Simd::load(f.mSin + k - 1, Vec4{}));
+		Vec4 low, high;
+		Simd::zip(z.re, z.im, low, high);
+		Simd::store(pk, low);
+		Simd::store(pk + 4, high);
+		Simd::zip(Simd::reverse(m.re), Simd::reverse(m.im), low, high);
+		Simd::store(pm, low);
+		Simd::store(pm + 4, high);
 	}
 }
-
-const Vec4 PARITY = {1.0f, 0.0f, 1.0f, 0.0f};
-const Vec4 CONJUGATE = {1.0f, -1.0f, 1.0f, -1.0f};
-const Vec4 TURN = {-1.0f, 1.0f, -1.0f, 1.0f};
 } // namespace
 
 namespace FFT
@@ -122,15 +114,13 @@ void realSpectrumFromPacked(float *aBuffer, unsigned int aPoints, float &aNyquis
 	aNyquist = a - b;
 	if (aPoints == FFT_BINS)
 	{
-		// The loop below, two bins at a time.
-		forSplitPairs(aBuffer, 1.0f, [](Vec4 z, Vec4 m, Vec4 c, Vec4 s, Vec4 &aZ, Vec4 &aM) {
-			auto even = PARITY > 0.5f;
-			Vec4 sum = z + m, diff = z - m;
-			Vec4 e = 0.5f * Simd::select(even, sum, diff);
-			Vec4 o = 0.5f * Simd::select(even, Simd::swapPairs(sum), -Simd::swapPairs(diff));
-			Vec4 t = turnBy(o, c, s);
-			aZ = e + t;
-			aM = (e - t) * CONJUGATE;
+		// The loop below, four bins at a time.
+		forSplitQuads(aBuffer, [](Bins &z, Bins &m, Vec4 c, Vec4 s) {
+			Vec4 er = 0.5f * (z.re + m.re), ei = 0.5f * (z.im - m.im);
+			Vec4 orr = 0.5f * (z.im + m.im), oi = 0.5f * (m.re - z.re);
+			Vec4 tr = orr * c + oi * s, ti = oi * c - orr * s; // o e^(-i pi k / N)
+			z = {er + tr, ei + ti};
+			m = {er - tr, ti - ei};
 		});
 		return;
 	}
@@ -162,14 +152,12 @@ void packedFromRealSpectrum(float *aBuffer, unsigned int aPoints, float aNyquist
 	aBuffer[1] = 0.5f * (x0 - aNyquist);
 	if (aPoints == FFT_BINS)
 	{
-		forSplitPairs(aBuffer, -1.0f, [](Vec4 x, Vec4 m, Vec4 c, Vec4 s, Vec4 &aX, Vec4 &aM) {
-			auto even = PARITY > 0.5f;
-			Vec4 sum = x + m, diff = x - m;
-			Vec4 e = 0.5f * Simd::select(even, sum, diff);
-			Vec4 d = 0.5f * Simd::select(even, diff, sum);
-			Vec4 o = Simd::swapPairs(turnBy(d, c, s));
-			aX = e + o * TURN;
-			aM = e * CONJUGATE + o;
+		forSplitQuads(aBuffer, [](Bins &x, Bins &m, Vec4 c, Vec4 s) {
+			Vec4 er = 0.5f * (x.re + m.re), ei = 0.5f * (x.im - m.im);
+			Vec4 dr = 0.5f * (x.re - m.re), di = 0.5f * (x.im + m.im);
+			Vec4 orr = dr * c - di * s, oi = di * c + dr * s; // d e^(+i pi k / N)
+			x = {er - oi, ei + orr};
+			m = {er + oi, orr - ei};
 		});
 		return;
 	}

@@ -63,6 +63,37 @@ int Cantabo_setMaxActiveVoiceCount(Cantabo *aCantabo, unsigned int aVoiceCount)
 
 void Cantabo_setVisualizationEnable(Cantabo *aCantabo, int aEnable) { aCantabo->setVisualizationEnable(aEnable != 0); }
 
+// ---- Choosing the output: a named device, none (the caller mixes), or a file ----
+
+int Cantabo_initDevice(Cantabo *aCantabo, const char *aDevice, unsigned int aFlags, unsigned int aSamplerate,
+	unsigned int aBufferSize, unsigned int aChannels)
+{
+	return aCantabo->initDevice(aDevice, aFlags, aSamplerate, aBufferSize, aChannels);
+}
+
+int Cantabo_initOffline(Cantabo *aCantabo, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize,
+	unsigned int aChannels)
+{
+	return aCantabo->initOffline(aFlags, aSamplerate, aBufferSize, aChannels);
+}
+
+int Cantabo_initRender(Cantabo *aCantabo, const char *aFilename, unsigned int aFormat, unsigned int aFlags,
+	unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aChannels)
+{
+	return aCantabo->initRender(aFilename, aFormat, aFlags, aSamplerate, aBufferSize, aChannels);
+}
+
+int Cantabo_render(Cantabo *aCantabo, double aSeconds) { return aCantabo->render(aSeconds); }
+
+// ---- What the output plays ----
+
+float Cantabo_getMeterPeak(Cantabo *aCantabo, unsigned int aChannel) { return aCantabo->getMeterPeak(aChannel); }
+float Cantabo_getMeterRms(Cantabo *aCantabo, unsigned int aChannel) { return aCantabo->getMeterRms(aChannel); }
+unsigned int Cantabo_getClipCount(Cantabo *aCantabo) { return aCantabo->getClipCount(); }
+double Cantabo_getSilentTime(Cantabo *aCantabo) { return aCantabo->getSilentTime(); }
+float Cantabo_getMixerLoad(Cantabo *aCantabo, int aWorst) { return aCantabo->getMixerLoad(aWorst != 0); }
+unsigned int Cantabo_getUnderrunCount(Cantabo *aCantabo) { return aCantabo->getUnderrunCount(); }
+
 // ---- Voices, handles and groups ----
 
 unsigned int Cantabo_play(Cantabo *aCantabo, AudioSource *aSound)

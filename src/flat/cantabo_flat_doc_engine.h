@@ -5,6 +5,11 @@
 	"The new voice's handle, or 0 when the source could not make a voice (a Queue or Bus that is full, " \
 	"or an empty source that plays as finished)."
 
+// The flags line of every init function's parameters.
+#define CANTABO_FLAT_DOC_INIT_FLAGS \
+	"aFlags (flags): CANTABO_FLAG_ROUNDOFF_CLIP, CANTABO_FLAG_VISUALIZATION and CANTABO_FLAG_LEFT_HANDED_3D combined " \
+	"with |\n"
+
 #define CANTABO_FLAT_DOCS_ENGINE(D) \
 	D(Cantabo, create, THREAD_CONTROL, "Makes a new engine, not yet initialised.", "", \
 		"The new engine, owned by the caller; destroy it with Cantabo_destroy.") \
@@ -20,8 +25,7 @@
 	D(Cantabo, initEx, THREAD_CONTROL, \
 		"Deinitialises the engine if it runs, then opens the sound output with the given flags, backend, rate, " \
 		"buffer and channels.", \
-		"aFlags (flags): CANTABO_FLAG_ROUNDOFF_CLIP, CANTABO_FLAG_VISUALIZATION and CANTABO_FLAG_LEFT_HANDED_3D " \
-		"combined with |\n" \
+		CANTABO_FLAT_DOC_INIT_FLAGS \
 		"aBackend (backend): CANTABO_BACKEND_AUTO (0) or CANTABO_BACKEND_ALSA; 0 to 16\n" \
 		"aSamplerate (Hz): output rate; 0 takes 44100\n" \
 		"aBufferSize (frames per channel): device buffer; 0 takes 2048\n" \
@@ -244,4 +248,55 @@
 		"Mixes the next frames into a buffer of signed 16-bit samples, for an engine without a sound device.", \
 		"aBuffer (memory): room for aSamples frames times the channel count, interleaved\n" \
 		"aSamples (frames per channel): how many frames to mix", \
-		"")
+		"") \
+	D(Cantabo, initDevice, THREAD_CONTROL, \
+		"As initEx with the ALSA backend, on the PCM device of the given name.", \
+		"aDevice (text): an ALSA PCM name (\"hw:1,0\", \"plughw:0\", \"null\", a name from .asoundrc); null or empty " \
+		"opens what init opens, the device CANTABO_DEVICE names, else \"default\"\n" \
+		CANTABO_FLAT_DOC_INIT_FLAGS \
+		"aSamplerate (Hz): output rate; 0 takes 44100\n" \
+		"aBufferSize (frames per channel): device buffer; 0 takes 2048\n" \
+		"aChannels (channels): 1, 2, 4, 6 or 8 output channels (0 takes 2)", \
+		"CANTABO_NO_ERROR; CANTABO_INVALID_PARAMETER for a channel count that is refused; CANTABO_OTHER_ERROR when " \
+		"the device cannot be opened (CANTABO_LOG=1 logs why).") \
+	D(Cantabo, initOffline, THREAD_CONTROL, \
+		"Initialises without a sound device and without an audio thread: the caller pulls the mix with mix or " \
+		"mixSigned16, any number of frames at a time.", \
+		CANTABO_FLAT_DOC_INIT_FLAGS \
+		"aSamplerate (Hz): the rate mixed at; 0 takes 44100\n" \
+		"aBufferSize (frames per channel): the block the engine is sized for; 0 takes 2048\n" \
+		"aChannels (channels): 1 to 8 output channels (0 takes 2)", \
+		"The results of initEx; getBackendId then reports 0.") \
+	D(Cantabo, initRender, THREAD_CONTROL, \
+		"Initialises to write the mix into a WAV file instead of a device; nothing is mixed until render is " \
+		"called, and the file gets its name at deinit.", \
+		"aFilename (text): path of the WAV file to write\n" \
+		"aFormat (render format): CANTABO_RENDER_PCM16 or CANTABO_RENDER_FLOAT32\n" \
+		CANTABO_FLAT_DOC_INIT_FLAGS \
+		"aSamplerate (Hz): the file's rate; 0 takes 44100\n" \
+		"aBufferSize (frames per channel): the block mixed at a time; 0 takes 2048\n" \
+		"aChannels (channels): 1, 2, 4, 6 or 8 channels (0 takes 2)", \
+		"CANTABO_NO_ERROR; CANTABO_INVALID_PARAMETER for a format, rate, buffer or channel count that is refused; " \
+		"CANTABO_FILE_NOT_FOUND when the file cannot be created.") \
+	D(Cantabo, render, THREAD_CONTROL, \
+		"Mixes the given seconds more into the render file, as fast as the machine mixes; the engine's clock " \
+		"moves on by exactly that much.", \
+		"aSeconds (seconds): how much more to mix, 0 to a day", \
+		"CANTABO_NO_ERROR; CANTABO_INVALID_PARAMETER for an engine that does not render or a time that is " \
+		"negative, not finite, above a day or beyond what a WAV file holds; CANTABO_OTHER_ERROR when the file " \
+		"cannot be written.") \
+	D(Cantabo, getMeterPeak, THREAD_ANY, "Tells the peak level of an output channel over the last 0.1 s mixed.", \
+		"", "The peak, 1 being full scale.") \
+	D(Cantabo, getMeterRms, THREAD_ANY, "Tells the RMS level of an output channel over the last 0.1 s mixed.", \
+		"", "The RMS level, 1 being full scale.") \
+	D(Cantabo, getClipCount, THREAD_ANY, "Tells how many samples were beyond full scale before clipping.", "", \
+		"The count since init.") \
+	D(Cantabo, getSilentTime, THREAD_ANY, "Tells how long the output has stayed below -90 dBFS.", "", \
+		"Seconds; infinite when it has been silent since init.") \
+	D(Cantabo, getMixerLoad, THREAD_ANY, "Tells the share of real time that mixing took.", \
+		"aWorst (boolean): non-zero asks for the worst since init, zero for the last mix call", \
+		"The share, 1 being all of the time the mixed frames last.") \
+	D(Cantabo, getUnderrunCount, THREAD_ANY, \
+		"Tells how often the device ran out of audio (each time recovered from: it is prepared again and plays " \
+		"on).", \
+		"", "The count since init.")

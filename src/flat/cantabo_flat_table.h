@@ -231,7 +231,23 @@
 	F(Cantabo, void, set3dSourceDopplerFactor, CALL_PLAIN, \
 		(Cantabo * aCantabo, unsigned int aVoiceHandle, float aDopplerFactor)) \
 	F(Cantabo, void, mix, CALL_PLAIN, (Cantabo * aCantabo, float * aBuffer, unsigned int aSamples)) \
-	F(Cantabo, void, mixSigned16, CALL_PLAIN, (Cantabo * aCantabo, short * aBuffer, unsigned int aSamples))
+	F(Cantabo, void, mixSigned16, CALL_PLAIN, (Cantabo * aCantabo, short * aBuffer, unsigned int aSamples)) \
+	F(Cantabo, int, initDevice, CALL_PLAIN, \
+		(Cantabo * aCantabo, const char * aDevice, unsigned int aFlags, unsigned int aSamplerate, \
+			unsigned int aBufferSize, unsigned int aChannels)) \
+	F(Cantabo, int, initOffline, CALL_PLAIN, \
+		(Cantabo * aCantabo, unsigned int aFlags, unsigned int aSamplerate, unsigned int aBufferSize, \
+			unsigned int aChannels)) \
+	F(Cantabo, int, initRender, CALL_PLAIN, \
+		(Cantabo * aCantabo, const char * aFilename, unsigned int aFormat, unsigned int aFlags, \
+			unsigned int aSamplerate, unsigned int aBufferSize, unsigned int aChannels)) \
+	F(Cantabo, int, render, CALL_PLAIN, (Cantabo * aCantabo, double aSeconds)) \
+	F(Cantabo, float, getMeterPeak, CALL_PLAIN, (Cantabo * aCantabo, unsigned int aChannel)) \
+	F(Cantabo, float, getMeterRms, CALL_PLAIN, (Cantabo * aCantabo, unsigned int aChannel)) \
+	F(Cantabo, unsigned int, getClipCount, CALL_PLAIN, (Cantabo * aCantabo)) \
+	F(Cantabo, double, getSilentTime, CALL_PLAIN, (Cantabo * aCantabo)) \
+	F(Cantabo, float, getMixerLoad, CALL_PLAIN, (Cantabo * aCantabo, int aWorst)) \
+	F(Cantabo, unsigned int, getUnderrunCount, CALL_PLAIN, (Cantabo * aCantabo))
 
 #define CANTABO_FLAT_OWN_Ay(F)
 

@@ -48,7 +48,6 @@ void deinterleaveFrames(const float *aFrames, unsigned int aFileChannels, unsign
 {
 	if (aChannels > aFileChannels)
 		aChannels = aFileChannels;
-	// Nothing to copy; an empty decoder buffer may also have no storage at all, which memcpy refuses.
 	if (aChannels == 0 || aFrameCount == 0)
 		return;
 	if (aFileChannels == 1)

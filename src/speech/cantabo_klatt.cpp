@@ -82,14 +82,7 @@ float dbToLinear(int aIndex)
 int elementFrames(unsigned int aElement)
 {
 	const SpeechElement &el = element(aElement);
-	const int table = (el.mDuration1 + el.mDuration2) / 2;
-	if (table <= 2 && aElement != ELEMENT_Q)
-		return table;
-	const int percent = isVowelElement(aElement) ? KLATT_VOWEL_LENGTH_PERCENT
-		: aElement == ELEMENT_Q                  ? KLATT_PAUSE_LENGTH_PERCENT
-												 : KLATT_CONSONANT_LENGTH_PERCENT;
-	const int frames = (table * percent + 50) / 100;
-	return frames > 255 ? 255 : frames;
+	return (el.mDuration1 + el.mDuration2) / 2;
 }
 
 int phonemesToElements(const char *aPhonemes, int aLength, GrowableByteArray &aOutput)
@@ -168,7 +161,7 @@ void KlattSynthesizer::setBaseParams(int aBaseFrequency, float aSpeed, float aDe
 	mResonators[R_GLOTTAL_LOWPASS].setResonator(KLATT_GLOTTAL_LOWPASS_HZ, KLATT_GLOTTAL_LOWPASS_BANDWIDTH_HZ,
 		KLATT_SAMPLE_RATE);
 	mGlottalCounter = 0;
-	mPeriod = 0;
+	mPeriodSamples = 0;
 	mPreviousVoice = 0;
 	mFilteredNoise = 0;
 	mPreviousCascade = 0;
@@ -178,9 +171,9 @@ void KlattSynthesizer::startElements(int aByteCount, const unsigned char *aEleme
 {
 	mElementBytes = aElements ? aByteCount : 0;
 	mElements = aElements;
-	mReadPosition = 0;
+	mReadByte = 0;
 	mContourFrame = 0;
-	mContourLength = 0;
+	mContourSegmentFrames = 0;
 	mFrame.mPitchTenthsHz = mBaseFrequency;
 	mFrame.mFormant1BandwidthHz = mFrame.mParallel1BandwidthHz = 60;
 	mFrame.mFormant2BandwidthHz = mFrame.mParallel2BandwidthHz = 90;
@@ -198,8 +191,8 @@ void KlattSynthesizer::startPitchSegment(int aDuration)
 {
 	mContourStart = mContourEnd;
 	mContourFrame = 0;
-	mContourLength = aDuration;
-	int j = mReadPosition;
+	mContourSegmentFrames = aDuration;
+	int j = mReadByte;
 	int stress = 0;
 	int duration = 0;
 	for (;;)
@@ -224,7 +217,7 @@ void KlattSynthesizer::startPitchSegment(int aDuration)
 			mContourEnd.mValue = UNSTRESSED_VOWEL_LEVEL;
 			break;
 		}
-		mContourLength += duration;
+		mContourSegmentFrames += duration;
 		j += 3;
 	}
 	// Half of the run of vowel elements with the same stress belongs to this segment.
@@ -237,7 +230,7 @@ void KlattSynthesizer::startPitchSegment(int aDuration)
 			break;
 		duration = mElements[j + 1];
 	}
-	mContourLength += sum >> 1;
+	mContourSegmentFrames += sum >> 1;
 }
 
 int KlattSynthesizer::frameValue(float aValue) const
@@ -247,11 +240,11 @@ int KlattSynthesizer::frameValue(float aValue) const
 
 int KlattSynthesizer::synthesizeElement(short *aOutput, int aCapacity)
 {
-	if (mReadPosition + 1 >= mElementBytes)
+	if (mReadByte + 1 >= mElementBytes)
 		return -1;
-	const SpeechElement &current = element(mElements[mReadPosition]);
-	const int frames = mElements[mReadPosition + 1];
-	mReadPosition += 3;
+	const SpeechElement &current = element(mElements[mReadByte]);
+	const int frames = mElements[mReadByte + 1];
+	mReadByte += 3;
 
 	if (current.mRank == ELEMENT_RANK_END)
 	{
@@ -264,7 +257,7 @@ int KlattSynthesizer::synthesizeElement(short *aOutput, int aCapacity)
 		return 0;
 	}
 	const SpeechElement &next =
-		mReadPosition < mElementBytes ? element(mElements[mReadPosition]) : SPEECH_ELEMENTS[ELEMENT_END];
+		mReadByte < mElementBytes ? element(mElements[mReadByte]) : SPEECH_ELEMENTS[ELEMENT_END];
 	const SpeechElement &previous = *mPreviousElement;
 
 	KlattTransition start[ELEMENT_PARAMETER_COUNT];
@@ -286,12 +279,12 @@ int KlattSynthesizer::synthesizeElement(short *aOutput, int aCapacity)
 	int written = 0;
 	for (int i = 0; i < frames; i++)
 	{
-		if (mContourFrame == mContourLength)
+		if (mContourFrame == mContourSegmentFrames)
 			startPitchSegment(frames);
 		float w[ELEMENT_PARAMETER_COUNT];
 		for (unsigned int k = 0; k < ELEMENT_PARAMETER_COUNT; k++)
 			w[k] = interpolateParameter(start[k], end[k], i, frames, current.mParameters[k].mSteady);
-		const float contour = interpolateParameter(mContourStart, mContourEnd, mContourFrame, mContourLength, 0.0f);
+		const float contour = interpolateParameter(mContourStart, mContourEnd, mContourFrame, mContourSegmentFrames, 0.0f);
 		const float floor = KLATT_PITCH_FLOOR * mPitchTop;
 		mFrame.mPitchTenthsHz = truncateClamped(floor + (mPitchTop - floor) * contour, -KLATT_MAX_PITCH_TENTHS,
 			KLATT_MAX_PITCH_TENTHS);
@@ -360,29 +353,29 @@ void KlattSynthesizer::pitchPeriodReset(int aSample)
 {
 	if (mPitch > 0)
 	{
-		mPeriod = KLATT_OVERSAMPLING * 10 * KLATT_SAMPLE_RATE / mPitch;
+		mPeriodSamples = KLATT_OVERSAMPLING * 10 * KLATT_SAMPLE_RATE / mPitch;
 		mVoicingAmplitude = dbToLinear(mVoicingMinus7);
-		mNoiseModulationPoint = mVoicingMinus7 > 0 ? mPeriod / 2 : mPeriod;
+		mNoiseModulationSample = mVoicingMinus7 > 0 ? mPeriodSamples / 2 : mPeriodSamples;
 		mBreathinessAmplitude = dbToLinear(mFrame.mBreathinessDb) * BREATHINESS_SCALE;
-		mOpenPhaseLength = KLATT_OVERSAMPLING * mFrame.mOpenPhase;
-		if (mOpenPhaseLength >= mPeriod - 1)
-			mOpenPhaseLength = mPeriod - 2;
-		if (mOpenPhaseLength < MIN_OPEN_PHASE)
-			mOpenPhaseLength = MIN_OPEN_PHASE;
-		if (mPeriod - mOpenPhaseLength < mSkew)
-			mSkew = mPeriod - mOpenPhaseLength;
+		mOpenPhaseSamples = KLATT_OVERSAMPLING * mFrame.mOpenPhase;
+		if (mOpenPhaseSamples >= mPeriodSamples - 1)
+			mOpenPhaseSamples = mPeriodSamples - 2;
+		if (mOpenPhaseSamples < MIN_OPEN_PHASE)
+			mOpenPhaseSamples = MIN_OPEN_PHASE;
+		if (mPeriodSamples - mOpenPhaseSamples < mSkew)
+			mSkew = mPeriodSamples - mOpenPhaseSamples;
 		const int s = mSignedSkew < 0 ? -mSkew : mSkew;
-		mPeriod += s;
+		mPeriodSamples += s;
 		mSignedSkew = -s;
 	}
 	else
 	{
-		mPeriod = UNVOICED_PERIOD;
+		mPeriodSamples = UNVOICED_PERIOD;
 		mVoicingAmplitude = 0;
-		mNoiseModulationPoint = UNVOICED_PERIOD;
+		mNoiseModulationSample = UNVOICED_PERIOD;
 		mBreathinessAmplitude = 0;
 	}
-	if (mPeriod != UNVOICED_PERIOD || aSample == 0)
+	if (mPeriodSamples != UNVOICED_PERIOD || aSample == 0)
 	{
 		mTiltDecay = (float)mFrame.mSpectralTilt * TILT_SCALE;
 		mTiltComplement = mTiltDecay > 0 ? 1.0f - mTiltDecay : 1.0f;
@@ -391,7 +384,7 @@ void KlattSynthesizer::pitchPeriodReset(int aSample)
 
 float KlattSynthesizer::glottalSample(int aCounter) const
 {
-	if (aCounter >= mOpenPhaseLength)
+	if (aCounter >= mOpenPhaseSamples)
 		return 0;
 	const int b = aCounter % GLOTTAL_CYCLE;
 	switch (mBaseWaveform)
@@ -423,7 +416,7 @@ void KlattSynthesizer::synthesizeFrame(short *aOutput)
 		const int r = mNoiseSeed >> NOISE_SHIFT;
 		mFilteredNoise = (float)r + NOISE_MEMORY * mFilteredNoise;
 		float noise = mFilteredNoise;
-		if (mGlottalCounter > mNoiseModulationPoint)
+		if (mGlottalCounter > mNoiseModulationSample)
 			noise *= 0.5f;
 		const float frication = noise * mFricationAmplitude;
 
@@ -431,7 +424,7 @@ void KlattSynthesizer::synthesizeFrame(short *aOutput)
 		for (int step = 0; step < KLATT_OVERSAMPLING; step++)
 		{
 			const float g = glottalSample(mGlottalCounter);
-			if (mGlottalCounter >= mPeriod)
+			if (mGlottalCounter >= mPeriodSamples)
 			{
 				mGlottalCounter = 0;
 				pitchPeriodReset(i);
@@ -442,7 +435,7 @@ void KlattSynthesizer::synthesizeFrame(short *aOutput)
 
 		float voice = lowpassed * mTiltComplement + mPreviousVoice * mTiltDecay;
 		mPreviousVoice = voice;
-		if (mGlottalCounter < mOpenPhaseLength)
+		if (mGlottalCounter < mOpenPhaseSamples)
 			voice += (float)r * mBreathinessAmplitude;
 
 		const float glottal = voice * mVoicingAmplitude + noise * mAspirationAmplitude;

@@ -25,24 +25,6 @@ constexpr int KLATT_GLOTTAL_LOWPASS_HZ = 1047;
 constexpr int KLATT_GLOTTAL_LOWPASS_BANDWIDTH_HZ = 694;
 constexpr int KLATT_PARAMETER_DB_OFFSET = 14;   // added to the element amplitudes for the frame
 constexpr int KLATT_MAX_PITCH_TENTHS = 100000;  // pitches are held below 10 kHz
-// Lengths of the elements against their table durations, in percent. The table's consonants run
-// 80 to 150 ms and its vowels 40 to 90 ms, the reverse of running speech, and a word boundary would
-// be 120 ms of silence: vowels are lengthened a little and consonants shortened by a good third, and
-// words join without a pause (the pause element still shapes the junction's transitions, with no
-// frames of its own). Sentences are understood best at about this tempo. Measured with a recogniser
-// over twelve noise seeds: consonants at 56 % cost some 5 points of word error on sentences and 2 on
-// single words, vowels at 100 % some 3 on single words, and a pause of a fifth of its length between
-// words 7 on sentences; vowels from 110 to 130 % with consonants from 63 to 70 % score from 1.5
-// points better to 3 worse on sentences and within a point on single words, with no trend between
-// neighbouring versions, so these stay. Since the s hisses high the same holds: vowels at 120 %
-// or consonants at 70 % are worse by 1 to 2 points on sentences and up to 3 on single words; a
-// slower tempo, vowels at 140 % with consonants at 80 %, was 6 and 4 points worse with the old s.
-constexpr int KLATT_VOWEL_LENGTH_PERCENT = 110;
-constexpr int KLATT_CONSONANT_LENGTH_PERCENT = 63;
-constexpr int KLATT_PAUSE_LENGTH_PERCENT = 0;
-static_assert(KLATT_CONSONANT_LENGTH_PERCENT <= KLATT_VOWEL_LENGTH_PERCENT, "the longest element stays a vowel");
-// The frames of the longest element in a sequence (ER, lengthened as a vowel).
-constexpr unsigned int KLATT_ELEMENT_MAX_FRAMES = (SPEECH_ELEMENT_MAX_FRAMES * KLATT_VOWEL_LENGTH_PERCENT + 50) / 100;
 
 // Amplitude index (1 dB steps, clamped to 0..87) to a linear gain; indices below 13 are silent.
 float dbToLinear(int aIndex);
@@ -97,8 +79,7 @@ struct KlattFrame
 // appended to aOutput; returns the sum of the frames. The stress marks ' , + set the stress that
 // the following vowel elements carry (3, 2, 1); other characters that name no phoneme are skipped.
 int phonemesToElements(const char *aPhonemes, int aLength, GrowableByteArray &aOutput);
-// The frames element aElement lasts in a sequence: its table duration scaled as above (a one-frame
-// burst or two-frame release keeps its length).
+// The frames element aElement lasts in a sequence: (mDuration1 + mDuration2) / 2.
 int elementFrames(unsigned int aElement);
 
 // A value and the frames its ramp takes, at one end of an element or of a pitch segment.
@@ -135,9 +116,9 @@ public:
 	int mVoicingMinus7 = 0;
 	int mSkew = 0;
 	int mGlottalCounter = 0; // oversampled samples into the period
-	int mPeriod = 0;
-	int mOpenPhaseLength = 0;
-	int mNoiseModulationPoint = 0;
+	int mPeriodSamples = 0;         // oversampled, like the two below
+	int mOpenPhaseSamples = 0;
+	int mNoiseModulationSample = 0; // where in the period the noise is halved
 	float mVoicingAmplitude = 0;
 	float mBypassAmplitude = 0;
 	float mAspirationAmplitude = 0;
@@ -152,11 +133,11 @@ public:
 	int32_t mNoiseSeed = KLATT_NOISE_SEED;
 	int mElementBytes = 0;
 	const unsigned char *mElements = nullptr; // not owned
-	int mReadPosition = 0;
+	int mReadByte = 0;
 	KlattFrame mFrame;
 	const SpeechElement *mPreviousElement = &SPEECH_ELEMENTS[ELEMENT_END];
-	int mContourFrame = 0;
-	int mContourLength = 0;
+	int mContourFrame = 0;         // frames into the pitch segment
+	int mContourSegmentFrames = 0; // frames the pitch segment lasts
 	KlattTransition mContourStart;
 	KlattTransition mContourEnd;
 	float mPitchTop = KLATT_DEFAULT_FREQUENCY * KLATT_PITCH_TOP_SCALE;

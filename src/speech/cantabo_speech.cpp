@@ -1,5 +1,6 @@
 #include "cantabo_speech_instance.h"
 #include "cantabo_speech_rules.h"
+#include "cantabo_speech_timing.h"
 
 #include <cmath>
 #include <new>
@@ -39,7 +40,7 @@ void SpeechInstance::applyBaseParams()
 	// no longer than the buffer allows.
 	if (mSampleCapacity > 0)
 	{
-		const int longest = mSampleCapacity / (int)KLATT_ELEMENT_MAX_FRAMES;
+		const int longest = mSampleCapacity / (int)SPEECH_ELEMENT_MAX_FRAMES;
 		if (mSynth.mSamplesPerFrame > longest)
 			mSynth.mSamplesPerFrame = longest;
 	}
@@ -55,19 +56,19 @@ unsigned int SpeechInstance::getAudio(float *aBuffer, unsigned int aSamplesToRea
 	}
 	applyBaseParams();
 	unsigned int written = 0;
-	if (mSampleCount > mOffset)
+	if (mSampleCount > mOffsetSamples)
 	{
-		unsigned int count = (unsigned int)(mSampleCount - mOffset);
+		unsigned int count = (unsigned int)(mSampleCount - mOffsetSamples);
 		if (count > aSamplesToRead)
 			count = aSamplesToRead;
 		for (unsigned int i = 0; i < count; i++)
-			aBuffer[i] = (float)mSample[mOffset + (int)i] * SPEECH_SAMPLE_SCALE;
-		mOffset += (int)count;
+			aBuffer[i] = (float)mSample[mOffsetSamples + (int)i] * SPEECH_SAMPLE_SCALE;
+		mOffsetSamples += (int)count;
 		written = count;
 	}
 	while (written < aSamplesToRead && mSampleCount >= 0)
 	{
-		mOffset = 0;
+		mOffsetSamples = 0;
 		mSampleCount = mSynth.synthesizeElement(mSample, mSampleCapacity);
 		if (mSampleCount > 0)
 		{
@@ -76,7 +77,7 @@ unsigned int SpeechInstance::getAudio(float *aBuffer, unsigned int aSamplesToRea
 				count = aSamplesToRead - written;
 			for (unsigned int i = 0; i < count; i++)
 				aBuffer[written + i] = (float)mSample[i] * SPEECH_SAMPLE_SCALE;
-			mOffset = (int)count;
+			mOffsetSamples = (int)count;
 			written += count;
 		}
 	}
@@ -93,7 +94,7 @@ result SpeechInstance::restart()
 	mBaseApplied = false;
 	applyBaseParams();
 	mSynth.startElements(mParent->mElements.mUsed, mParent->mElements.mData);
-	mSampleCount = mOffset = SPEECH_EMPTY_BUFFER;
+	mSampleCount = mOffsetSamples = SPEECH_EMPTY_BUFFER;
 	mStreamPosition = 0;
 	return NO_ERROR;
 }
@@ -123,6 +124,7 @@ result Speech::setText(const char *aText)
 	GrowableByteArray phonemes;
 	textToPhonemes(aText, phonemes, STRESS_MARKED);
 	phonemesToElements((const char *)phonemes.mData, phonemes.mUsed, mElements);
+	applyTimingRules(mElements);
 	return NO_ERROR;
 }
 

@@ -11,44 +11,25 @@
 // 1.8 kHz, velar ones from close to the vowel's second formant. The releases of p, t and k hold the
 // voice off and breathe on into the vowel's first three frames, across which its voice rises from
 // silence: the vowel is voiced 60 to 75 ms after the burst, as after English voiceless stops, where
-// b, d and g voice within 30 ms. The vowels' parallel amplitudes are set so that each formant peak
-// stands to AA's as Peterson & Barney's measured formant levels stand to those of their /ae/ (the
-// second and third formants 6 dB brighter, which the recogniser of the intelligibility measure
-// prefers), measured from the synthesizer's own output with the sawtooth source; beside AA the third
-// and fourth formants of every other element stand 9 dB higher again, which lifts them from some 30
-// dB below the first formant towards the levels of natural speech. The back vowels (but, book, law,
-// food and the o, ow, oy, oor and or parts) then take their second formant 8 dB down again: with the
-// square voice of a new Speech their second formant stood level with the first, and such vowels were
-// heard as er or as their neighbours (book and food as bird, hoed as dog). Nasal murmurs, fricatives, bursts
-// and aspiration are balanced against the vowels by how well a speech recogniser understands words
-// and sentences spoken with them. Last, the amplitudes of the consonants and of the short and back
-// vowels were refined a few dB at a time by how well the recogniser's acoustic models fit its own
-// forced alignment of known words and sentences spoken with them: z, dh, f, th, h, the bursts and
-// releases, n, l, r, y and the voicing of zh moved by 4 dB or so each, as did the first formant's
-// level in the short i, u and o, in ar and in the ends of ow and oh, and the upper formants' levels
-// in i, er, food, ow and air. The same fit moved the loci of l, r, w, y, n and th by a tenth: the
-// second formant now leaves l, w and n from lower and r and y from higher, the third leaves l and
-// th from higher. The vowels' formant frequencies then moved by up to 5 % from the measured
-// values, by a fit that also asks each single word to fit its own text better than any of some 380
-// other words (the fit to the right words alone moved them too, but made single words harder to
-// tell apart): mostly the third formant up, the second of ee, ar and food up and of e, aw and the
-// o parts down, the first of i, e, o and ee up.
+// b, d and g voice within 30 ms (KlattSynthesis.VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn).
 //
-// The same fit then moved the steady formants of the sonorants and of some bursts by 5 % or so: l's
-// second lower and third higher, r's three higher (its third still low, at 1.5 kHz), w's first
-// higher and second lower, y's first and third higher, n's second and third lower; higher the
-// second of ng and of the k burst, the third of the p burst and the first of the b burst. It
-// changed some vowels' bandwidths too: the second formant of i, e, oo and food a quarter wider, the
-// third of e and oo a fifth narrower, the first of ee and aw wider and of a and the start of ay
-// narrower; and the second formant's level 4 dB lower in the o of hot, in a and at the start of the
-// i of bite. Then, by the same fit, the overall levels of the consonants, 4 dB a step. Weaker: the
-// frication of the t burst, f, v, dh and ch's release, the k aspiration and its first formant, g's
-// voice bar, h's first formant, dh's first formant and voicing, and those of j's release. Stronger:
-// the p burst's bypass and the p aspiration, the b burst's first formant, the d burst's voicing and
-// frication, the first formant of the vowel's onset after g, zh's first formant and frication, the
-// first formant of l, w and y, and y's voicing. The fricatives' and bursts' levels against the
-// vowel given in the next paragraph are those their cancellation was designed with, before this
-// pass moved some of them by 4 dB.
+// Vowel levels: each formant peak stands to AA's as Peterson & Barney's measured formant levels
+// stand to those of their /ae/, measured from the synthesizer's own output with the sawtooth source,
+// with the second and third formants 6 dB brighter; beside AA the third and fourth formants of every
+// other element stand 9 dB higher again, which lifts them from some 30 dB below the first formant
+// towards the levels of natural speech. The back vowels (but, book, law, food and the o, ow, oy, oor
+// and or parts) keep their second formant 8 dB under that: with the square voice a second formant
+// level with the first is heard as er or as a neighbouring vowel
+// (KlattSynthesis.BackVowelsKeepTheirSecondFormantBelowTheFirst). The formant frequencies lie within
+// 5 % of the measured ones, and each peaks where its row says
+// (KlattSynthesis.AVowelsSteadyStateHasItsFormantsWhereItsRowSays).
+//
+// Finer values: beyond the measured tables, the vowels' formant frequencies and bandwidths, the loci
+// and steady formants of the sonorants and releases, and the consonants' levels are set a few per
+// cent or a few dB at a time by how well a speech recogniser's acoustic models fit its own forced
+// alignment of known words and sentences spoken with them (tools/speech/speech_fit.py), each single
+// word also asked to fit its own text better than its closest rivals; a value stays only where the
+// recogniser's word error over many noise seeds agrees.
 //
 // Frication reaches the output through the parallel formants 2 to 6 and the bypass, each resonator
 // passing its own low frequencies at unity gain and the noise itself falling from low to high. Left
@@ -56,15 +37,21 @@
 // than as sh or z. The amplitudes of the postalveolar fricatives (sh, zh, the releases of ch and
 // j), of s and z and of the alveolar and velar bursts are therefore chosen so that the alternating
 // signs of the branches cancel below 1 kHz: sh peaks at 2.5 to 3.5 kHz, s, z and the t and d bursts
-// rise to 4.5 kHz and above, the k and g bursts gather at 2 kHz, each some 25 to 35 dB above its own low
-// frequencies (s some 18 dB; z, whose third and fourth formants are weaker and whose voice keeps a
-// little of the second, some 15 dB), at levels below the
-// vowel as measured in speech: sh some 8 dB, the t and k bursts 12 dB, zh and the d and g bursts 16
-// to 18 dB, z about 20 dB. The weak fricatives f, th, v and dh spread their noise evenly from 1.5
-// kHz up with their lowest frequencies some 20 dB under it, and the p and b bursts are flat and
-// low, some 16 to 30 dB below the vowel. The voice bar of a voiced closure stands some 20 dB below
-// a vowel's first formant, and the nasals n and ng carry little breath noise and a weak third
-// formant, so that neither is heard as a nasal or a fricative of its own.
+// rise to 4.5 kHz and above, the k and g bursts gather at 2 kHz, each some 25 to 35 dB above its own
+// low frequencies (s some 18 dB; z, whose third and fourth formants are weaker and whose voice keeps
+// a little of the second, some 15 dB; KlattSynthesis.FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies),
+// at levels below the vowel near those measured in speech, within 4 dB: sh some 8 dB, the t and k
+// bursts 12 dB, zh and the d and g bursts 16 to 18 dB, z about 20 dB. The weak fricatives f, th, v
+// and dh spread their noise evenly from 1.5 kHz up with their lowest frequencies some 20 dB under
+// it, and the p and b bursts are flat and low, some 16 to 30 dB below the vowel. The voice bar of a
+// voiced closure stands some 20 dB below a vowel's first formant, and the nasals n and ng carry
+// little breath noise and a weak third formant, so that neither is heard as a nasal or a fricative
+// of its own.
+//
+// An element lasts (duration1 + duration2) / 2 frames of 10 ms (KlattElements.
+// EachElementLastsTheMeanOfItsTwoDurations). END, Q, AA, M and S keep the lengths of the design;
+// the other rows hold lengths near those of running speech: closures and fricatives 30 to 90 ms,
+// short vowels 60 to 80 ms, long vowels and diphthongs 80 to 180 ms.
 //
 // Parameters: 0 nasal zero, 1-3 F1-F3, 4-6 B1-B3 (Hz), 7 nasal amplitude, 8-13 parallel amplitudes
 // A1-A6, 14 bypass, 15 voicing, 16 breathiness, 17 aspiration, 18 frication (amplitude indices, dB).
@@ -97,7 +84,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 2 P: closure of p
-	{"P", 23, 8, 8, 0,
+	{"P", 23, 5, 5, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(900, 300, 60, 4, 0), P(2100, 800, 65, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
@@ -118,7 +105,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(0, 0, 0, 3, 0),
 			P(0, 0, 50, 0, 0), P(66, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 5 T: closure of t
-	{"T", 23, 6, 6, 0,
+	{"T", 23, 4, 4, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
@@ -139,7 +126,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(26, -6, 100, 2, 2), P(26, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(0, 0, 0, 3, 0),
 			P(0, 0, 50, 0, 0), P(58, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 8 K: closure of k
-	{"K", 23, 8, 8, 0,
+	{"K", 23, 5, 5, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1900, 700, 70, 4, 0), P(2500, 1200, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
@@ -153,14 +140,14 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(24, 0, 100, 0, 0), P(20, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 100, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(67, 0, 100, 0, 0)}},
 	// 10 KZ: aspiration of k
-	{"KZ", 23, 4, 4, 0,
+	{"KZ", 23, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(400, 150, 30, 2, 4), P(1800, 700, 70, 3, 4), P(2400, 1200, 50, 3, 4),
 			P(120, 60, 50, 3, 4), P(110, 55, 50, 3, 4), P(180, 90, 50, 3, 4), P(-30, 0, 100, 0, 0),
 			P(18, -6, 100, 2, 4), P(32, -6, 100, 2, 4), P(43, -6, 100, 2, 4), P(35, -6, 100, 2, 4),
 			P(-30, -6, 100, 2, 4), P(-30, -6, 100, 2, 4), P(-30, -6, 100, 2, 4), P(0, 0, 0, 3, 0),
 			P(0, 0, 50, 0, 0), P(58, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 11 B: closure of b with a voice bar
-	{"B", 26, 12, 12, 0,
+	{"B", 26, 8, 8, 0,
 		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(900, 300, 60, 4, 0), P(2100, 800, 65, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
@@ -181,7 +168,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, -4, 100, 2, 0), P(-30, -4, 100, 2, 0), P(-30, -4, 100, 2, 0), P(55, 20, 60, 2, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 14 D: closure of d with a voice bar
-	{"D", 26, 8, 8, 0,
+	{"D", 26, 5, 5, 0,
 		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
@@ -202,7 +189,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(24, -4, 100, 2, 1), P(-30, -4, 100, 2, 1), P(-30, -4, 100, 2, 1), P(55, 20, 60, 2, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 17 G: closure of g with a voice bar
-	{"G", 26, 12, 12, 0,
+	{"G", 26, 8, 8, 0,
 		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1900, 700, 70, 4, 0), P(2500, 1200, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(24, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
@@ -230,37 +217,36 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(62, 31, 50, 2, 0),
 			P(62, 31, 50, 2, 0), P(0, 0, 50, 2, 0), P(0, 0, 50, 2, 0)}},
 	// 21 N: n
-	{"N", 15, 8, 8, 0,
+	{"N", 15, 5, 5, 0,
 		{P(450, 450, 0, 3, 0), P(480, 480, 0, 3, 0), P(1378, 855, 50, 3, 0), P(2470, 1300, 50, 5, 0),
 			P(40, 20, 50, 3, 0), P(300, 150, 50, 3, 0), P(300, 0, 100, 5, 0), P(42, 21, 50, 3, 0),
 			P(38, -10, 100, 3, 0), P(36, -10, 100, 3, 0), P(44, -10, 100, 3, 0), P(-30, -10, 100, 3, 0),
 			P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(62, 31, 50, 2, 0),
 			P(20, 31, 50, 2, 0), P(0, 0, 50, 2, 0), P(0, 0, 50, 2, 0)}},
 	// 22 NG: ng
-	{"NG", 15, 8, 8, 0,
+	{"NG", 15, 5, 5, 0,
 		{P(450, 450, 0, 3, 0), P(480, 480, 0, 3, 0), P(1995, 700, 70, 3, 0), P(2400, 1200, 50, 5, 0),
 			P(40, 20, 50, 3, 0), P(250, 125, 50, 3, 0), P(300, 0, 100, 5, 0), P(42, 21, 50, 3, 0),
 			P(38, -10, 100, 3, 0), P(44, -10, 100, 3, 0), P(44, -10, 100, 3, 0), P(-30, -10, 100, 3, 0),
 			P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(62, 31, 50, 2, 0),
 			P(20, 31, 50, 2, 0), P(0, 0, 50, 2, 0), P(0, 0, 50, 2, 0)}},
 	// 23 F: f: weak and flat
-	{"F", 18, 12, 12, 0,
+	{"F", 18, 8, 8, 0,
 		{P(270, 135, 50, 0, 0), P(340, 150, 30, 3, 2), P(1100, 300, 60, 3, 2), P(2080, 800, 65, 3, 2),
 			P(200, 100, 50, 3, 2), P(120, 60, 50, 3, 2), P(150, 75, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(15, 0, 100, 0, 0), P(23, 0, 100, 0, 0), P(36, 0, 100, 0, 0),
 			P(37, 0, 100, 0, 0), P(30, 0, 100, 0, 0), P(33, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(64, 36, 50, 0, 0)}},
 	// 24 TH: th as in thin: weak, flat to high
-	{"TH", 18, 15, 15, 0,
+	{"TH", 18, 9, 9, 0,
 		{P(270, 135, 50, 0, 0), P(320, 150, 30, 3, 2), P(1290, 900, 45, 3, 2), P(2540, 1430, 50, 3, 2),
 			P(200, 100, 50, 3, 2), P(90, 45, 50, 3, 2), P(200, 100, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(11, 0, 100, 0, 0), P(21, 0, 100, 0, 0), P(29, 0, 100, 0, 0),
 			P(27, 0, 100, 0, 0), P(29, 0, 100, 0, 0), P(31, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 36, 50, 0, 0)}},
 	// 25 S: s: strong and high. Its hiss goes through the fifth and sixth formants, with the third and
-	// fourth weak: fed through the second to fourth formants alone, as in the first version of this
-	// row, the noise gathered at 1.7 to 3.3 kHz, a dull breath that a speech recogniser never took for
-	// an s (it heard t, d or silence), and sentences with an s in them were misheard around it.
+	// fourth weak: fed through the second to fourth formants alone, this synthesizer's noise gathers
+	// at 1.7 to 3.3 kHz, a dull breath heard as t, d or nothing rather than as s.
 	{"S", 18, 12, 12, 0,
 		{P(270, 135, 50, 0, 0), P(400, 170, 50, 3, 2), P(1720, 950, 50, 3, 2), P(2620, 0, 100, 3, 2),
 			P(200, 100, 50, 3, 2), P(96, 48, 50, 3, 2), P(220, 0, 100, 3, 2), P(-30, 0, 100, 0, 0),
@@ -268,28 +254,28 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(44, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(32, 16, 50, 0, 0), P(66, 30, 50, 0, 0)}},
 	// 26 SH: sh: strong, from 2.5 kHz up
-	{"SH", 18, 12, 12, 0,
+	{"SH", 18, 8, 8, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1840, 1100, 40, 3, 2), P(2500, 1300, 50, 3, 2),
 			P(200, 100, 50, 3, 2), P(100, 50, 50, 3, 2), P(300, 150, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(43, 0, 100, 0, 0),
 			P(13, 0, 100, 0, 0), P(45, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(72, 36, 50, 0, 0)}},
 	// 27 X: velar fricative as in loch
-	{"X", 18, 12, 12, 0,
+	{"X", 18, 8, 8, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1800, 700, 70, 3, 2), P(2500, 1200, 50, 3, 2),
 			P(200, 100, 50, 3, 2), P(250, 125, 50, 3, 2), P(300, 150, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(33, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(32, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(70, 35, 50, 0, 0)}},
 	// 28 H: h
-	{"H", 9, 10, 10, 0,
+	{"H", 9, 6, 6, 0,
 		{P(270, 135, 50, 0, 0), P(500, 0, 100, 0, 8), P(1500, 0, 100, 0, 8), P(2500, 0, 100, 0, 8),
 			P(200, 0, 100, 0, 8), P(150, 0, 100, 0, 8), P(250, 0, 100, 0, 8), P(-30, 0, 100, 0, 0),
 			P(22, 0, 100, 0, 6), P(36, 0, 100, 0, 6), P(49, 0, 100, 0, 6), P(39, 0, 100, 0, 6),
 			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, -4, 100, 1, 0),
 			P(0, 0, 50, 0, 0), P(64, 62, 0, 1, 0), P(0, 0, 50, 0, 0)}},
 	// 29 V: v, each half
-	{"V", 20, 4, 4, 0,
+	{"V", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(220, 150, 30, 3, 2), P(1100, 300, 60, 3, 2), P(2080, 800, 65, 3, 2),
 			P(60, 30, 50, 3, 2), P(120, 60, 50, 3, 2), P(150, 75, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(31, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(16, 0, 100, 0, 0), P(32, 0, 100, 0, 0),
@@ -303,121 +289,121 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 100, 0, 0), P(0, 0, 100, 0, 0), P(0, 0, 100, 0, 0), P(0, 0, 100, 0, 0),
 			P(0, 0, 100, 0, 0), P(0, 0, 100, 0, 0), P(0, 0, 100, 0, 0)}},
 	// 31 DH: voiced th as in then, first half
-	{"DH", 20, 4, 4, 0,
+	{"DH", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(270, 150, 30, 3, 2), P(1290, 900, 45, 3, 2), P(2540, 1300, 50, 3, 2),
 			P(60, 30, 50, 3, 2), P(90, 45, 50, 3, 2), P(170, 85, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(27, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(19, 0, 100, 0, 0), P(30, 0, 100, 0, 0),
 			P(32, 0, 100, 0, 0), P(20, 0, 100, 0, 0), P(18, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 30, 50, 1, 1)}},
 	// 32 DI: voiced th, second half
-	{"DI", 20, 4, 4, 0,
+	{"DI", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(270, 150, 30, 3, 2), P(1290, 900, 45, 3, 2), P(2540, 1300, 50, 3, 2),
 			P(60, 30, 50, 3, 2), P(90, 45, 50, 3, 2), P(170, 85, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(29, 0, 100, 0, 0), P(23, 0, 100, 0, 0), P(28, 0, 100, 0, 0), P(-30, 0, 100, 0, 0),
 			P(15, 0, 100, 0, 0), P(19, 0, 100, 0, 0), P(21, 0, 100, 0, 0), P(56, 28, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(56, 28, 50, 1, 1)}},
 	// 33 Z: z, first half. Its voice keeps a weak second formant, so that the vowel before it carries
-	// on into it: with that formant silent the voice bar was a bare low murmur, and a recogniser
-	// heard ee before z as oo (cheese as choose). The price is some of the hiss below 1 kHz.
-	{"Z", 20, 4, 4, 0,
+	// on into it: with that formant silent the voice bar is a bare low murmur, and ee before z is
+	// heard as oo (cheese as choose). The price is some of the hiss below 1 kHz.
+	{"Z", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(240, 150, 30, 3, 2), P(1700, 1000, 45, 3, 2), P(2620, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(96, 48, 50, 3, 2), P(220, 110, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(31, 0, 100, 0, 0), P(12, 0, 100, 0, 0), P(22, 0, 100, 0, 0), P(24, 0, 100, 0, 0),
 			P(38, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(72, 32, 50, 1, 1)}},
 	// 34 ZZ: z, second half
-	{"ZZ", 20, 4, 4, 0,
+	{"ZZ", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(240, 150, 30, 3, 2), P(1700, 1000, 45, 3, 2), P(2620, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(96, 48, 50, 3, 2), P(220, 110, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(31, 0, 100, 0, 0), P(12, 0, 100, 0, 0), P(22, 0, 100, 0, 0), P(28, 0, 100, 0, 0),
 			P(42, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(72, 32, 50, 1, 1)}},
 	// 35 ZH: zh as in measure, each half
-	{"ZH", 20, 4, 4, 0,
+	{"ZH", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1840, 1100, 40, 3, 2), P(2500, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(100, 50, 50, 3, 2), P(300, 150, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(35, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(37, 0, 100, 0, 0),
 			P(7, 0, 100, 0, 0), P(39, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(74, 32, 50, 1, 1)}},
 	// 36 CH: closure of ch
-	{"CH", 23, 4, 4, 0,
+	{"CH", 23, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1840, 1100, 40, 4, 0), P(2500, 1300, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 37 CI: sh-like release of ch
-	{"CI", 18, 8, 8, 0,
+	{"CI", 18, 5, 5, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1840, 1100, 40, 3, 0), P(2500, 1300, 50, 3, 0),
 			P(200, 100, 50, 3, 0), P(100, 50, 50, 3, 0), P(300, 150, 50, 3, 0), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(43, 0, 100, 0, 0),
 			P(11, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 36, 50, 0, 0)}},
 	// 38 J: closure of j with a voice bar
-	{"J", 26, 4, 4, 0,
+	{"J", 26, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1840, 1100, 40, 4, 0), P(2500, 1300, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 39 JY: zh-like release of j, each half
-	{"JY", 20, 3, 3, 0,
+	{"JY", 20, 2, 2, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1840, 1100, 40, 3, 2), P(2500, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(100, 50, 50, 3, 2), P(300, 150, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(27, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(37, 0, 100, 0, 0),
 			P(7, 0, 100, 0, 0), P(39, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(70, 33, 50, 1, 1)}},
 	// 40 L: l
-	{"L", 11, 8, 8, 0,
+	{"L", 11, 5, 5, 0,
 		{P(270, 135, 50, 0, 0), P(330, 165, 50, 4, 4), P(998, 472, 50, 4, 4), P(2940, 1540, 50, 4, 4),
 			P(60, 30, 50, 4, 4), P(120, 60, 50, 4, 4), P(200, 100, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(44, 20, 50, 4, 4), P(45.75f, 22.875f, 50, 4, 4), P(47, 21.5f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(58, 29, 50, 2, 2),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 41 LL: dark l after a vowel
-	{"LL", 11, 8, 8, 0,
+	{"LL", 11, 5, 5, 0,
 		{P(270, 135, 50, 0, 0), P(472, 225, 50, 4, 4), P(850, 425, 50, 4, 4), P(2700, 1350, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(120, 60, 50, 4, 4), P(200, 100, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(45.75f, 22.875f, 50, 4, 4), P(54, 27, 50, 4, 4), P(38.5f, 19.25f, 50, 4, 4), P(31, 15.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(58, 29, 50, 2, 2),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 42 RX: r after a vowel
-	{"RX", 10, 10, 10, 0,
+	{"RX", 10, 6, 6, 0,
 		{P(270, 135, 50, 0, 0), P(472, 225, 50, 4, 4), P(1140, 600, 50, 4, 4), P(1650, 825, 50, 4, 4),
 			P(90, 45, 50, 4, 4), P(100, 50, 50, 4, 4), P(120, 60, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(46, 23, 50, 4, 4), P(49.75f, 24.875f, 50, 4, 4), P(51.75f, 25.875f, 50, 4, 4), P(42.75f, 21.375f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(60, 30, 50, 2, 2),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 43 R: r
-	{"R", 10, 11, 11, 0,
+	{"R", 10, 7, 7, 0,
 		{P(270, 135, 50, 0, 0), P(346, 165, 50, 5, 5), P(1113, 583, 50, 5, 5), P(1470, 700, 50, 5, 5),
 			P(70, 35, 50, 5, 5), P(100, 50, 50, 5, 5), P(120, 60, 50, 5, 5), P(-30, 0, 100, 5, 5),
 			P(39.5f, 19.75f, 50, 5, 5), P(49, 22.625f, 50, 5, 5), P(54, 24.875f, 50, 5, 5), P(42.75f, 21.375f, 50, 5, 5),
 			P(-30, -15, 50, 5, 5), P(-30, -15, 50, 5, 5), P(-30, -15, 50, 5, 5), P(58, 29, 50, 2, 2),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 44 W: w
-	{"W", 10, 8, 8, 0,
+	{"W", 10, 5, 5, 0,
 		{P(270, 135, 50, 0, 0), P(304, 145, 50, 5, 4), P(618, 292, 50, 5, 4), P(2200, 1100, 50, 5, 4),
 			P(60, 30, 50, 5, 4), P(80, 40, 50, 5, 4), P(150, 75, 50, 5, 4), P(-30, 0, 100, 5, 4),
 			P(44.5f, 20.25f, 50, 5, 4), P(50, 25, 50, 5, 4), P(27.5f, 13.75f, 50, 5, 4), P(22, 11, 50, 5, 4),
 			P(-30, -15, 50, 5, 4), P(-30, -15, 50, 5, 4), P(-30, -15, 50, 5, 4), P(58, 29, 50, 2, 2),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 45 Y: y
-	{"Y", 10, 7, 7, 0,
+	{"Y", 10, 4, 4, 0,
 		{P(270, 135, 50, 0, 0), P(284, 135, 50, 4, 4), P(2100, 1155, 50, 4, 4), P(3150, 1500, 50, 4, 4),
 			P(60, 30, 50, 4, 4), P(150, 75, 50, 4, 4), P(250, 125, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(41.75f, 18.875f, 50, 4, 4), P(37.75f, 18.875f, 50, 4, 4), P(47, 21.5f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 29, 50, 2, 2),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 46 I: i as in bit
-	{"I", 2, 8, 6, ELEMENT_VOWEL,
+	{"I", 2, 9, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(420, 210, 50, 4, 4), P(1950, 975, 50, 4, 4), P(2600, 1300, 50, 4, 4),
 			P(70, 35, 50, 4, 4), P(125, 62.5f, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(38, 19, 50, 4, 4), P(42, 21, 50, 4, 4), P(50, 25, 50, 4, 4), P(46, 23, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 47 E: e as in bet
-	{"E", 2, 8, 4, ELEMENT_VOWEL,
+	{"E", 2, 9, 5, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(588, 294, 50, 4, 4), P(1710, 855, 50, 4, 4), P(2550, 1275, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(125, 62.5f, 50, 4, 4), P(120, 60, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(46.25f, 23.125f, 50, 4, 4), P(51, 25.5f, 50, 4, 4), P(49.5f, 24.75f, 50, 4, 4), P(44.25f, 22.125f, 50, 4, 4),
@@ -431,21 +417,21 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 49 U: u as in but
-	{"U", 2, 9, 6, ELEMENT_VOWEL,
+	{"U", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(640, 320, 50, 4, 4), P(1200, 600, 50, 4, 4), P(2572, 1286, 50, 4, 4),
 			P(90, 45, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(44, 22, 50, 4, 4), P(50.75f, 25.375f, 50, 4, 4), P(48, 24, 50, 4, 4), P(41.75f, 20.875f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 50 O: o as in hot
-	{"O", 2, 9, 6, ELEMENT_VOWEL,
+	{"O", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(746, 373, 50, 4, 4), P(1100, 550, 50, 4, 4), P(2604, 1302, 50, 4, 4),
 			P(100, 50, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(42, 21, 50, 4, 4), P(61, 30.5f, 50, 4, 4), P(46.75f, 23.375f, 50, 4, 4), P(40.5f, 20.25f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 51 OO: oo as in book
-	{"OO", 2, 6, 4, ELEMENT_VOWEL,
+	{"OO", 2, 7, 5, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(450, 225, 50, 4, 4), P(1070, 535, 50, 4, 4), P(2350, 1175, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(125, 62.5f, 50, 4, 4), P(120, 60, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(47.5f, 23.75f, 50, 4, 4), P(48.5f, 24.25f, 50, 4, 4), P(43.25f, 21.625f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
@@ -459,112 +445,112 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 53 EE: ee as in beet
-	{"EE", 2, 11, 7, ELEMENT_VOWEL,
+	{"EE", 2, 12, 8, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(304, 152, 50, 4, 4), P(2394, 1197, 50, 4, 4), P(3150, 1575, 50, 4, 4),
 			P(75, 37.5f, 50, 4, 4), P(100, 50, 50, 4, 4), P(200, 100, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(40.5f, 20.25f, 50, 4, 4), P(40.5f, 20.25f, 50, 4, 4), P(47.5f, 23.75f, 50, 4, 4), P(40.5f, 20.25f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 54 ER: er as in bird
-	{"ER", 2, 16, 16, ELEMENT_VOWEL,
+	{"ER", 2, 18, 18, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(480, 240, 50, 4, 4), P(1350, 675, 50, 4, 4), P(1700, 850, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(100, 50, 50, 4, 4), P(120, 60, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(42.5f, 21.25f, 50, 4, 4), P(55, 27.5f, 50, 4, 4), P(64, 32, 50, 4, 4), P(44, 22, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 55 AR: a as in father
-	{"AR", 2, 15, 15, ELEMENT_VOWEL,
+	{"AR", 2, 17, 17, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(730, 365, 50, 4, 4), P(1155, 577.5f, 50, 4, 4), P(2450, 1225, 50, 4, 4),
 			P(100, 50, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(50, 25, 50, 4, 4), P(65, 32.5f, 50, 4, 4), P(47, 23.5f, 50, 4, 4), P(40.5f, 20.25f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 56 AW: aw as in law
-	{"AW", 2, 16, 10, ELEMENT_VOWEL,
+	{"AW", 2, 17, 11, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(600, 300, 50, 4, 4), P(874, 437, 50, 4, 4), P(2450, 1225, 50, 4, 4),
 			P(112, 56, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(47.25f, 23.625f, 50, 4, 4), P(57.75f, 28.875f, 50, 4, 4), P(41.25f, 20.625f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 57 UU: oo as in food
-	{"UU", 2, 14, 9, ELEMENT_VOWEL,
+	{"UU", 2, 15, 10, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(330, 165, 50, 4, 4), P(1050, 525, 50, 4, 4), P(2415, 1207.5f, 50, 4, 4),
 			P(70, 35, 50, 4, 4), P(125, 62.5f, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(42.25f, 21.125f, 50, 4, 4), P(45.5f, 22.75f, 50, 4, 4), P(40, 20, 50, 4, 4), P(30, 15, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 58 AI: start of ay as in bait
-	{"AI", 2, 9, 6, ELEMENT_VOWEL,
+	{"AI", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(504, 252, 50, 4, 4), P(1948, 974, 50, 4, 4), P(2650, 1325, 50, 4, 4),
 			P(56, 28, 50, 4, 4), P(100, 50, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(44.75f, 22.375f, 50, 4, 4), P(50, 25, 50, 4, 4), P(50.75f, 25.375f, 50, 4, 4), P(43.5f, 21.75f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 59 IE: start of i as in bite
-	{"IE", 2, 9, 6, ELEMENT_VOWEL,
+	{"IE", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(788, 394, 50, 4, 4), P(1365, 682.5f, 50, 4, 4), P(2625, 1312.5f, 50, 4, 4),
 			P(100, 50, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(47.75f, 23.875f, 50, 4, 4), P(57.75f, 28.875f, 50, 4, 4), P(50.25f, 25.125f, 50, 4, 4), P(43.5f, 21.75f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 60 OI: o as in boat; start of oy as in boy
-	{"OI", 2, 9, 6, ELEMENT_VOWEL,
+	{"OI", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(546, 273, 50, 4, 4), P(924, 462, 50, 4, 4), P(2572, 1286, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(49.5f, 24.75f, 50, 4, 4), P(57.5f, 28.75f, 50, 4, 4), P(41.25f, 20.625f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 61 OU: start of ow as in bout
-	{"OU", 2, 9, 6, ELEMENT_VOWEL,
+	{"OU", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(777, 388.5f, 50, 4, 4), P(1312, 656, 50, 4, 4), P(2500, 1250, 50, 4, 4),
 			P(100, 50, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(46.75f, 23.375f, 50, 4, 4), P(64.75f, 32.375f, 50, 4, 4), P(54, 27, 50, 4, 4), P(43.5f, 21.75f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 62 OV: end of ow and of o
-	{"OV", 2, 8, 6, ELEMENT_VOWEL,
+	{"OV", 2, 9, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(420, 210, 50, 4, 4), P(950, 475, 50, 4, 4), P(2300, 1150, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(100, 50, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(48, 24, 50, 4, 4), P(48, 24, 50, 4, 4), P(50, 25, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 63 OA: start of o as in goat
-	{"OA", 2, 9, 6, ELEMENT_VOWEL,
+	{"OA", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(500, 250, 50, 4, 4), P(950, 475, 50, 4, 4), P(2450, 1225, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(48, 24, 50, 4, 4), P(54.25f, 27.125f, 50, 4, 4), P(41.25f, 20.625f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 64 IA: start of ear
-	{"IA", 2, 9, 6, ELEMENT_VOWEL,
+	{"IA", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(400, 200, 50, 4, 4), P(1950, 975, 50, 4, 4), P(2600, 1300, 50, 4, 4),
 			P(70, 35, 50, 4, 4), P(100, 50, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(42.25f, 21.125f, 50, 4, 4), P(46.25f, 23.125f, 50, 4, 4), P(45.75f, 22.875f, 50, 4, 4), P(41.75f, 20.875f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 65 IB: end of ear, air, poor, more
-	{"IB", 2, 8, 6, ELEMENT_VOWEL,
+	{"IB", 2, 9, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(500, 250, 50, 4, 4), P(1400, 700, 50, 4, 4), P(1800, 900, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(100, 50, 50, 4, 4), P(120, 60, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(44, 22, 50, 4, 4), P(51.25f, 25.625f, 50, 4, 4), P(57.25f, 28.625f, 50, 4, 4), P(48.25f, 24.125f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 66 AIR: start of air
-	{"AIR", 2, 9, 6, ELEMENT_VOWEL,
+	{"AIR", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(560, 280, 50, 4, 4), P(1800, 900, 50, 4, 4), P(2550, 1275, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(100, 50, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(46.25f, 23.125f, 50, 4, 4), P(51, 25.5f, 50, 4, 4), P(46, 23, 50, 4, 4), P(44.25f, 22.125f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 67 OOR: start of poor
-	{"OOR", 2, 9, 6, ELEMENT_VOWEL,
+	{"OOR", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(450, 225, 50, 4, 4), P(1050, 525, 50, 4, 4), P(2350, 1175, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(100, 50, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(47.5f, 23.75f, 50, 4, 4), P(48.25f, 24.125f, 50, 4, 4), P(43.25f, 21.625f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),
 			P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(-30, -15, 50, 4, 4), P(62, 31, 50, 0, 0),
 			P(16, 8, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 68 OR: start of more
-	{"OR", 2, 9, 6, ELEMENT_VOWEL,
+	{"OR", 2, 10, 7, ELEMENT_VOWEL,
 		{P(270, 135, 50, 0, 0), P(560, 280, 50, 4, 4), P(900, 450, 50, 4, 4), P(2450, 1225, 50, 4, 4),
 			P(80, 40, 50, 4, 4), P(90, 45, 50, 4, 4), P(150, 75, 50, 4, 4), P(-30, 0, 100, 4, 4),
 			P(48.25f, 24.125f, 50, 4, 4), P(60, 30, 50, 4, 4), P(41.25f, 20.625f, 50, 4, 4), P(35, 17.5f, 50, 4, 4),

@@ -13,13 +13,15 @@ constexpr unsigned int PHONEME_CODE_MAX_ELEMENTS = 4;
 constexpr uint32_t ELEMENT_VOWEL = 0x10000000; // feature bit of the vowel elements
 constexpr unsigned char ELEMENT_RANK_END = 31;
 // The longest element, (mDuration1 + mDuration2) / 2 frames: ER.
-constexpr unsigned int SPEECH_ELEMENT_MAX_FRAMES = 16;
+constexpr unsigned int SPEECH_ELEMENT_MAX_FRAMES = 18;
 
 // Element indices the synthesizer names.
 enum SpeechElementIndex : unsigned char
 {
 	ELEMENT_END = 0,
 	ELEMENT_Q = 1,     // short pause between words
+	ELEMENT_M = 20,
+	ELEMENT_S = 25,
 	ELEMENT_QQ = 30,   // zero-length joint that keeps the halves of a long consonant apart
 	ELEMENT_AA = 48
 };

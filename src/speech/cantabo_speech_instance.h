@@ -15,7 +15,7 @@ public:
 	short *mSample = nullptr; // owned
 	int mSampleCapacity = 0;
 	int mSampleCount = SPEECH_EMPTY_BUFFER; // negative once the elements are spoken
-	int mOffset = SPEECH_EMPTY_BUFFER;
+	int mOffsetSamples = SPEECH_EMPTY_BUFFER;
 	bool mBaseApplied = false; // the synthesizer holds the source's base values
 
 	explicit SpeechInstance(Speech *aParent);

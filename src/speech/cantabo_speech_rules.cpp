@@ -102,6 +102,18 @@ struct WorkString
 	}
 };
 
+// The context characters that stand for one letter of a class: ^ a consonant, . a voiced
+// consonant, + a front vowel. aHave is the letter of the work string.
+bool oneLetterClassFits(unsigned char aWant, unsigned char aHave)
+{
+	switch (aWant)
+	{
+	case '^': return isConsonantLetter(aHave);
+	case '.': return isVoicedConsonant(aHave);
+	default: return isFrontVowel(aHave);
+	}
+}
+
 // Checks the left context from its last character backwards, from aPosition (the character before
 // the match) towards the start of the word.
 bool leftContextFits(const char *aContext, const WorkString &aWork, int aPosition)
@@ -130,17 +142,9 @@ bool leftContextFits(const char *aContext, const WorkString &aWork, int aPositio
 				pos -= aWork.mConsonantsEndingAt[pos];
 			break;
 		case '^':
-			if (pos < 0 || !isConsonantLetter(have))
-				return false;
-			pos--;
-			break;
 		case '.':
-			if (pos < 0 || !isVoicedConsonant(have))
-				return false;
-			pos--;
-			break;
 		case '+':
-			if (pos < 0 || !isFrontVowel(have))
+			if (pos < 0 || !oneLetterClassFits(want, have))
 				return false;
 			pos--;
 			break;
@@ -180,17 +184,9 @@ bool rightContextFits(const char *aContext, const WorkString &aWork, int aPositi
 			pos += aWork.mConsonantsStartingAt[pos];
 			break;
 		case '^':
-			if (!isConsonantLetter(have))
-				return false;
-			pos++;
-			break;
 		case '.':
-			if (!isVoicedConsonant(have))
-				return false;
-			pos++;
-			break;
 		case '+':
-			if (!isFrontVowel(have))
+			if (!oneLetterClassFits(want, have))
 				return false;
 			pos++;
 			break;

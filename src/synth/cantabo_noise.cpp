@@ -5,16 +5,25 @@
 
 namespace Cantabo
 {
+namespace
+{
+// The sum of the weights, in the order and precision the samples divide by.
+float weightSum(const float *aWeights)
+{
+	float sum = 0;
+	for (unsigned int j = 0; j < NOISE_OCTAVES; j++)
+		sum += aWeights[j];
+	return sum;
+}
+} // namespace
+
 NoiseInstance::NoiseInstance(Noise *aParent)
 {
 	memcpy(mOctaveScale, aParent->mOctaveScale, sizeof(mOctaveScale));
 	mRand.seed(NOISE_SEED);
-	float sum = 0;
 	for (unsigned int j = 0; j < NOISE_OCTAVES; j++)
-	{
-		sum += mOctaveScale[j];
 		mOctaveCounter[j] = 1u << j;
-	}
+	const float sum = weightSum(mOctaveScale);
 	mScale = sum != 0 && std::isfinite(1 / sum) ? 1 / sum : 0;
 }
 
@@ -63,9 +72,17 @@ void Noise::setOctaveScale(float aOct0, float aOct1, float aOct2, float aOct3, f
 	float aOct7, float aOct8, float aOct9)
 {
 	const float weights[NOISE_OCTAVES] = {aOct0, aOct1, aOct2, aOct3, aOct4, aOct5, aOct6, aOct7, aOct8, aOct9};
+	double magnitude = 0;
 	for (float w : weights)
-		if (!std::isfinite(w))
-			return;
+	{
+		if (!(std::fabs(w) <= NOISE_WEIGHT_LIMIT))
+			return; // also not a number
+		magnitude += std::fabs((double)w);
+	}
+	// A sample is at most half of 1 + the weights' magnitudes, divided by their sum.
+	const float sum = weightSum(weights);
+	if (sum != 0 && 0.5 * (1 + magnitude) > NOISE_PEAK_LIMIT * std::fabs((double)sum))
+		return;
 	memcpy(mOctaveScale, weights, sizeof(mOctaveScale));
 }
 

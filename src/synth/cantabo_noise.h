@@ -12,6 +12,12 @@ class Noise;
 constexpr unsigned int NOISE_OCTAVES = 10;
 constexpr uint32_t NOISE_SEED = 64222; // every instance starts here
 constexpr float NOISE_SAMPLERATE = 44100.0f;
+// Weights taken by setOctaveScale: at most this large, so that their sum and the weighted sum of a
+// sample stay far from the float range.
+constexpr float NOISE_WEIGHT_LIMIT = 1e6f;
+// The sum of the weights divides each sample, so weights that nearly cancel make the noise louder
+// than they are; weights that would let it peak above this many times full scale are refused.
+constexpr double NOISE_PEAK_LIMIT = 16;
 
 // Noise types, by number: the weights setType gives.
 enum NOISE_TYPES
@@ -53,8 +59,10 @@ public:
 	Noise();
 	~Noise() override;
 	AudioSourceInstance *makeInstance() override;
-	// Stores the ten weights; a call with a weight that is not finite is ignored. Voices already
-	// playing keep the weights they started with.
+	// Stores the ten weights. A call is ignored when a weight is not finite or beyond
+	// NOISE_WEIGHT_LIMIT, or when the weights nearly cancel, so that the noise could peak above
+	// NOISE_PEAK_LIMIT (all ten 0, or a sum of exactly 0, give silence). Voices already playing
+	// keep the weights they started with.
 	void setOctaveScale(float aOct0, float aOct1, float aOct2, float aOct3, float aOct4, float aOct5, float aOct6,
 		float aOct7, float aOct8, float aOct9);
 	// 1: all weights 1; 2: 1 to 10; 3: 10 to 1; any other value: 1 and nine 0.

@@ -289,7 +289,7 @@ SfxrInstance::SfxrInstance(Sfxr *aParent) : mParent(aParent), mParams(aParent->m
 
 void SfxrInstance::fillNoise_internal()
 {
-	for (float &value : mNoiseBuffer)
+	for (float &value : mNoise)
 		value = (float)(mRand.next() % 10001) / 10000.0f * 2.0f - 1.0f;
 }
 
@@ -297,60 +297,62 @@ void SfxrInstance::resetSynthesis(bool aRestart)
 {
 	const SfxrSettings &p = mParams;
 	if (!aRestart)
-		mPhase = 0;
-	mFperiod = 100.0 / (p.baseFrequency * p.baseFrequency + 0.001);
+		mPhaseSteps = 0;
+	// Squared in double precision: a square worked out in float moves the whole-number period of
+	// some records, and with it every step where the noise is drawn afresh.
+	mPeriodSteps = 100.0 / (std::pow((double)p.baseFrequency, 2.0) + 0.001);
 	// A looping voice that starts over inside a sample runs its steps on this period.
-	mPeriod = toIntSaturated(mFperiod);
-	if (mPeriod < SFXR_MIN_PERIOD)
-		mPeriod = SFXR_MIN_PERIOD;
-	mFmaxperiod = 100.0 / (p.frequencyLimit * p.frequencyLimit + 0.001);
-	mFslide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
-	mFdslide = -std::pow((double)p.frequencyDeltaRamp, 3.0) * 0.000001;
+	mWholePeriodSteps = toIntSaturated(mPeriodSteps);
+	if (mWholePeriodSteps < SFXR_MIN_PERIOD_STEPS)
+		mWholePeriodSteps = SFXR_MIN_PERIOD_STEPS;
+	mLongestPeriodSteps = 100.0 / (std::pow((double)p.frequencyLimit, 2.0) + 0.001);
+	mSlide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
+	mSlideChange = -std::pow((double)p.frequencyDeltaRamp, 3.0) * 0.000001;
 	mSquareDuty = 0.5f - p.squareDuty * 0.5f;
-	mSquareSlide = -p.dutyRamp * 0.00005f;
+	mDutySlide = -p.dutyRamp * 0.00005f;
 	const double m = p.arpeggioModulation;
-	mArpMod = m >= 0 ? 1.0 - std::pow(m, 2.0) * 0.9 : 1.0 + std::pow(m, 2.0) * 10.0;
-	mArpTime = 0;
-	mArpLimit = p.arpeggioSpeed == 1.0f ? 0 : intervalOf(p.arpeggioSpeed);
+	mArpeggioFactor = m >= 0 ? 1.0 - std::pow(m, 2.0) * 0.9 : 1.0 + std::pow(m, 2.0) * 10.0;
+	mArpeggioSamples = 0;
+	mArpeggioIntervalSamples = p.arpeggioSpeed == 1.0f ? 0 : intervalOf(p.arpeggioSpeed);
 	if (aRestart)
 		return;
 
-	mFltp = 0;
-	mFltdp = 0;
-	mFltw = (float)(std::pow((double)p.lowPassFrequency, 3.0) * 0.1);
-	mFltwD = 1.0f + p.lowPassRamp * 0.0001f;
-	mFltdmp = 5.0f / (1.0f + (float)std::pow((double)p.lowPassResonance, 2.0) * 20.0f) * (0.01f + mFltw);
-	if (mFltdmp > 0.8f)
-		mFltdmp = 0.8f;
-	mFltphp = 0;
-	mFlthp = (float)(std::pow((double)p.highPassFrequency, 2.0) * 0.1);
-	mFlthpD = 1.0f + p.highPassRamp * 0.0003f;
+	mLowPassPosition = 0;
+	mLowPassVelocity = 0;
+	mLowPassCutoff = (float)(std::pow((double)p.lowPassFrequency, 3.0) * 0.1);
+	mLowPassCutoffRamp = 1.0f + p.lowPassRamp * 0.0001f;
+	mLowPassDamping = 5.0f / (1.0f + (float)std::pow((double)p.lowPassResonance, 2.0) * 20.0f) * (0.01f + mLowPassCutoff);
+	if (mLowPassDamping > 0.8f)
+		mLowPassDamping = 0.8f;
+	mHighPassPosition = 0;
+	mHighPassCutoff = (float)(std::pow((double)p.highPassFrequency, 2.0) * 0.1);
+	mHighPassCutoffRamp = 1.0f + p.highPassRamp * 0.0003f;
 
-	mVibPhase = 0;
-	mVibSpeed = (float)(std::pow((double)p.vibratoSpeed, 2.0) * 0.01);
-	mVibAmp = p.vibratoStrength * 0.5f;
+	mVibratoPhase = 0;
+	mVibratoSpeed = (float)(std::pow((double)p.vibratoSpeed, 2.0) * 0.01);
+	mVibratoDepth = p.vibratoStrength * 0.5f;
 
-	mEnvVol = 0;
-	mEnvStage = 0;
-	mEnvTime = 0;
-	mEnvLength[0] = toIntSaturated(std::pow((double)p.envelopeAttack, 2.0) * 100000.0);
-	mEnvLength[1] = toIntSaturated(std::pow((double)p.envelopeSustain, 2.0) * 100000.0);
-	mEnvLength[2] = toIntSaturated(std::pow((double)p.envelopeDecay, 2.0) * 100000.0);
+	mEnvelopeVolume = 0;
+	mEnvelopeStage = 0;
+	mEnvelopeSamples = 0;
+	mEnvelopeStageSamples[0] = toIntSaturated(std::pow((double)p.envelopeAttack, 2.0) * 100000.0);
+	mEnvelopeStageSamples[1] = toIntSaturated(std::pow((double)p.envelopeSustain, 2.0) * 100000.0);
+	mEnvelopeStageSamples[2] = toIntSaturated(std::pow((double)p.envelopeDecay, 2.0) * 100000.0);
 
-	mFphase = (float)(std::pow((double)p.phaserOffset, 2.0) * 1020.0);
+	mPhaserOffsetSteps = (float)(std::pow((double)p.phaserOffset, 2.0) * 1020.0);
 	if (p.phaserOffset < 0)
-		mFphase = -mFphase;
-	mFdphase = (float)std::pow((double)p.phaserRamp, 2.0);
+		mPhaserOffsetSteps = -mPhaserOffsetSteps;
+	mPhaserOffsetChange = (float)std::pow((double)p.phaserRamp, 2.0);
 	if (p.phaserRamp < 0)
-		mFdphase = -mFdphase;
-	mIphase = std::abs(toIntSaturated(mFphase));
-	mIpp = 0;
-	memset(mPhaserBuffer, 0, sizeof(mPhaserBuffer));
+		mPhaserOffsetChange = -mPhaserOffsetChange;
+	mPhaserDelaySteps = std::abs(toIntSaturated(mPhaserOffsetSteps));
+	mPhaserWrite = 0;
+	memset(mPhaserRing, 0, sizeof(mPhaserRing));
 
 	fillNoise_internal();
 
-	mRepTime = 0;
-	mRepLimit = p.repeatSpeed == 0 ? 0 : intervalOf(p.repeatSpeed);
+	mRepeatSamples = 0;
+	mRepeatIntervalSamples = p.repeatSpeed == 0 ? 0 : intervalOf(p.repeatSpeed);
 }
 
 template <int W> float SfxrInstance::oscillate_internal()
@@ -359,28 +361,30 @@ template <int W> float SfxrInstance::oscillate_internal()
 	// steps write has to be read again from memory.
 	const SfxrSettings &p = mParams;
 	const bool lowPass = p.lowPassFrequency != 1.0f;
-	const float duty = mSquareDuty, fltwD = mFltwD, fltdmp = mFltdmp, flthp = mFlthp, envVol = mEnvVol;
-	const int period = mPeriod, iphase = mIphase;
-	int phase = mPhase, ipp = mIpp;
-	float fltp = mFltp, fltdp = mFltdp, fltw = mFltw, fltphp = mFltphp;
-	float ssample = 0;
+	const float duty = mSquareDuty, cutoffRamp = mLowPassCutoffRamp, damping = mLowPassDamping;
+	const float highPassCutoff = mHighPassCutoff, volume = mEnvelopeVolume;
+	const int period = mWholePeriodSteps, delay = mPhaserDelaySteps;
+	int phase = mPhaseSteps, write = mPhaserWrite;
+	float position = mLowPassPosition, velocity = mLowPassVelocity, cutoff = mLowPassCutoff;
+	float highPass = mHighPassPosition;
+	float sum = 0;
 	// The sines of the eight steps do not depend on one another: worked out first, they overlap.
 	float sines[SFXR_SUPERSAMPLES];
 	if (W == SFXR_SINE)
 	{
-		for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
+		for (unsigned int step = 0; step < SFXR_SUPERSAMPLES; step++)
 		{
 			if (++phase >= period)
 				phase %= period;
 			const float fp = (float)phase / (float)period;
-			sines[si] = floatSine((double)(fp * 2.0f) * SFXR_PI);
+			sines[step] = floatSine((double)(fp * 2.0f) * SFXR_PI);
 		}
 	}
-	for (unsigned int si = 0; si < SFXR_SUPERSAMPLES; si++)
+	for (unsigned int step = 0; step < SFXR_SUPERSAMPLES; step++)
 	{
 		float sample = 0;
 		if (W == SFXR_SINE)
-			sample = sines[si];
+			sample = sines[step];
 		else
 		{
 			phase++;
@@ -396,37 +400,55 @@ template <int W> float SfxrInstance::oscillate_internal()
 			else if (W == SFXR_SAWTOOTH)
 				sample = 1.0f - fp * 2.0f;
 			else if (W == SFXR_NOISE)
-				sample = mNoiseBuffer[(int64_t)phase * SFXR_NOISE_LENGTH / period];
+				sample = mNoise[(int64_t)phase * SFXR_NOISE_VALUES / period];
 		}
-		const float pp = fltp;
+		const float before = position;
 		if (lowPass)
 		{
-			fltw = clampSafe(fltw * fltwD, 0.0f, 0.1f);
-			fltdp += (sample - fltp) * fltw;
-			fltdp -= fltdp * fltdmp;
-			fltp += fltdp;
+			cutoff = clampSafe(cutoff * cutoffRamp, 0.0f, 0.1f);
+			velocity += (sample - position) * cutoff;
+			velocity -= velocity * damping;
+			position += velocity;
 		}
 		else
 		{
-			// Passed straight through; the cutoff weight is never read on this path.
-			fltp = sample;
-			fltdp = 0;
+			// Passed straight through; the cutoff is never read on this path.
+			position = sample;
+			velocity = 0;
 		}
-		fltphp += fltp - pp;
-		fltphp -= fltphp * flthp;
-		sample = fltphp;
-		mPhaserBuffer[ipp] = sample;
-		sample += iphase == 0 ? sample : mPhaserBuffer[(ipp - iphase) & (SFXR_PHASER_LENGTH - 1)];
-		ipp = (ipp + 1) & (SFXR_PHASER_LENGTH - 1);
-		ssample += sample * envVol;
+		highPass += position - before;
+		highPass -= highPass * highPassCutoff;
+		sample = highPass;
+		mPhaserRing[write] = sample;
+		sample += delay == 0 ? sample : mPhaserRing[(write - delay) & (SFXR_PHASER_STEPS - 1)];
+		write = (write + 1) & (SFXR_PHASER_STEPS - 1);
+		sum += sample * volume;
 	}
-	mPhase = phase;
-	mIpp = ipp;
-	mFltp = fltp;
-	mFltdp = fltdp;
-	mFltw = fltw;
-	mFltphp = fltphp;
-	return ssample;
+	mPhaseSteps = phase;
+	mPhaserWrite = write;
+	mLowPassPosition = position;
+	mLowPassVelocity = velocity;
+	mLowPassCutoff = cutoff;
+	mHighPassPosition = highPass;
+	return sum;
+}
+
+inline float SfxrInstance::oversample_internal()
+{
+	// The oscillator's shape is chosen once per sample, not once per step.
+	switch (mParams.waveType)
+	{
+	case SFXR_SQUARE:
+		return oscillate_internal<SFXR_SQUARE>();
+	case SFXR_SAWTOOTH:
+		return oscillate_internal<SFXR_SAWTOOTH>();
+	case SFXR_SINE:
+		return oscillate_internal<SFXR_SINE>();
+	case SFXR_NOISE:
+		return oscillate_internal<SFXR_NOISE>();
+	default:
+		return oscillate_internal<-1>(); // silent, the filters and the phaser still run
+	}
 }
 
 bool SfxrInstance::endOfSound_internal()
@@ -442,6 +464,100 @@ bool SfxrInstance::endOfSound_internal()
 	return true;
 }
 
+// Without a repeat or a pending jump their counters would only grow: they are left alone.
+inline void SfxrInstance::stepRepeat_internal()
+{
+	if (mRepeatIntervalSamples != 0 && ++mRepeatSamples >= mRepeatIntervalSamples)
+	{
+		mRepeatSamples = 0;
+		resetSynthesis(true);
+	}
+}
+
+inline void SfxrInstance::stepArpeggio_internal()
+{
+	if (mArpeggioIntervalSamples != 0 && ++mArpeggioSamples >= mArpeggioIntervalSamples)
+	{
+		mArpeggioIntervalSamples = 0;
+		mPeriodSteps *= mArpeggioFactor;
+	}
+}
+
+inline bool SfxrInstance::stepSlide_internal()
+{
+	mSlide += mSlideChange;
+	mPeriodSteps *= mSlide;
+	if (mPeriodSteps > mLongestPeriodSteps)
+	{
+		mPeriodSteps = mLongestPeriodSteps;
+		if (mParams.frequencyLimit > 0 && endOfSound_internal())
+			return false;
+	}
+	return true;
+}
+
+inline void SfxrInstance::stepVibrato_internal()
+{
+	float period;
+	if (mVibratoDepth > 0)
+	{
+		mVibratoPhase += mVibratoSpeed;
+		period = (float)(mPeriodSteps * (1.0 + (double)(std::sin(mVibratoPhase) * mVibratoDepth)));
+	}
+	else
+	{
+		period = (float)mPeriodSteps;
+	}
+	mWholePeriodSteps = toIntSaturated(period);
+	if (mWholePeriodSteps < SFXR_MIN_PERIOD_STEPS)
+		mWholePeriodSteps = SFXR_MIN_PERIOD_STEPS;
+}
+
+inline bool SfxrInstance::stepEnvelope_internal()
+{
+	// The time steps by one and the stage ends once it has passed the stage's length; tested
+	// before the step so that a stage of the longest length cannot overflow the count.
+	if (mEnvelopeSamples >= mEnvelopeStageSamples[mEnvelopeStage])
+	{
+		mEnvelopeSamples = 0;
+		mEnvelopeStage++;
+		if (mEnvelopeStage == 3 && endOfSound_internal())
+			return false;
+	}
+	else
+	{
+		mEnvelopeSamples++;
+	}
+	const int length = mEnvelopeStageSamples[mEnvelopeStage];
+	if (length == 0)
+	{
+		mEnvelopeVolume = 0;
+		return true;
+	}
+	const float t = (float)mEnvelopeSamples / (float)length;
+	if (mEnvelopeStage == 0)
+		mEnvelopeVolume = t;
+	else if (mEnvelopeStage == 1)
+		mEnvelopeVolume = 1.0f + (1.0f - t) * 2.0f * mParams.envelopePunch;
+	else
+		mEnvelopeVolume = 1.0f - t;
+	return true;
+}
+
+inline void SfxrInstance::stepPhaser_internal()
+{
+	mPhaserOffsetSteps += mPhaserOffsetChange;
+	mPhaserDelaySteps = std::abs(toIntSaturated(mPhaserOffsetSteps));
+	if (mPhaserDelaySteps > (int)SFXR_PHASER_STEPS - 1)
+		mPhaserDelaySteps = (int)SFXR_PHASER_STEPS - 1;
+}
+
+inline void SfxrInstance::stepHighPassCutoff_internal()
+{
+	if (mHighPassCutoffRamp != 0)
+		mHighPassCutoff = clampSafe(mHighPassCutoff * mHighPassCutoffRamp, 0.00001f, 0.1f);
+}
+
 unsigned int SfxrInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int)
 {
 	if (!mPlaying)
@@ -450,103 +566,19 @@ unsigned int SfxrInstance::getAudio(float *aBuffer, unsigned int aSamplesToRead,
 	const float gain = 0.125f * p.masterVolume * (2.0f * p.soundVolume);
 	for (unsigned int i = 0; i < aSamplesToRead; i++)
 	{
-		// Without a repeat or a pending jump their counters would only grow: they are left alone.
-		if (mRepLimit != 0 && ++mRepTime >= mRepLimit)
-		{
-			mRepTime = 0;
-			resetSynthesis(true);
-		}
-		if (mArpLimit != 0 && ++mArpTime >= mArpLimit)
-		{
-			mArpLimit = 0;
-			mFperiod *= mArpMod;
-		}
-
-		mFslide += mFdslide;
-		mFperiod *= mFslide;
-		if (mFperiod > mFmaxperiod)
-		{
-			mFperiod = mFmaxperiod;
-			if (p.frequencyLimit > 0 && endOfSound_internal())
-				return i;
-		}
-
-		float rfperiod;
-		if (mVibAmp > 0)
-		{
-			mVibPhase += mVibSpeed;
-			rfperiod = (float)(mFperiod * (1.0 + (double)(std::sin(mVibPhase) * mVibAmp)));
-		}
-		else
-		{
-			rfperiod = (float)mFperiod;
-		}
-		mPeriod = toIntSaturated(rfperiod);
-		if (mPeriod < SFXR_MIN_PERIOD)
-			mPeriod = SFXR_MIN_PERIOD;
-
-		mSquareDuty = clampSafe(mSquareDuty + mSquareSlide, 0.0f, 0.5f);
-
-		// The time steps by one and the stage ends once it has passed the stage's length; tested
-		// before the step so that a stage of the longest length cannot overflow the count.
-		if (mEnvTime >= mEnvLength[mEnvStage])
-		{
-			mEnvTime = 0;
-			mEnvStage++;
-			if (mEnvStage == 3 && endOfSound_internal())
-				return i;
-		}
-		else
-		{
-			mEnvTime++;
-		}
-		const int length = mEnvLength[mEnvStage];
-		if (length == 0)
-		{
-			mEnvVol = 0;
-		}
-		else
-		{
-			const float t = (float)mEnvTime / (float)length;
-			if (mEnvStage == 0)
-				mEnvVol = t;
-			else if (mEnvStage == 1)
-				mEnvVol = 1.0f + (1.0f - t) * 2.0f * p.envelopePunch;
-			else
-				mEnvVol = 1.0f - t;
-		}
-
-		mFphase += mFdphase;
-		mIphase = std::abs(toIntSaturated(mFphase));
-		if (mIphase > (int)SFXR_PHASER_LENGTH - 1)
-			mIphase = (int)SFXR_PHASER_LENGTH - 1;
-
-		if (mFlthpD != 0)
-			mFlthp = clampSafe(mFlthp * mFlthpD, 0.00001f, 0.1f);
-
-		// The oscillator's shape is chosen once per sample, not once per step.
-		float ssample;
-		switch (p.waveType)
-		{
-		case SFXR_SQUARE:
-			ssample = oscillate_internal<SFXR_SQUARE>();
-			break;
-		case SFXR_SAWTOOTH:
-			ssample = oscillate_internal<SFXR_SAWTOOTH>();
-			break;
-		case SFXR_SINE:
-			ssample = oscillate_internal<SFXR_SINE>();
-			break;
-		case SFXR_NOISE:
-			ssample = oscillate_internal<SFXR_NOISE>();
-			break;
-		default:
-			ssample = oscillate_internal<-1>(); // silent, the filters and the phaser still run
-			break;
-		}
-		ssample = clampSafe(ssample * gain, -1.0f, 1.0f);
+		stepRepeat_internal();
+		stepArpeggio_internal();
+		if (!stepSlide_internal())
+			return i;
+		stepVibrato_internal();
+		mSquareDuty = clampSafe(mSquareDuty + mDutySlide, 0.0f, 0.5f);
+		if (!stepEnvelope_internal())
+			return i;
+		stepPhaser_internal();
+		stepHighPassCutoff_internal();
+		const float sample = clampSafe(oversample_internal() * gain, -1.0f, 1.0f);
 		if (aBuffer)
-			aBuffer[i] = ssample;
+			aBuffer[i] = sample;
 	}
 	return aSamplesToRead;
 }
@@ -619,7 +651,8 @@ result Sfxr::loadParamsFile(File *aFile)
 	if (version < SFXR_FILE_VERSION_FIRST || version > SFXR_FILE_VERSION_LAST)
 		return FILE_LOAD_FAILED;
 	const uint8_t versionBit = (uint8_t)(1u << (version - SFXR_FILE_VERSION_FIRST));
-	if (available != fileBytes(versionBit))
+	// Bytes after the record (a tool's own additions, padding) are left unread.
+	if (available < fileBytes(versionBit))
 		return FILE_LOAD_FAILED;
 
 	// Read into a copy, so that a refused file changes nothing.

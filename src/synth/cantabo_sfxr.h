@@ -14,9 +14,9 @@ constexpr float SFXR_SAMPLERATE = 44100.0f;
 constexpr unsigned int SFXR_PRESET_COUNT = 7;
 constexpr uint32_t SFXR_INSTANCE_SEED = 0x792352; // every instance's noise starts here
 constexpr unsigned int SFXR_SUPERSAMPLES = 8;     // oscillator steps per output sample
-constexpr unsigned int SFXR_PHASER_LENGTH = 1024; // phaser ring, a power of two
-constexpr unsigned int SFXR_NOISE_LENGTH = 32;    // noise values per oscillator period
-constexpr int SFXR_MIN_PERIOD = 8;                // shortest oscillator period in steps
+constexpr unsigned int SFXR_PHASER_STEPS = 1024; // phaser ring, a power of two
+constexpr unsigned int SFXR_NOISE_VALUES = 32;    // noise values per oscillator period
+constexpr int SFXR_MIN_PERIOD_STEPS = 8;                // shortest oscillator period in steps
 constexpr float SFXR_FILE_SOUND_VOLUME = 0.5f;    // sound volume of files that do not carry one
 // Parameter file versions read: 100 is the first, 101 adds the slide change and the arpeggio,
 // 102 the sound volume.
@@ -114,40 +114,53 @@ public:
 	SfxrSettings mParams;
 	bool mPlaying = true;
 
-	int mPhase = 0;
-	double mFperiod = 0;
-	double mFmaxperiod = 0;
-	double mFslide = 0;
-	double mFdslide = 0;
-	int mPeriod = SFXR_MIN_PERIOD;
-	float mSquareDuty = 0;
-	float mSquareSlide = 0;
-	int mEnvStage = 0;
-	int mEnvTime = 0;
-	int mEnvLength[3] = {};
-	float mEnvVol = 0;
-	float mFphase = 0;
-	float mFdphase = 0;
-	int mIphase = 0;
-	float mPhaserBuffer[SFXR_PHASER_LENGTH];
-	int mIpp = 0;
-	float mNoiseBuffer[SFXR_NOISE_LENGTH];
-	float mFltp = 0;    // low-pass position
-	float mFltdp = 0;   // low-pass velocity
-	float mFltw = 0;    // low-pass cutoff weight
-	float mFltwD = 0;   // its multiplier per step
-	float mFltdmp = 0;  // low-pass damping
-	float mFltphp = 0;  // high-pass position
-	float mFlthp = 0;   // high-pass cutoff
-	float mFlthpD = 0;  // its multiplier per sample
-	float mVibPhase = 0;
-	float mVibSpeed = 0;
-	float mVibAmp = 0;
-	int mRepTime = 0;
-	int mRepLimit = 0;
-	int mArpTime = 0;
-	int mArpLimit = 0;
-	double mArpMod = 0;
+	// Pitch. The oscillator runs SFXR_SUPERSAMPLES steps per output sample; its period, in steps,
+	// slides by a factor per sample that itself changes, and jumps once by the arpeggio.
+	int mPhaseSteps = 0;                      // steps into the period
+	double mPeriodSteps = 0;
+	double mLongestPeriodSteps = 0;           // the frequency limit's period
+	double mSlide = 0;                        // period factor per sample
+	double mSlideChange = 0;                  // added to the slide per sample
+	int mWholePeriodSteps = SFXR_MIN_PERIOD_STEPS;  // the period with vibrato, as the steps use it
+	float mSquareDuty = 0;                    // part of the period the square is high
+	float mDutySlide = 0;                     // per sample
+
+	// Envelope: attack, sustain (with punch) and decay.
+	int mEnvelopeStage = 0;                   // 0 to 2
+	int mEnvelopeSamples = 0;                 // into the stage
+	int mEnvelopeStageSamples[3] = {};        // length of each stage
+	float mEnvelopeVolume = 0;
+
+	// Phaser: the high-passed steps plus themselves a sliding delay earlier.
+	float mPhaserOffsetSteps = 0;             // the delay, sliding
+	float mPhaserOffsetChange = 0;            // per sample
+	int mPhaserDelaySteps = 0;                // the delay as the ring uses it, 0 to 1023
+	float mPhaserRing[SFXR_PHASER_STEPS];
+	int mPhaserWrite = 0;                     // ring index of the next step
+
+	float mNoise[SFXR_NOISE_VALUES];          // the noise shape's values over one period
+
+	// Low-pass: a damped spring whose position follows the oscillator.
+	float mLowPassPosition = 0;
+	float mLowPassVelocity = 0;
+	float mLowPassCutoff = 0;                 // how strongly the spring pulls, 0 to 0.1
+	float mLowPassCutoffRamp = 0;             // cutoff factor per step
+	float mLowPassDamping = 0;
+	// High-pass: what the low-pass position changed by, leaking away.
+	float mHighPassPosition = 0;
+	float mHighPassCutoff = 0;                // the part that leaks per step
+	float mHighPassCutoffRamp = 0;            // cutoff factor per sample
+
+	float mVibratoPhase = 0;                  // radians
+	float mVibratoSpeed = 0;                  // radians per sample
+	float mVibratoDepth = 0;                  // period change at the vibrato's peak, as a part of it
+
+	// Repeat (pitch set up again) and arpeggio (one jump of the period), in samples.
+	int mRepeatSamples = 0;
+	int mRepeatIntervalSamples = 0;           // 0: no repeat
+	int mArpeggioSamples = 0;
+	int mArpeggioIntervalSamples = 0;         // 0: no jump (or already made)
+	double mArpeggioFactor = 0;               // the jump's period factor
 
 	explicit SfxrInstance(Sfxr *aParent);
 	// Once the sound has ended nothing more is produced.
@@ -159,6 +172,17 @@ public:
 
 private:
 	void fillNoise_internal();
+	// One output sample's step of each part, in the order the sample takes them. The two that
+	// can end the sound return false when it ends there.
+	void stepRepeat_internal();
+	void stepArpeggio_internal();
+	bool stepSlide_internal();
+	void stepVibrato_internal();
+	bool stepEnvelope_internal();
+	void stepPhaser_internal();
+	void stepHighPassCutoff_internal();
+	// The oversampled oscillator of the wave type: its steps of one output sample.
+	float oversample_internal();
 	// The eight oscillator steps of one output sample through the filters and the phaser, for
 	// oscillator shape W (another value: silence); returns their sum weighted by the envelope.
 	template <int W> float oscillate_internal();
@@ -177,9 +201,9 @@ public:
 	AudioSourceInstance *makeInstance() override;
 
 	void resetParams();
-	// Reads a parameter file of version 100, 101 or 102 from the rest of a file. A file of another
-	// version, one shorter or longer than its version's record, or one holding a value that is not
-	// finite is FILE_LOAD_FAILED and changes nothing. Fields a version does not carry keep their
+	// Reads a parameter file of version 100, 101 or 102 from the rest of a file; bytes after the
+	// record are ignored. A file of another version, one shorter than its version's record, or one
+	// holding a value that is not finite is FILE_LOAD_FAILED and changes nothing. Fields a version does not carry keep their
 	// values; the sound volume is 0.5 unless the file gives one.
 	result loadParamsFile(File *aFile);
 	// As loadParamsFile on a named file; the open's result when it cannot be opened.

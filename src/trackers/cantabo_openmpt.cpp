@@ -67,8 +67,8 @@ openmpt_module *openModule(const unsigned char *aData, unsigned int aLengthBytes
 
 // ---- OpenmptInstance ----
 
-OpenmptInstance::OpenmptInstance(OpenmptStream *aStream, OpenmptWorker *aWorker, bool aReaderMayWait)
-	: mReaderMayWait(aReaderMayWait), mStream(aStream), mWorker(aWorker)
+OpenmptInstance::OpenmptInstance(Openmpt *aSource, OpenmptStream *aStream, bool aReaderMayWait)
+	: mReaderMayWait(aReaderMayWait), mSource(aSource), mStream(aStream), mWorker(aSource->worker_internal())
 {
 }
 
@@ -129,7 +129,7 @@ result OpenmptInstance::seek(time aSeconds, float *, unsigned int)
 {
 	if (!std::isfinite(aSeconds) || aSeconds < 0)
 		return INVALID_PARAMETER;
-	mWorker->reposition(*mStream, aSeconds);
+	mWorker->reposition(*mStream, mSource->openModule_internal(), aSeconds);
 	mChunkReadFrames = 0;
 	mEnded = false;
 	mWraps = 0;
@@ -199,7 +199,7 @@ AudioSourceInstance *Openmpt::makeInstance()
 		OpenmptStream::create(module, (int32_t)mNativeRate, ringFrames, (mFlags & SRC_LOOP) != 0);
 	if (!stream)
 		return nullptr;
-	OpenmptInstance *instance = new (std::nothrow) OpenmptInstance(stream, mWorker, !toDeadline);
+	OpenmptInstance *instance = new (std::nothrow) OpenmptInstance(this, stream, !toDeadline);
 	if (!instance)
 	{
 		delete stream;

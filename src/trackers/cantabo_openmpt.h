@@ -23,8 +23,8 @@ constexpr unsigned int OPENMPT_MAX_SAMPLERATE = 192000;
 class OpenmptInstance : public AudioSourceInstance
 {
 public:
-	// aStream and aWorker belong to the source, which outlives its voices.
-	OpenmptInstance(OpenmptStream *aStream, OpenmptWorker *aWorker, bool aReaderMayWait);
+	// aSource outlives its voices, and the worker is its own; the stream is the worker's to free.
+	OpenmptInstance(Openmpt *aSource, OpenmptStream *aStream, bool aReaderMayWait);
 	// Hands the stream back to the worker, which frees it: safe on the audio thread.
 	~OpenmptInstance() override;
 	OpenmptInstance(const OpenmptInstance &) = delete;
@@ -36,9 +36,11 @@ public:
 	// wait, what the worker renders meanwhile): only the song's end makes a short read.
 	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
 	CANTABO_AUDIO_THREAD bool hasFinished() override;
-	// Moves the module itself to aSeconds (past the end, the voice ends) and renders the first
-	// chunks there before it returns: on the caller's thread, never on the audio thread, which
-	// never seeks this voice (its reads are never short while it loops).
+	// Decodes the module afresh, moves it to aSeconds (past the end, the voice ends) and renders
+	// the first chunks there before it returns, so what follows does not depend on how far the
+	// worker had rendered (should the decode run out of memory, the module it had moves instead).
+	// On the caller's thread, never on the audio thread, which never seeks this voice (its reads are
+	// never short while it loops).
 	result seek(time aSeconds, float *aScratch, unsigned int aScratchSize) override;
 	// Back to the start of the song.
 	result restart() override;
@@ -47,7 +49,11 @@ public:
 	// ring then waits for the worker instead of playing silence.
 	bool mReaderMayWait;
 
+	// The stream this voice reads.
+	const OpenmptStream &stream_internal() const { return *mStream; }
+
 private:
+	Openmpt *mSource;
 	OpenmptStream *mStream;
 	OpenmptWorker *mWorker;
 	unsigned int mChunkReadFrames = 0; // frames read of the chunk at the front of the ring

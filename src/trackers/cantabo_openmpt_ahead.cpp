@@ -31,11 +31,15 @@ unsigned int chunksFor(unsigned int aFrames)
 
 OpenmptStream::OpenmptStream(openmpt_module *aModule, int32_t aRateHz, bool aLooping)
 	: mModule(aModule), mRateHz(aRateHz), mDurationSeconds(openmpt_module_get_duration_seconds(aModule)),
-	  mRepeating(!aLooping), mLoopingWish(aLooping ? LOOP_WISH_LOOPING : 0)
+	  mLoopingWish(aLooping ? LOOP_WISH_LOOPING : 0)
 {
-	// mRepeating starts opposite to the wish, so that the first chunk tells the module.
+	setUp(mModule);
+}
+
+void OpenmptStream::setUp(openmpt_module *aModule)
+{
 	// A seek lands inside the notes already sounding there, as if the song had played up to it.
-	openmpt_module_ctl_set_boolean(mModule, "seek.sync_samples", 1);
+	openmpt_module_ctl_set_boolean(aModule, "seek.sync_samples", 1);
 }
 
 OpenmptStream *OpenmptStream::create(openmpt_module *aModule, int32_t aRateHz, unsigned int aRingFrames, bool aLooping)
@@ -136,11 +140,16 @@ void OpenmptStream::countPasses()
 		mPasses = (unsigned int)passes;
 }
 
+bool OpenmptStream::full() const
+{
+	return mWrittenChunks.load(std::memory_order_acquire) - mReadChunks.load(std::memory_order_acquire) >= mChunkCount;
+}
+
 bool OpenmptStream::renderChunk()
 {
-	const unsigned int written = mWrittenChunks.load(std::memory_order_relaxed);
-	if (written - mReadChunks.load(std::memory_order_acquire) >= mChunkCount)
+	if (full())
 		return false;
+	const unsigned int written = mWrittenChunks.load(std::memory_order_relaxed);
 	followLooping();
 	if (mModuleEnded)
 	{
@@ -166,16 +175,25 @@ bool OpenmptStream::renderChunk()
 	return true;
 }
 
-void OpenmptStream::reposition(double aSeconds, unsigned int aChunks)
+openmpt_module *OpenmptStream::reposition(openmpt_module *aFreshModule, double aSeconds, unsigned int aChunks)
 {
 	// The reader calls this, so it may drop what it has not read.
 	mReadChunks.store(mWrittenChunks.load(std::memory_order_relaxed), std::memory_order_release);
+	openmpt_module *old = nullptr;
+	if (aFreshModule)
+	{
+		setUp(aFreshModule);
+		old = mModule;
+		mModule = aFreshModule;
+		mRepeating = false; // the next chunk tells the new module whether to repeat
+	}
 	openmpt_module_set_position_seconds(mModule, aSeconds);
 	mModuleEnded = false;
 	mPassBase = mPasses = 0;
 	for (unsigned int i = 0; i < aChunks && renderChunk(); i++)
 	{
 	}
+	return old;
 }
 
 // ---- OpenmptWorker ----
@@ -235,13 +253,16 @@ bool OpenmptWorker::waitForChunk(const OpenmptStream &aStream)
 	return aStream.readableChunk() != nullptr;
 }
 
-void OpenmptWorker::reposition(OpenmptStream &aStream, double aSeconds)
+void OpenmptWorker::reposition(OpenmptStream &aStream, openmpt_module *aFreshModule, double aSeconds)
 {
+	openmpt_module *old;
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
-		aStream.reposition(aSeconds, OPENMPT_SEEK_PREFILL_CHUNKS);
+		old = aStream.reposition(aFreshModule, aSeconds, OPENMPT_SEEK_PREFILL_CHUNKS);
 	}
 	wake();
+	if (old)
+		openmpt_module_destroy(old);
 }
 
 void OpenmptWorker::run()

@@ -1,7 +1,9 @@
 // Tracker modules decoded ahead of the mixer. libopenmpt allocates when a song wraps round and when
 // its position is set, so no module is rendered on the audio thread: a worker thread renders each
 // voice's module into a ring of chunks made when the voice starts, and the voice only copies out of
-// the ring. Repositioning (a seek, a restart) happens on the caller's thread, which may allocate.
+// the ring. Repositioning (a seek, a restart) happens on the caller's thread, which may allocate: it
+// decodes the module afresh and moves the new one, because libopenmpt carries the tails of the notes
+// it was playing across a move of its position, and where the worker had got to depends on its timing.
 //
 // Threads and what they touch:
 //   the reader   the voice's own thread: the mixer under the audio mutex, or whoever holds the
@@ -85,14 +87,20 @@ public:
 	// Renders one chunk if the ring has room and the song has not ended (a looping voice whose song
 	// ended starts over at its loop point first); false when there was nothing to do.
 	bool renderChunk();
-	// Drops what the ring holds, moves the module to aSeconds and renders the first chunks there.
-	void reposition(double aSeconds, unsigned int aChunks);
+	// Drops what the ring holds, takes aFreshModule in place of the module it had (unless it is null),
+	// moves the module to aSeconds and renders the first chunks there. Returns the module let go of
+	// (null when none), for the caller to destroy once the worker's mutex is free.
+	openmpt_module *reposition(openmpt_module *aFreshModule, double aSeconds, unsigned int aChunks);
 	bool retired() const { return mRetired.load(std::memory_order_acquire); }
+
+	// Either side: the ring holds every chunk it has room for, none of them read.
+	bool full() const;
 
 	OpenmptStream *mNext = nullptr; // the worker's list, under its mutex
 
 private:
 	OpenmptStream(openmpt_module *aModule, int32_t aRateHz, bool aLooping);
+	static void setUp(openmpt_module *aModule);
 	void followLooping();
 	void countPasses();
 
@@ -105,7 +113,7 @@ private:
 	float *mFrames = nullptr;  // per chunk OPENMPT_CHUNK_FRAMES left samples, then as many right ones
 
 	// The renderer's (worker or repositioning reader, under the worker's mutex).
-	bool mRepeating;           // the module is told to repeat its song
+	bool mRepeating = false;   // the module is told to repeat its song (a new one is not)
 	bool mModuleEnded = false; // it rendered to its end without repeating
 	unsigned int mPassBase = 0; // passes completed before the module's position last started over
 	unsigned int mPasses = 0;   // passes completed by the last chunk rendered
@@ -138,8 +146,9 @@ public:
 	// A reader that may block waits here until aStream is well filled (so that it does not wait
 	// for every chunk) or OPENMPT_READER_PATIENCE_MS have passed; true when a chunk is there.
 	bool waitForChunk(const OpenmptStream &aStream);
-	// Repositions aStream for its reader (see OpenmptStream::reposition).
-	void reposition(OpenmptStream &aStream, double aSeconds);
+	// Repositions aStream for its reader (see OpenmptStream::reposition) and destroys the module it
+	// let go of.
+	void reposition(OpenmptStream &aStream, openmpt_module *aFreshModule, double aSeconds);
 
 	// Held while a chunk renders; a test that holds it stalls the worker.
 	std::mutex mMutex;

@@ -88,6 +88,44 @@ TEST(Ay, TonesSoundAtClockOver16TimesThePeriod)
 		}
 }
 
+TEST(Ay, ClocksWithFewerTicksThanSamplesKeepTheirPitch)
+{
+	// Below 8 x 44100 Hz a chip tick lasts longer than an output sample; the tones still sound at
+	// clock / 16 / period, and at the lowest clock every tick is a second long.
+	struct Case
+	{
+		uint32_t mClock;
+		unsigned int mPeriod;
+	};
+	const Case cases[] = {{200000, 5}, {200000, 50}, {200000, 1}, {1000000, 71}, {100000, 3}, {352799, 20}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.mClock) + " Hz, period " + std::to_string(c.mPeriod));
+		Ay source;
+		const std::vector<uint16_t> words = {reg(0, c.mPeriod & 0xFF), reg(1, c.mPeriod >> 8), reg(7, 0x3E), reg(8, 15),
+			WAIT | 200};
+		ASSERT_EQ(loadDump(source, makeDump(ayHeader(false, 50, c.mClock), words)), NO_ERROR);
+		const std::vector<float> out = render(source, 44100 * 2);
+		ASSERT_EQ(out.size(), 44100u * 2);
+		const double expected = c.mClock / 16.0 / c.mPeriod;
+		const double f = measureFrequency(out, 44100, 4410);
+		EXPECT_LT(std::fabs(cents(f, expected)), 2.0) << f << " against " << expected;
+	}
+	// At 8 Hz a period of 1 flips the tone once a second: each level lasts 44100 samples.
+	Ay slow;
+	ASSERT_EQ(loadDump(slow, makeDump(ayHeader(false, 50, AY_LOWEST_CLOCK), {reg(0, 1), reg(7, 0x3E), reg(8, 15),
+											WAIT | 400})),
+		NO_ERROR);
+	const std::vector<float> out = render(slow, 44100 * 5);
+	std::vector<size_t> flips;
+	for (size_t i = 1; i < out.size(); i++)
+		if ((out[i] > 0.05f) != (out[i - 1] > 0.05f))
+			flips.push_back(i);
+	ASSERT_GE(flips.size(), 3u);
+	for (size_t k = 1; k < flips.size(); k++)
+		EXPECT_NEAR((double)(flips[k] - flips[k - 1]), 44100.0, 2.0);
+}
+
 TEST(Ay, EnvelopeShapesFollowTheDataSheet)
 {
 	// Envelope period 100 at 250000 ticks per second: each position lasts 17.64 output samples.
@@ -290,7 +328,8 @@ TEST(Ay, BrokenFilesAreRefused)
 	cases.push_back({"tick rate 10", makeDump(ayHeader(false, 10), good)});
 	cases.push_back({"clock 0", makeDump(ayHeader(false, 50, 0), good)});
 	cases.push_back({"clock 7", makeDump(ayHeader(false, 50, 7), good)});
-	cases.push_back({"clock below 8 x 44100", makeDump(ayHeader(false, 50, 352799), good)});
+	cases.push_back({"clock above 4 MHz", makeDump(ayHeader(false, 50, 4000001), good)});
+	cases.push_back({"clock 2^32 - 1", makeDump(ayHeader(false, 50, 0xFFFFFFFFu), good)});
 	h = ayHeader();
 	h.mLastBlockBytes = 3;
 	cases.push_back({"odd length", makeDump(h, good)});
@@ -313,10 +352,15 @@ TEST(Ay, BrokenFilesAreRefused)
 		EXPECT_EQ(voice->getAudio(block, 512, 512), 0u) << c.mName;
 		EXPECT_TRUE(voice->hasFinished()) << c.mName;
 	}
-	// The lowest tick rate and clock that are taken, with a dump that never waits.
+	// The lowest tick rate and the lowest and highest clocks that are taken, with a dump that never
+	// waits.
+	for (uint32_t clock : {AY_LOWEST_CLOCK, AY_HIGHEST_CLOCK})
+	{
+		Ay source;
+		EXPECT_EQ(loadDump(source, makeDump(ayHeader(false, 11, clock), {reg(8, 15), reg(9, 15)})), NO_ERROR);
+		EXPECT_EQ(render(source, 1000).size(), 0u);
+	}
 	Ay source;
-	EXPECT_EQ(loadDump(source, makeDump(ayHeader(false, 11, 352800), {reg(8, 15), reg(9, 15)})), NO_ERROR);
-	EXPECT_EQ(render(source, 1000).size(), 0u);
 	EXPECT_EQ(source.loadFile(nullptr), INVALID_PARAMETER);
 	EXPECT_EQ(source.load(nullptr), INVALID_PARAMETER);
 }
@@ -324,7 +368,7 @@ TEST(Ay, BrokenFilesAreRefused)
 TEST(Ay, LongWaitsAndLongPlayStayInTime)
 {
 	// A wait of 32767 ticks at 50 per second is 655 s of sound: played out fill by fill, it stays on
-	// time to the sample (at the lowest clock taken, one chip tick per output sample, to keep it quick).
+	// time to the sample (at 352800 Hz, one chip tick per output sample, to keep it quick).
 	Ay source;
 	ASSERT_EQ(loadDump(source, makeDump(ayHeader(false, 50, 352800), {reg(0, 100), reg(7, 0x3E), reg(8, 15),
 											 WAIT | 0x7FFF, reg(8, 0), WAIT | 1})),

@@ -69,6 +69,42 @@ TEST(TedChip, FrequencyRegistersAndTheFrozenValue)
 		EXPECT_EQ(flips[k] - flips[k - 1], 252u);
 }
 
+TEST(TedChip, AFrequencyWriteReloadsOnlyItsChannel)
+{
+	// The other channel, never written since reset, keeps its reload of 0: its level flips every
+	// 1023 samples. A channel written with register value f flips every 1022 - f samples.
+	struct Case
+	{
+		const char *mWhat;
+		unsigned int mRegister, mValue;
+		unsigned int mControl; // which channel is heard
+		size_t mHalfPeriod;
+	};
+	const Case cases[] = {
+		{"channel 2 low byte, channel 1 heard", 1, 0x10, 0x18, 1023},
+		{"channel 2 high bits, channel 1 heard", 2, 0x01, 0x18, 1023},
+		{"channel 2 frozen, channel 1 heard", 1, 0xFE, 0x18, 1023},
+		{"channel 1 low byte, channel 2 heard", 0, 0x10, 0x28, 1023},
+		{"channel 1 high bits, channel 2 heard", 4, 0x02, 0x28, 1023},
+		{"channel 1 low byte, channel 1 heard", 0, 0x10, 0x18, 1022 - 0x10},
+		{"channel 2 low byte, channel 2 heard", 1, 0x20, 0x28, 1022 - 0x20},
+	};
+	for (const Case &c : cases)
+	{
+		TedChip chip;
+		chip.writeRegister(c.mRegister, c.mValue);
+		chip.writeRegister(3, c.mControl);
+		const std::vector<int16_t> out = renderTed(chip, 8000);
+		std::vector<size_t> flips;
+		for (size_t i = 1; i < out.size(); i++)
+			if (out[i] != out[i - 1])
+				flips.push_back(i);
+		ASSERT_GT(flips.size(), 4u) << c.mWhat;
+		for (size_t k = 1; k < flips.size(); k++)
+			EXPECT_EQ(flips[k] - flips[k - 1], c.mHalfPeriod) << c.mWhat;
+	}
+}
+
 TEST(TedChip, NoiseFollowsItsTableOnChannelTwosClock)
 {
 	TedChip chip;

@@ -141,11 +141,59 @@ TEST(TedSid, PackedDumpsUnpackToTheStoredWords)
 	const std::vector<uint8_t> file = makeDump(header, words);
 	ASSERT_LT(file.size(), words.size() * 2) << "the fixture should really be packed";
 	ASSERT_EQ(loadDump(packed, file), NO_ERROR);
-	ASSERT_EQ(packed.mDataLength, words.size() * 2);
+	ASSERT_EQ(packed.mDataBytes, words.size() * 2);
 	EXPECT_EQ(packed.mModel, 2);
 	EXPECT_EQ(stored.mModel, 0);
 	for (size_t w = 0; w < words.size(); w++)
 		ASSERT_EQ(packed.mDump[w], words[w]) << "word " << w;
+}
+
+TEST(TedSid, APackedBlockEndsAfterTheOneThatClosesItsEndCode)
+{
+	// Two packed blocks: the first is a literal byte, n literals and one long copy, so that n moves
+	// the end code's closing 1 through every bit of a byte; for one n it starts a byte of its own,
+	// and the second block must begin after that byte.
+	std::vector<uint8_t> data;
+	for (int k = 0; k < 1024 + 8; k++) // waits: 5 samples in the first block, 1 to 4 in the second
+		data.push_back(k % 2 ? 0x80 : k < 1024 ? 5 : (uint8_t)(1 + k % 4));
+	std::vector<uint16_t> words;
+	for (size_t k = 0; k < data.size(); k += 2)
+		words.push_back((uint16_t)(data[k] | data[k + 1] << 8));
+	bool startedAByte = false, sharedAByte = false;
+	for (unsigned int literals = 1; literals <= 8; literals++)
+	{
+		SCOPED_TRACE(std::to_string(literals) + " literals");
+		std::vector<uint8_t> file(28, 0);
+		memcpy(file.data(), "CHIPTUNE", 8);
+		BlockPacker first(file);
+		first.byte(data[0]);
+		for (unsigned int k = 1; k <= literals; k++)
+		{
+			first.bit(0);
+			first.byte(data[k]);
+		}
+		first.copy(1024 - 1 - literals, 2);
+		first.end();
+		(first.mEndStartedAByte ? startedAByte : sharedAByte) = true;
+		BlockPacker second(file);
+		second.byte(data[1024]);
+		for (unsigned int k = 1025; k < data.size(); k++)
+		{
+			second.bit(0);
+			second.byte(data[k]);
+		}
+		second.end();
+		put16(file, 8, 28);
+		file[11] = 0; // packed
+		put16(file, 12, 2);
+		put16(file, 14, 8);
+		TedSid source;
+		ASSERT_EQ(loadDump(source, file), NO_ERROR);
+		ASSERT_EQ(source.mDataBytes, data.size());
+		for (size_t w = 0; w < words.size(); w++)
+			ASSERT_EQ(source.mDump[w], words[w]) << "word " << w;
+	}
+	EXPECT_TRUE(startedAByte && sharedAByte) << "both places of the closing 1 are among the cases";
 }
 
 TEST(TedSid, BrokenFilesAreRefusedAndLeaveNoDump)
@@ -261,7 +309,7 @@ TEST(TedSid, BrokenFilesAreRefusedAndLeaveNoDump)
 		ASSERT_EQ(loadDump(source, makeDump(stored, good)), NO_ERROR);
 		EXPECT_EQ(loadDump(source, c.mFile), FILE_LOAD_FAILED) << c.mName;
 		EXPECT_EQ(source.mDump, nullptr) << c.mName;
-		EXPECT_EQ(source.mDataLength, 0u) << c.mName;
+		EXPECT_EQ(source.mDataBytes, 0u) << c.mName;
 		// A voice of the emptied source plays silence.
 		const std::vector<float> out = render(source, 600);
 		ASSERT_EQ(out.size(), 600u);

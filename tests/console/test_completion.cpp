@@ -42,7 +42,7 @@ TEST_F(ConsoleCompletion, EachPlaceOffersWhatCanGoThere)
 		Names mNames;
 	} cases[] = {
 		// The first word: a global command or a variable (as DEST).
-		{"", {"Echo", "engine", "help", "level", "list", "quit", "set", "unset", "wave"}},
+		{"", {"Echo", "engine", "help", "level", "list", "quit", "set", "sleep", "status", "unset", "wave"}},
 		{"h", {"help"}},
 		{"E", {"Echo", "engine"}},
 		// Object names, in any case; then the object's functions.

@@ -42,20 +42,20 @@ TEST(ConsoleRegistry, CountsByResultType)
 		else
 			++byResult[result];
 	}
-	EXPECT_EQ(count, 479u);
+	EXPECT_EQ(count, 489u);
 	EXPECT_EQ(byResult["void"], 280u);
-	EXPECT_EQ(byResult["int"], 82u);
-	EXPECT_EQ(byResult["unsigned int"], 42u);
+	EXPECT_EQ(byResult["int"], 86u);
+	EXPECT_EQ(byResult["unsigned int"], 44u);
 	EXPECT_EQ(byResult["unsigned char"], 1u);
-	EXPECT_EQ(byResult["float"], 32u);
-	EXPECT_EQ(byResult["double"], 18u);
+	EXPECT_EQ(byResult["float"], 35u);
+	EXPECT_EQ(byResult["double"], 19u);
 	EXPECT_EQ(pointers, 24u);
 	EXPECT_EQ(byResult.size(), 6u) << "no other result types";
 }
 
 TEST(ConsoleRegistry, FunctionsPerObject)
 {
-	const std::map<std::string, size_t> expected = {{"Cantabo", 105}, {"Ay", 18}, {"BassboostFilter", 7},
+	const std::map<std::string, size_t> expected = {{"Cantabo", 115}, {"Ay", 18}, {"BassboostFilter", 7},
 		{"BiquadResonantFilter", 7}, {"Bus", 33}, {"DCRemovalFilter", 8}, {"EchoFilter", 8}, {"FFTFilter", 6},
 		{"FlangerFilter", 7}, {"FreeverbFilter", 7}, {"LofiFilter", 7}, {"Monotone", 24}, {"Noise", 20},
 		{"Openmpt", 22}, {"Queue", 24}, {"RobotizeFilter", 7}, {"Sfxr", 24}, {"Speech", 21}, {"TedSid", 22},
@@ -213,7 +213,8 @@ TEST(ConsoleRegistry, FunctionNamesOfEveryObject)
 			"set3dSoundSpeed get3dSoundSpeed set3dListenerParameters set3dListenerParametersEx set3dListenerPosition "
 			"set3dListenerAt set3dListenerUp set3dListenerVelocity set3dSourceParameters set3dSourceParametersEx "
 			"set3dSourcePosition set3dSourceVelocity set3dSourceMinMaxDistance set3dSourceAttenuation "
-			"set3dSourceDopplerFactor mix mixSigned16"},
+			"set3dSourceDopplerFactor mix mixSigned16 initDevice initOffline initRender render getMeterPeak getMeterRms "
+			"getClipCount getSilentTime getMixerLoad getUnderrunCount"},
 		{"Ay", "destroy create" + source},
 		{"BassboostFilter", "destroy create setParams" + filter},
 		{"BiquadResonantFilter", "destroy create setParams" + filter},

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <complex>
 #include <algorithm>
 #include <functional>
@@ -132,6 +134,50 @@ TEST(FFT, RealSpectrumSplitGivesTheSpectrumOfTheRealSamples)
 	FFT::ifft(packed.data(), 256);
 	for (unsigned int n = 0; n < 256; n++)
 		ASSERT_NEAR(packed[n], x[n], 1e-5) << n;
+}
+
+// Every target (x86-64 with or without AVX, ARM with NEON or with plain floats) must compute the
+// very same bits, so that what is heard does not depend on the machine. The input comes from integer
+// arithmetic, the output is folded into a 64-bit FNV-1a digest; the value was recorded on x86-64 and
+// changes only when the transform's arithmetic is changed on purpose.
+TEST(FFT, ResultsAreTheSameBitsOnEveryTarget)
+{
+	uint64_t digest = 1469598103934665603ull;
+	auto fold = [&](const float *aValues, unsigned int aCount) {
+		for (unsigned int i = 0; i < aCount; i++)
+		{
+			uint32_t bits;
+			memcpy(&bits, aValues + i, sizeof(bits));
+			digest = (digest ^ bits) * 1099511628211ull;
+		}
+	};
+	uint32_t state = 12345;
+	auto fill = [&](float *aValues, unsigned int aCount) {
+		for (unsigned int i = 0; i < aCount; i++)
+		{
+			state = state * 1664525u + 1013904223u;
+			aValues[i] = (float)((int32_t)state >> 8) / 8388608.0f;
+		}
+	};
+	std::vector<float> x(4096);
+	for (unsigned int size = 4; size <= 4096; size *= 2)
+	{
+		fill(x.data(), size);
+		FFT::fft(x.data(), size);
+		fold(x.data(), size);
+		FFT::ifft(x.data(), size);
+		fold(x.data(), size);
+	}
+	fill(x.data(), FFT_FRAME);
+	float nyquist;
+	FFT::fft(x.data(), FFT_FRAME);
+	FFT::realSpectrumFromPacked(x.data(), FFT_BINS, nyquist);
+	fold(x.data(), FFT_FRAME);
+	fold(&nyquist, 1);
+	FFT::packedFromRealSpectrum(x.data(), FFT_BINS, nyquist);
+	FFT::ifft(x.data(), FFT_FRAME);
+	fold(x.data(), FFT_FRAME);
+	EXPECT_EQ(digest, 0x7ee1fc673b57df5aull);
 }
 
 // A spectral filter instance whose hook is given by the test; counts the frames it sees.

@@ -142,6 +142,7 @@ TEST_F(AlsaEngineOnPulse, AudioThreadPlaysOnAfterAnUnderrun)
 	for (int waited = 0; waited < WAIT_LIMIT_MS && state->underruns.load() == 0; waited += 5)
 		usleep(5000);
 	EXPECT_GT(state->underruns.load(), 0u) << "the device never reported the underrun";
+	EXPECT_EQ(state->underruns.load(), e.getUnderrunCount()) << "the engine counts what the device reported";
 	ASSERT_TRUE(pulse.startRecording()) << pulse.error();
 	TestSource wave(square());
 	e.play(wave, 2.0f);
@@ -279,4 +280,38 @@ TEST_F(AlsaEngineOnFile, LoudOutputSaturates)
 		ASSERT_EQ(32767, got.at(i, 0)) << "frame " << i;
 		ASSERT_EQ(-32768, got.at(i, 1)) << "frame " << i;
 	}
+}
+
+// The offline mode mixes what a device is given: the same voices pulled with mix() and converted as
+// the backend converts give the live capture's samples exactly, from the voice's first block on.
+TEST_F(AlsaEngineOnFile, OfflineMixIsTheLiveMix)
+{
+	constexpr unsigned int FRAMES = 512;
+	constexpr unsigned int COMPARED = 40 * FRAMES;
+	TestSource live(square(), 0, 2);
+	ASSERT_EQ(NO_ERROR, e.initEx(FLAG_ROUNDOFF_CLIP, BACKEND_ALSA, 0, FRAMES, 2));
+	ASSERT_NE(0u, e.play(live, 0.7f, 0.3f));
+	off_t start = sizeOf(file.path());
+	ASSERT_TRUE(waitForGrowth(file.path(), start + (off_t)(COMPARED + 4 * FRAMES) * 4));
+	e.deinit();
+	CapturedAudio got = file.read();
+	ASSERT_TRUE(got.mValid) << got.mError;
+	const size_t first = got.firstFrameAbove(0);
+	ASSERT_GE(got.frames(), first + COMPARED);
+
+	::Cantabo::Cantabo offline;
+	TestSource pulled(square(), 0, 2);
+	ASSERT_EQ(NO_ERROR, offline.initOffline(FLAG_ROUNDOFF_CLIP, 0, FRAMES, 2));
+	offline.play(pulled, 0.7f, 0.3f);
+	std::vector<float> mixed((size_t)COMPARED * 2);
+	for (unsigned int done = 0; done < COMPARED; done += FRAMES)
+		offline.mix(mixed.data() + (size_t)done * 2, FRAMES);
+	std::vector<short> converted(mixed.size());
+	alsaConvertSamples(mixed.data(), converted.data(), (unsigned int)mixed.size());
+	size_t offset = 0;
+	while (offset < COMPARED && converted[2 * offset] == 0 && converted[2 * offset + 1] == 0)
+		offset++;
+	for (size_t f = 0; f + offset < COMPARED; f++)
+		for (unsigned int c = 0; c < 2; c++)
+			ASSERT_EQ(converted[2 * (f + offset) + c], got.at(first + f, c)) << "frame " << f << ", channel " << c;
 }

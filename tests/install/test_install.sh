@@ -18,7 +18,7 @@ include=$prefix/include/cantabo
 (cd "$prefix/include" && find . -type f | sed 's|^\./cantabo/||' | sort) >"$scratch/installed.txt"
 diff "$build/public_headers.txt" "$scratch/installed.txt" ||
   fail "the installed headers differ from the list (< listed, > installed)"
-if grep -E 'thread|simd|kernel|sidsound|tedchip|aychip|chiptune|klatt|speech_|decoder|stb_|sndfile|mp3|backend|flat' \
+if grep -E 'thread|simd|kernel|sidsound|tedchip|aychip|chiptune\.h|klatt|speech_|decoder|stb_|sndfile|mp3|backend|flat' \
   "$scratch/installed.txt"; then
   fail "internal headers installed"
 fi

@@ -40,15 +40,39 @@ int framesOf(int aElement)
 }
 } // namespace
 
-TEST(KlattElements, VowelsKeepTheirLengthWhileConsonantsShortenAndWordPausesVanish)
+TEST(KlattElements, EachElementLastsTheMeanOfItsTwoDurations)
 {
+	// The rows of the design give the frames of these strings outright: AA 10/5, M 8/8, S 12/12, the
+	// word pause Q 6/6 and END 5/5, each lasting (duration1 + duration2) / 2 frames.
 	struct Case
 	{
-		int mElement, mFrames;
-	} cases[] = {{ELEMENT_AA, 8}, {54 /* ER */, 18}, {25 /* S */, 8}, {24 /* TH */, 9}, {20 /* M */, 5},
-		{ELEMENT_END, 3}, {3 /* PY */, 1}, {7 /* TZ */, 2}, {13 /* BZ */, 0}, {ELEMENT_Q, 0}};
+		const char *mPhonemes;
+		int mFrames;
+	} cases[] = {{"&", 7}, {"m", 8}, {"s", 12}, {" ", 6}, {".", 5}, {"m&s", 27}, {"& & .", 31},
+		{"'&m+&", 22}, {"s%s", 24}};
 	for (const Case &c : cases)
-		EXPECT_EQ(elementFrames((unsigned int)c.mElement), c.mFrames) << SPEECH_ELEMENTS[c.mElement].mName;
+	{
+		SCOPED_TRACE(c.mPhonemes);
+		int total = -1;
+		const std::vector<Triple> triples = elementsOf(c.mPhonemes, &total);
+		EXPECT_EQ(total, c.mFrames);
+		int sum = 0;
+		for (const Triple &t : triples)
+			sum += t.mFrames;
+		EXPECT_EQ(sum, c.mFrames);
+	}
+	// Every other element as well, through every phoneme code: no scale is applied on the way.
+	for (const PhonemeCode &code : PHONEME_CODES)
+	{
+		SCOPED_TRACE(code.mCode);
+		const std::vector<Triple> triples = elementsOf(code.mCode);
+		ASSERT_EQ(triples.size(), code.mCount);
+		for (unsigned int k = 0; k < code.mCount; k++)
+		{
+			const SpeechElement &e = SPEECH_ELEMENTS[code.mElements[k]];
+			EXPECT_EQ(triples[k].mFrames, (e.mDuration1 + e.mDuration2) / 2) << e.mName;
+		}
+	}
 }
 
 TEST(KlattElements, NamesRanksAndDurations)
@@ -58,18 +82,18 @@ TEST(KlattElements, NamesRanksAndDurations)
 		const char *mName;
 		int mRank, mDuration1, mDuration2;
 	};
-	const Row rows[SPEECH_ELEMENT_COUNT] = {{"END", 31, 5, 5}, {"Q", 29, 6, 6}, {"P", 23, 8, 8}, {"PY", 29, 1, 1},
-		{"PZ", 23, 2, 2}, {"T", 23, 6, 6}, {"TY", 29, 1, 1}, {"TZ", 23, 2, 2}, {"K", 23, 8, 8}, {"KY", 29, 1, 1},
-		{"KZ", 23, 4, 4}, {"B", 26, 12, 12}, {"BY", 29, 1, 1}, {"BZ", 26, 0, 0}, {"D", 26, 8, 8}, {"DY", 29, 1, 1},
-		{"DZ", 26, 1, 1}, {"G", 26, 12, 12}, {"GY", 29, 1, 1}, {"GZ", 26, 2, 2}, {"M", 15, 8, 8}, {"N", 15, 8, 8},
-		{"NG", 15, 8, 8}, {"F", 18, 12, 12}, {"TH", 18, 15, 15}, {"S", 18, 12, 12}, {"SH", 18, 12, 12},
-		{"X", 18, 12, 12}, {"H", 9, 10, 10}, {"V", 20, 4, 4}, {"QQ", 30, 0, 0}, {"DH", 20, 4, 4}, {"DI", 20, 4, 4},
-		{"Z", 20, 4, 4}, {"ZZ", 20, 4, 4}, {"ZH", 20, 4, 4}, {"CH", 23, 4, 4}, {"CI", 18, 8, 8}, {"J", 26, 4, 4},
-		{"JY", 20, 3, 3}, {"L", 11, 8, 8}, {"LL", 11, 8, 8}, {"RX", 10, 10, 10}, {"R", 10, 11, 11}, {"W", 10, 8, 8},
-		{"Y", 10, 7, 7}, {"I", 2, 8, 6}, {"E", 2, 8, 4}, {"AA", 2, 10, 5}, {"U", 2, 9, 6}, {"O", 2, 9, 6},
-		{"OO", 2, 6, 4}, {"A", 2, 4, 4}, {"EE", 2, 11, 7}, {"ER", 2, 16, 16}, {"AR", 2, 15, 15}, {"AW", 2, 16, 10},
-		{"UU", 2, 14, 9}, {"AI", 2, 9, 6}, {"IE", 2, 9, 6}, {"OI", 2, 9, 6}, {"OU", 2, 9, 6}, {"OV", 2, 8, 6},
-		{"OA", 2, 9, 6}, {"IA", 2, 9, 6}, {"IB", 2, 8, 6}, {"AIR", 2, 9, 6}, {"OOR", 2, 9, 6}, {"OR", 2, 9, 6}};
+	const Row rows[SPEECH_ELEMENT_COUNT] = {{"END", 31, 5, 5}, {"Q", 29, 6, 6}, {"P", 23, 5, 5}, {"PY", 29, 1, 1},
+		{"PZ", 23, 2, 2}, {"T", 23, 4, 4}, {"TY", 29, 1, 1}, {"TZ", 23, 2, 2}, {"K", 23, 5, 5}, {"KY", 29, 1, 1},
+		{"KZ", 23, 3, 3}, {"B", 26, 8, 8}, {"BY", 29, 1, 1}, {"BZ", 26, 0, 0}, {"D", 26, 5, 5}, {"DY", 29, 1, 1},
+		{"DZ", 26, 1, 1}, {"G", 26, 8, 8}, {"GY", 29, 1, 1}, {"GZ", 26, 2, 2}, {"M", 15, 8, 8}, {"N", 15, 5, 5},
+		{"NG", 15, 5, 5}, {"F", 18, 8, 8}, {"TH", 18, 9, 9}, {"S", 18, 12, 12}, {"SH", 18, 8, 8},
+		{"X", 18, 8, 8}, {"H", 9, 6, 6}, {"V", 20, 3, 3}, {"QQ", 30, 0, 0}, {"DH", 20, 3, 3}, {"DI", 20, 3, 3},
+		{"Z", 20, 3, 3}, {"ZZ", 20, 3, 3}, {"ZH", 20, 3, 3}, {"CH", 23, 3, 3}, {"CI", 18, 5, 5}, {"J", 26, 3, 3},
+		{"JY", 20, 2, 2}, {"L", 11, 5, 5}, {"LL", 11, 5, 5}, {"RX", 10, 6, 6}, {"R", 10, 7, 7}, {"W", 10, 5, 5},
+		{"Y", 10, 4, 4}, {"I", 2, 9, 7}, {"E", 2, 9, 5}, {"AA", 2, 10, 5}, {"U", 2, 10, 7}, {"O", 2, 10, 7},
+		{"OO", 2, 7, 5}, {"A", 2, 4, 4}, {"EE", 2, 12, 8}, {"ER", 2, 18, 18}, {"AR", 2, 17, 17}, {"AW", 2, 17, 11},
+		{"UU", 2, 15, 10}, {"AI", 2, 10, 7}, {"IE", 2, 10, 7}, {"OI", 2, 10, 7}, {"OU", 2, 10, 7}, {"OV", 2, 9, 7},
+		{"OA", 2, 10, 7}, {"IA", 2, 10, 7}, {"IB", 2, 9, 7}, {"AIR", 2, 10, 7}, {"OOR", 2, 10, 7}, {"OR", 2, 10, 7}};
 	for (unsigned int i = 0; i < SPEECH_ELEMENT_COUNT; i++)
 	{
 		SCOPED_TRACE(rows[i].mName);
@@ -181,7 +205,7 @@ TEST(KlattElements, PhonemeStringsMatchTwoCharacterCodesFirstAndCarryStress)
 	};
 	const Case cases[] = {
 		// "eI" is one diphthong, "e" "s" two phonemes.
-		{"eIes", {{58, 8, 0}, {46, 8, 0}, {47, 7, 0}, {25, 8, 0}}},
+		{"eIes", {{58, 8, 0}, {46, 8, 0}, {47, 7, 0}, {25, 12, 0}}},
 		// A stress mark travels to the vowel elements that follow, through an onset consonant, and ends
 		// at the first consonant after them.
 		{"'aIt", {{59, 8, 3}, {46, 8, 3}, {5, 4, 0}, {6, 1, 0}, {7, 2, 0}}},

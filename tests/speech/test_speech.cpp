@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,25 @@ std::vector<float> speak(Speech &aSpeech, unsigned int aRequest = 512)
 	}
 	return out;
 }
+
+// The frames of each element of aElements in the sequence that aText is said with, in order.
+std::vector<int> framesOf(const char *aText, std::initializer_list<unsigned char> aElements)
+{
+	Speech speech;
+	speech.setText(aText);
+	std::vector<int> frames;
+	for (int i = 0; i + 2 < speech.mElements.mUsed; i += 3)
+		for (unsigned char e : aElements)
+			if (speech.mElements.mData[i] == e)
+				frames.push_back(speech.mElements.mData[i + 1]);
+	return frames;
+}
+
+struct TimedText
+{
+	const char *mText;
+	std::vector<int> mFrames;
+};
 
 // Frames of the element sequence aSpeech holds.
 int sequenceFrames(const Speech &aSpeech)
@@ -129,6 +149,28 @@ TEST(Speech, TheSpeedSetsTheLengthAndIsRefusedOutsideItsRange)
 	EXPECT_EQ(Speech_setText(&speech, nullptr), (int)INVALID_PARAMETER);
 }
 
+TEST(Speech, WordsOfAPhraseFollowEachOtherWithoutAPause)
+{
+	// The frames of each word pause, in order: every word ends with two, a comma adds a third, a full
+	// stop adds the end element. Only the pauses at a phrase boundary inside the text keep their
+	// length; before the first word and after the last no pause is needed.
+	const TimedText cases[] = {{"cat", {0, 0}}, {"the cat sat", {0, 0, 0, 0, 0, 0}},
+		{"the cat, sat.", {0, 0, 6, 6, 6, 0, 0}}, {"sat. the cat", {6, 6, 0, 0, 0, 0}},
+		{"sat (the) cat", {6, 6, 6, 6, 6, 6, 0, 0}}, {"(cat, sat)", {0, 6, 6, 6, 0, 0, 0}}};
+	for (const TimedText &c : cases)
+		EXPECT_EQ(framesOf(c.mText, {ELEMENT_Q}), c.mFrames) << c.mText;
+}
+
+TEST(Speech, SAndMAreLongOnlyBeforeAPause)
+{
+	// The frames of each s and m, in order: their rows' 12 and 8 before a pause or at the end of the
+	// text, 70 % of them inside a phrase, whatever follows them there.
+	const TimedText cases[] = {{"sat", {8}}, {"its", {12}}, {"miss him", {6, 8, 8}}, {"cats, dogs", {12}},
+		{"his sister sings", {8, 8, 8}}, {"yes. see", {12, 8}}, {"my time", {6, 8}}};
+	for (const TimedText &c : cases)
+		EXPECT_EQ(framesOf(c.mText, {ELEMENT_S, ELEMENT_M}), c.mFrames) << c.mText;
+}
+
 TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 {
 	Speech speech;
@@ -136,13 +178,13 @@ TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 	const int frames = sequenceFrames(speech);
 	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
 	// The buffer holds 100 frames of 110 samples; the longest element may then have frames of no more
-	// than 11000 / 21 samples.
+	// than 11000 / 18 samples.
 	ASSERT_EQ(speech.setParams(1330, 1000.0f, 0.5f, KW_SAW), NO_ERROR);
 	std::vector<float> block(512);
 	size_t total = 0;
 	while (!voice->hasFinished() && total < 100000000)
 		total += voice->getAudio(block.data(), 512, 512);
-	EXPECT_EQ(total, (size_t)frames * (11000 / KLATT_ELEMENT_MAX_FRAMES));
+	EXPECT_EQ(total, (size_t)frames * (11000 / SPEECH_ELEMENT_MAX_FRAMES));
 	// Lowered again, a new voice speaks at the new speed.
 	ASSERT_EQ(speech.setParams(1330, 10.0f, 0.5f, KW_SAW), NO_ERROR);
 	EXPECT_EQ(speak(speech).size(), (size_t)frames * 110);

@@ -118,9 +118,9 @@ int CapturedAudio::peak() const
 	return best;
 }
 
-size_t CapturedAudio::firstFrameAbove(int aThreshold) const
+size_t CapturedAudio::firstFrameAbove(int aThreshold, size_t aFrom) const
 {
-	for (size_t i = 0; i < mSamples.size(); i++)
+	for (size_t i = aFrom * mChannels; i < mSamples.size(); i++)
 	{
 		int s = mSamples[i];
 		if ((s < 0 ? -s : s) > aThreshold)

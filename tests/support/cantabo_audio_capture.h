@@ -36,8 +36,9 @@ struct CapturedAudio
 	int16_t at(size_t aFrame, unsigned int aChannel) const { return mSamples[aFrame * mChannels + aChannel]; }
 	// Largest absolute sample value over all channels (0 for silence or no samples).
 	int peak() const;
-	// Index of the first frame with a sample whose absolute value exceeds aThreshold, or frames().
-	size_t firstFrameAbove(int aThreshold) const;
+	// Index of the first frame from aFrame on with a sample whose absolute value exceeds aThreshold,
+	// or frames().
+	size_t firstFrameAbove(int aThreshold, size_t aFrom = 0) const;
 	// Index of the last frame with a sample whose absolute value exceeds aThreshold, or frames().
 	size_t lastFrameAbove(int aThreshold) const;
 };

@@ -28,13 +28,14 @@ struct DumpHeader
 };
 
 // Packs one block the way the player's unpacker reads it: a literal byte, then literals (bit 0) and
-// copies (bit 1, the length code, the distance), ended by 1 and sixteen 0 bits.
+// copies (bit 1, the length code, the distance), ended by 1, sixteen 0 bits and 1.
 class BlockPacker
 {
 public:
 	std::vector<uint8_t> &mOut;
 	size_t mBitByte = 0;
 	unsigned int mMask = 0;
+	bool mEndStartedAByte = false; // the end code's last 1 was the first bit of a new byte
 	explicit BlockPacker(std::vector<uint8_t> &aOut) : mOut(aOut) {}
 	void bit(unsigned int aBit)
 	{
@@ -77,6 +78,8 @@ public:
 		bit(1);
 		for (int z = 0; z < 16; z++)
 			bit(0);
+		mEndStartedAByte = mMask == 0;
+		bit(1);
 	}
 	// Packs aData greedily with copies from the last 2176 bytes of the block.
 	void pack(const uint8_t *aData, size_t aSize)

@@ -150,6 +150,46 @@ TEST(Noise, EveryOctaveHoldsForItsSpanAcrossBlocks)
 	EXPECT_GE(steps.size(), 12u);
 }
 
+TEST(Noise, WeightsThatCouldOverflowOrBlastAreRefused)
+{
+	struct Case
+	{
+		const char *mWhat;
+		float mWeights[10];
+		bool mTaken;
+	};
+	const Case cases[] = {
+		{"ten huge weights, whose sum overflows", {3e38f, 3e38f, 3e38f, 3e38f, 3e38f, 3e38f, 3e38f, 3e38f, 3e38f, 3e38f}, false},
+		{"one huge weight", {1, 0, 0, 0, 0, 0, 0, 0, 0, 1e30f}, false},
+		{"huge weights that cancel", {3e38f, -3e38f, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+		{"a tiny weight alone", {1e-30f, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+		{"weights that nearly cancel", {1, -0.999f, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+		{"the largest weights taken", {1e6f, 1e6f, 1e6f, 1e6f, 1e6f, 1e6f, 1e6f, 1e6f, 1e6f, 1e6f}, true},
+		{"a negative sum", {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+		{"weights that partly cancel", {1, -0.5f, 0.25f, 0, 0, 0, 0, 0, 0, 0}, true},
+		{"small weights, that the fresh value outweighs", {1e-3f, 1e-3f, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+		{"one weight of a tenth", {0.1f, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+	};
+	for (const Case &c : cases)
+	{
+		Noise noise;
+		noise.setType(NOISE_PINKISH);
+		const float *w = c.mWeights;
+		noise.setOctaveScale(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9]);
+		for (unsigned int j = 0; j < 10; j++)
+			ASSERT_EQ(noise.mOctaveScale[j], c.mTaken ? w[j] : 1.0f) << c.mWhat << ", octave " << j;
+		auto voice = instanceOf(noise);
+		float peak = 0;
+		for (float v : render(*voice, 20000))
+		{
+			ASSERT_TRUE(std::isfinite(v)) << c.mWhat;
+			peak = std::max(peak, std::fabs(v));
+		}
+		EXPECT_LE(peak, NOISE_PEAK_LIMIT) << c.mWhat;
+		EXPECT_GT(peak, 0.0f) << c.mWhat;
+	}
+}
+
 TEST(Noise, TypesWeightsAndSilence)
 {
 	Noise noise;

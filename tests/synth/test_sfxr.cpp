@@ -223,6 +223,46 @@ float firstSample(const SfxrSettings &p, const float *aNoise)
 	return std::min(std::max(s * (0.125f * p.masterVolume * (2.0f * p.soundVolume)), -1.0f), 1.0f);
 }
 
+TEST(Sfxr, ThePeriodIsSetUpInDoublePrecision)
+{
+	// Records whose base frequency or limit squared in float would give another period (the
+	// explosion of seed 8 then draws its noise at other steps as the period slides).
+	struct Case
+	{
+		int mPreset;
+		int mSeed;
+	};
+	const Case cases[] = {{SFXR_EXPLOSION, 8}, {SFXR_LASER, 0}, {SFXR_LASER, 1}, {SFXR_HURT, 1}, {SFXR_COIN, 2},
+		{SFXR_BLIP, 2}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE("preset " + std::to_string(c.mPreset) + " seed " + std::to_string(c.mSeed));
+		Sfxr sfxr;
+		ASSERT_EQ(sfxr.loadPreset(c.mPreset, c.mSeed), NO_ERROR);
+		const SfxrSettings &p = sfxr.mParams;
+		double period = 100.0 / (std::pow((double)p.baseFrequency, 2.0) + 0.001);
+		const double maxPeriod = 100.0 / (std::pow((double)p.frequencyLimit, 2.0) + 0.001);
+		ASSERT_TRUE(period != 100.0 / (p.baseFrequency * p.baseFrequency + 0.001) ||
+			maxPeriod != 100.0 / (p.frequencyLimit * p.frequencyLimit + 0.001))
+			<< "the case must tell the two apart";
+		SfxrInstance voice(&sfxr);
+		EXPECT_EQ(voice.mPeriodSteps, period);
+		EXPECT_EQ(voice.mLongestPeriodSteps, maxPeriod);
+		EXPECT_EQ(voice.mWholePeriodSteps, std::max((int)period, SFXR_MIN_PERIOD_STEPS));
+		// The slide carries the period on from there, sample by sample.
+		const unsigned int samples = 200;
+		double slide = 1.0 - std::pow((double)p.frequencyRamp, 3.0) * 0.01;
+		for (unsigned int n = 0; n < samples; n++)
+		{
+			slide += -std::pow((double)p.frequencyDeltaRamp, 3.0) * 0.000001;
+			period = std::min(period * slide, maxPeriod);
+		}
+		float out[samples];
+		ASSERT_EQ(voice.getAudio(out, samples, samples), samples);
+		EXPECT_EQ(voice.mPeriodSteps, period);
+	}
+}
+
 TEST(Sfxr, EachPresetsFirstSampleIsWhatItsParametersGive)
 {
 	// The instance's noise: its generator seeded with 0x792352, 32 values (draw mod 10001) / 10000 * 2 - 1.
@@ -436,12 +476,12 @@ TEST(Sfxr, ExtremeParametersStayWithinRange)
 	p.envelopeAttack = 1e30f;
 	auto voice = instanceOf(sfxr);
 	auto *instance = static_cast<SfxrInstance *>(voice.get());
-	EXPECT_EQ(instance->mEnvLength[0], INT_MAX);
-	instance->mEnvTime = INT_MAX - 3;
+	EXPECT_EQ(instance->mEnvelopeStageSamples[0], INT_MAX);
+	instance->mEnvelopeSamples = INT_MAX - 3;
 	std::vector<float> out = render(*voice, 10);
-	EXPECT_EQ(instance->mEnvStage, 1);
+	EXPECT_EQ(instance->mEnvelopeStage, 1);
 	// A state gone to not-a-number reads as 0 in the clamps: the output is silence, not NaN.
-	instance->mFltphp = NAN;
+	instance->mHighPassPosition = NAN;
 	instance->mSquareDuty = NAN;
 	for (float v : render(*voice, 10))
 		EXPECT_EQ(v, 0.0f);
@@ -619,6 +659,35 @@ TEST(Sfxr, ParameterFilesOfEachVersionLoadAndPlay)
 	}
 }
 
+TEST(Sfxr, BytesAfterTheRecordAreIgnored)
+{
+	struct Case
+	{
+		const char *mWhat;
+		std::vector<unsigned char> mTail;
+	};
+	const Case cases[] = {
+		{"one byte", {0}},
+		{"a float of another record", {0x00, 0x00, 0x80, 0x7F}}, // an infinity past the record
+		{"another version number", {101, 0, 0, 0}},
+		{"a kilobyte", std::vector<unsigned char>(1024, 0xEE)},
+	};
+	for (int version : {100, 101, 102})
+		for (const Case &c : cases)
+		{
+			SCOPED_TRACE(std::to_string(version) + ", " + c.mWhat);
+			const std::vector<unsigned char> exact = paramFile(version);
+			std::vector<unsigned char> longer(exact);
+			longer.insert(longer.end(), c.mTail.begin(), c.mTail.end());
+			Sfxr plain, padded;
+			for (result r : loadAllWays(plain, exact, SFXR_DEFAULTS))
+				ASSERT_EQ(r, NO_ERROR);
+			for (result r : loadAllWays(padded, longer, SFXR_DEFAULTS))
+				EXPECT_EQ(r, NO_ERROR);
+			EXPECT_TRUE(sameSettings(padded.mParams, plain.mParams));
+		}
+}
+
 TEST(Sfxr, DamagedParameterFilesAreRefusedAndChangeNothing)
 {
 	struct Case
@@ -632,9 +701,6 @@ TEST(Sfxr, DamagedParameterFilesAreRefusedAndChangeNothing)
 		std::vector<unsigned char> whole = paramFile(version);
 		cases.push_back({"truncated by one byte", std::vector<unsigned char>(whole.begin(), whole.end() - 1)});
 		cases.push_back({"half", std::vector<unsigned char>(whole.begin(), whole.begin() + whole.size() / 2)});
-		std::vector<unsigned char> longer(whole);
-		longer.push_back(0);
-		cases.push_back({"one byte too long", longer});
 		for (uint32_t bits : {0x7FC00000u, 0x7F800000u, 0xFF800000u})
 		{
 			std::vector<unsigned char> bad(whole);

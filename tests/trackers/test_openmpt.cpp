@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Cantabo;
@@ -230,6 +232,60 @@ TEST(Openmpt, ARestartedVoicePlaysFromTheTop)
 	EXPECT_TRUE(voice->hasFinished());
 	EXPECT_LE((double)beyond.size() / 44100, SONG_FADE_SECONDS);
 }
+
+// libopenmpt carries the tail of a note it was playing across a move of its position, so a voice
+// that restarts or seeks plays the same only if where its worker had got to is left behind. Here the
+// worker has rendered either only the ring the voice started with, or up to just past the second
+// note's start, where the first note still rings.
+TEST(Openmpt, AVoicePlaysTheSameAfterASeekWhereverItsWorkerHadGot)
+{
+	const std::vector<unsigned char> module = makeModule();
+	Openmpt song;
+	ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+	// A voice without an engine has the smallest ring; once it is full again the module stands at
+	// the first chunk boundary after the second note starts.
+	const unsigned int noteStartFrames = (unsigned int)(SECOND_ROW * ROW_SECONDS * 44100);
+	const unsigned int moduleFrames = (noteStartFrames / OPENMPT_CHUNK_FRAMES + 1) * OPENMPT_CHUNK_FRAMES;
+	const unsigned int readFrames = moduleFrames - OPENMPT_MIN_AHEAD_FRAMES;
+	ASSERT_EQ(readFrames % BLOCK, 0u);
+	constexpr double RESTART = -1;
+	std::vector<float> scratch(RESAMPLE_BUFFER_FLOATS);
+	for (double seconds : {RESTART, 0.3, SECOND_ROW * ROW_SECONDS + 0.05})
+	{
+		SCOPED_TRACE(seconds);
+		auto moveTo = [&](AudioSourceInstance &aVoice) {
+			if (seconds == RESTART)
+				return aVoice.restart();
+			return aVoice.seek(seconds, scratch.data(), RESAMPLE_BUFFER_FLOATS);
+		};
+		// A new voice: played from the top as it is, or moved at once.
+		auto fresh = instanceOf(song);
+		ASSERT_TRUE(fresh);
+		if (seconds != RESTART)
+		{
+			ASSERT_EQ(moveTo(*fresh), NO_ERROR);
+		}
+		std::vector<float> expected, right;
+		renderStereo(*fresh, 8192, expected, right);
+
+		auto played = instanceOf(song);
+		ASSERT_TRUE(played);
+		std::vector<float> before;
+		renderStereo(*played, readFrames, before, right);
+		ASSERT_EQ(before.size(), readFrames);
+		// The worker is woken only once the ring has fallen to half, so it is asked to fill it.
+		while (!static_cast<OpenmptInstance &>(*played).stream_internal().full())
+		{
+			song.worker_internal()->wake();
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		ASSERT_EQ(moveTo(*played), NO_ERROR);
+		std::vector<float> after;
+		right.clear();
+		renderStereo(*played, 8192, after, right);
+		EXPECT_EQ(after, expected);
+	}
+}
 } // namespace
 
 namespace
@@ -308,6 +364,8 @@ TEST(OpenmptThread, VoicesStartSeekLoopAndStopWhileAnotherThreadMixes)
 	}
 	destroyed.reset();
 	ASSERT_EQ(kept->loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+	// Looping, so that it is still playing however many blocks the mixer gets through meanwhile.
+	kept->setLooping(true);
 	const handle last = engine.play(*kept, 0.5f);
 	mixer.waitBlocks(8);
 	mixer.stop();

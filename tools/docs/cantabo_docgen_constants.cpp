@@ -59,7 +59,11 @@ std::vector<ConstantGroup> constantGroups()
 			{"CANTABO_FLAG_LEFT_HANDED_3D", hex(FLAG_LEFT_HANDED_3D), "a left-handed 3D coordinate system"}}});
 	groups.push_back({"Backends", "Cantabo_initEx's aBackend and Cantabo_getBackendId's result.",
 		{{"CANTABO_BACKEND_AUTO", number(BACKEND_AUTO), "the best backend there is"},
-			{"CANTABO_BACKEND_ALSA", number(BACKEND_ALSA), "ALSA's default device"}}});
+			{"CANTABO_BACKEND_ALSA", number(BACKEND_ALSA), "ALSA's default device"},
+			{"CANTABO_BACKEND_RENDER", number(BACKEND_RENDER), "Cantabo_initRender: the mix goes into a file"}}});
+	groups.push_back({"Render formats", "Sample formats of the file Cantabo_initRender writes (aFormat).",
+		{{"CANTABO_RENDER_PCM16", number(RENDER_PCM16), "signed 16-bit PCM, as the sound device is given"},
+			{"CANTABO_RENDER_FLOAT32", number(RENDER_FLOAT32), "32-bit float, the mix as it left the clip stage"}}});
 	groups.push_back({"Resamplers", "How a voice is brought to the output's rate (setMainResampler, Bus_setResampler).",
 		{{"CANTABO_RESAMPLE_NEAREST", number(RESAMPLE_NEAREST), "the nearest sample; fastest, roughest"},
 			{"CANTABO_RESAMPLE_LINEAR", number(RESAMPLE_LINEAR), "straight lines between samples"},
