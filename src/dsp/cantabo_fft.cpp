@@ -296,7 +296,75 @@ template <bool INVERSE> CANTABO_FFT_INLINE void lastStage(const Tables &t, const
 	}
 }
 
-template <bool INVERSE> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, unsigned int aPoints, float aScale)
+#if defined(__x86_64__) && !CANTABO_SIMD_NEON
+#define CANTABO_FFT_AVX 1
+// The inner stages for the AVX entries, one lane point (real parts, imaginary parts) in one 256-bit
+// vector. Each operation is the one the four-lane stage does, on both halves at once: the complex
+// product a (c + i s) is a {c, c} + swap(a) {-s, s}, and a.re c + a.im (-s) is exactly a.re c - a.im s;
+// a sign flipped on one half and added is exactly the subtraction. So the results are the same bits.
+typedef float Vec8 __attribute__((vector_size(8 * sizeof(float))));
+typedef int32_t Vec8i __attribute__((vector_size(8 * sizeof(int32_t))));
+#define CANTABO_FFT_AVX_INLINE inline __attribute__((always_inline, target("avx")))
+
+CANTABO_FFT_AVX_INLINE Vec8 loadPoint(const float *aWork, unsigned int aPoint)
+{
+	Vec8 v;
+	memcpy(&v, aWork + 8 * aPoint, sizeof(v));
+	return v;
+}
+CANTABO_FFT_AVX_INLINE void storePoint(float *aWork, unsigned int aPoint, Vec8 aValue)
+{
+	memcpy(aWork + 8 * aPoint, &aValue, sizeof(aValue));
+}
+CANTABO_FFT_AVX_INLINE Vec8 swapParts(Vec8 a)
+{
+	return __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
+}
+// The sign of the real half (aLowSign) or of the imaginary half flipped.
+CANTABO_FFT_AVX_INLINE Vec8 flipHalf(Vec8 a, Vec8i aSign)
+{
+	return (Vec8)((Vec8i)a ^ aSign);
+}
+CANTABO_FFT_AVX_INLINE Vec8 bothHalves(const float *aFactor)
+{
+	Vec4 v = Simd::load(aFactor, Vec4{});
+	return __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3);
+}
+CANTABO_FFT_AVX_INLINE Vec8 turnPoint(Vec8 a, const float *aFactor, Vec8i aLowSign)
+{
+	return a * bothHalves(aFactor) + swapParts(a) * flipHalf(bothHalves(aFactor + Simd::LANES), aLowSign);
+}
+
+__attribute__((target("avx"))) void innerFourStageAvx(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
+{
+	const int32_t sign = INT32_MIN;
+	const Vec8i lowSign = {sign, sign, sign, sign, 0, 0, 0, 0}, highSign = {0, 0, 0, 0, sign, sign, sign, sign};
+	const float *factors = t.mInner + Tables::innerOffset(aPart);
+	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
+	{
+		const float *w = factors;
+#pragma GCC unroll 2
+		for (unsigned int k = start; k < start + aPart; k++, w += FACTOR_ENTRY_FLOATS)
+		{
+			Vec8 a = loadPoint(aWork, k);
+			Vec8 b = turnPoint(loadPoint(aWork, k + aPart), w + 8, lowSign);
+			Vec8 c = turnPoint(loadPoint(aWork, k + 2 * aPart), w, lowSign);
+			Vec8 d = turnPoint(loadPoint(aWork, k + 3 * aPart), w + 16, lowSign);
+			Vec8 s = a + b, tt = a - b, u = c + d, v = c - d;
+			// {v.im, -v.re}: y1 = t + it, y3 = t - it.
+			Vec8 iv = flipHalf(swapParts(v), highSign);
+			storePoint(aWork, k, s + u);
+			storePoint(aWork, k + aPart, tt + iv);
+			storePoint(aWork, k + 2 * aPart, s - u);
+			storePoint(aWork, k + 3 * aPart, tt - iv);
+		}
+	}
+}
+#else
+#define CANTABO_FFT_AVX 0
+#endif
+
+template <bool INVERSE, bool AVX = false> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, unsigned int aPoints, float aScale)
 {
 	const Tables &t = tables();
 	float work[2 * LANE_MAX_POINTS];
@@ -316,7 +384,16 @@ template <bool INVERSE> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, un
 		part = 4;
 	}
 	for (; part < quarter; part <<= 2)
+	{
+#if CANTABO_FFT_AVX
+		if constexpr (AVX)
+		{
+			innerFourStageAvx(t, work, quarter, part);
+			continue;
+		}
+#endif
 		innerFourStage(t, work, quarter, part);
+	}
 	lastStage<INVERSE>(t, work, aBuffer, quarter, aScale);
 }
 
@@ -331,23 +408,20 @@ void laneInverse(float *aBuffer, unsigned int aPoints, float aScale)
 {
 	laneTransform<true>(aBuffer, aPoints, aScale);
 }
-#if defined(__x86_64__) && !CANTABO_SIMD_NEON
-#define CANTABO_FFT_AVX 1
+#if CANTABO_FFT_AVX
 __attribute__((target("avx"))) void laneForwardAvx(float *aBuffer, unsigned int aPoints)
 {
-	laneTransform<false>(aBuffer, aPoints, 1.0f);
+	laneTransform<false, true>(aBuffer, aPoints, 1.0f);
 }
 __attribute__((target("avx"))) void laneInverseAvx(float *aBuffer, unsigned int aPoints, float aScale)
 {
-	laneTransform<true>(aBuffer, aPoints, aScale);
+	laneTransform<true, true>(aBuffer, aPoints, aScale);
 }
 bool hasAvx()
 {
 	static const bool AVX = __builtin_cpu_supports("avx");
 	return AVX;
 }
-#else
-#define CANTABO_FFT_AVX 0
 #endif
 
 bool runsInLanes(unsigned int aPoints)
