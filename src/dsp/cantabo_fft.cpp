@@ -335,10 +335,23 @@ CANTABO_FFT_AVX_INLINE Vec8 turnPoint(Vec8 a, const float *aFactor, Vec8i aLowSi
 	return a * bothHalves(aFactor) + swapParts(a) * flipHalf(bothHalves(aFactor + Simd::LANES), aLowSign);
 }
 
+constexpr int32_t SIGN = INT32_MIN;
+const Vec8i LOW_SIGN = {SIGN, SIGN, SIGN, SIGN, 0, 0, 0, 0}, HIGH_SIGN = {0, 0, 0, 0, SIGN, SIGN, SIGN, SIGN};
+
+// butterfly4 on whole lane points; {v.im, -v.re} is -i v.
+CANTABO_FFT_AVX_INLINE void butterfly4Avx(Vec8 a, Vec8 b, Vec8 c, Vec8 d, Vec8 &aY0, Vec8 &aY1, Vec8 &aY2, Vec8 &aY3)
+{
+	Vec8 s = a + b, t = a - b, u = c + d, v = c - d;
+	Vec8 minusIV = flipHalf(swapParts(v), HIGH_SIGN);
+	aY0 = s + u;
+	aY2 = s - u;
+	aY1 = t + minusIV;
+	aY3 = t - minusIV;
+}
+
 __attribute__((target("avx"))) void innerFourStageAvx(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
 {
-	const int32_t sign = INT32_MIN;
-	const Vec8i lowSign = {sign, sign, sign, sign, 0, 0, 0, 0}, highSign = {0, 0, 0, 0, sign, sign, sign, sign};
+	const Vec8i lowSign = LOW_SIGN;
 	const float *factors = t.mInner + Tables::innerOffset(aPart);
 	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
 	{
@@ -350,14 +363,57 @@ __attribute__((target("avx"))) void innerFourStageAvx(const Tables &t, float *aW
 			Vec8 b = turnPoint(loadPoint(aWork, k + aPart), w + 8, lowSign);
 			Vec8 c = turnPoint(loadPoint(aWork, k + 2 * aPart), w, lowSign);
 			Vec8 d = turnPoint(loadPoint(aWork, k + 3 * aPart), w + 16, lowSign);
-			Vec8 s = a + b, tt = a - b, u = c + d, v = c - d;
-			// {v.im, -v.re}: y1 = t + it, y3 = t - it.
-			Vec8 iv = flipHalf(swapParts(v), highSign);
-			storePoint(aWork, k, s + u);
-			storePoint(aWork, k + aPart, tt + iv);
-			storePoint(aWork, k + 2 * aPart, s - u);
-			storePoint(aWork, k + 3 * aPart, tt - iv);
+			Vec8 y0, y1, y2, y3;
+			butterfly4Avx(a, b, c, d, y0, y1, y2, y3);
+			storePoint(aWork, k, y0);
+			storePoint(aWork, k + aPart, y1);
+			storePoint(aWork, k + 2 * aPart, y2);
+			storePoint(aWork, k + 3 * aPart, y3);
 		}
+	}
+}
+
+// lastStage on whole lane points: the two transposes are one set of in-half moves.
+CANTABO_FFT_AVX_INLINE void transposeAvx(Vec8 &aR0, Vec8 &aR1, Vec8 &aR2, Vec8 &aR3)
+{
+	Vec8 t0 = __builtin_shufflevector(aR0, aR1, 0, 8, 1, 9, 4, 12, 5, 13);
+	Vec8 t1 = __builtin_shufflevector(aR0, aR1, 2, 10, 3, 11, 6, 14, 7, 15);
+	Vec8 t2 = __builtin_shufflevector(aR2, aR3, 0, 8, 1, 9, 4, 12, 5, 13);
+	Vec8 t3 = __builtin_shufflevector(aR2, aR3, 2, 10, 3, 11, 6, 14, 7, 15);
+	aR0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+	aR1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+	aR2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+	aR3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+template <bool INVERSE> CANTABO_FFT_AVX_INLINE void storeOutputAvx(float *aOutput, Vec8 aValue, float aScale)
+{
+	if (INVERSE)
+		aValue *= aScale;
+	Lanes parts = {__builtin_shufflevector(aValue, aValue, 0, 1, 2, 3), __builtin_shufflevector(aValue, aValue, 4, 5, 6, 7)};
+	if (INVERSE)
+		parts = {parts.im, parts.re};
+	Vec4 low, high;
+	Simd::zip(parts.re, parts.im, low, high);
+	Simd::store(aOutput, low);
+	Simd::store(aOutput + 4, high);
+}
+template <bool INVERSE>
+__attribute__((target("avx"))) void lastStageAvx(const Tables &t, const float *aWork, float *aOutput, unsigned int aQuarter, float aScale)
+{
+	const Vec8i lowSign = LOW_SIGN;
+	const float *w = t.mLast + Tables::lastOffset(aQuarter);
+	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += FACTOR_ENTRY_FLOATS)
+	{
+		Vec8 s0 = loadPoint(aWork, k), s1 = loadPoint(aWork, k + 1), s2 = loadPoint(aWork, k + 2), s3 = loadPoint(aWork, k + 3);
+		transposeAvx(s0, s1, s2, s3);
+		Vec8 y0, y1, y2, y3;
+		butterfly4Avx(s0, turnPoint(s2, w + 8, lowSign), turnPoint(s1, w, lowSign), turnPoint(s3, w + 16, lowSign), y0, y1, y2, y3);
+		float *out = aOutput + 2 * k;
+		const unsigned int step = 2 * aQuarter;
+		storeOutputAvx<INVERSE>(out, y0, aScale);
+		storeOutputAvx<INVERSE>(out + step, y1, aScale);
+		storeOutputAvx<INVERSE>(out + 2 * step, y2, aScale);
+		storeOutputAvx<INVERSE>(out + 3 * step, y3, aScale);
 	}
 }
 #else
@@ -394,6 +450,13 @@ template <bool INVERSE, bool AVX = false> CANTABO_FFT_INLINE void laneTransform(
 #endif
 		innerFourStage(t, work, quarter, part);
 	}
+#if CANTABO_FFT_AVX
+	if constexpr (AVX)
+	{
+		lastStageAvx<INVERSE>(t, work, aBuffer, quarter, aScale);
+		return;
+	}
+#endif
 	lastStage<INVERSE>(t, work, aBuffer, quarter, aScale);
 }
 
