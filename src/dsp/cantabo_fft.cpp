@@ -70,11 +70,34 @@ constexpr unsigned int INNER_FLOATS = (2 * INNER_MAX_PART - INNER_MIN_PART) * FA
 constexpr unsigned int LAST_FLOATS = (2 * QUARTER_MAX_POINTS - 4) * 6;
 constexpr unsigned int REVERSE_BITS = 5; // the first stage's blocks: at most QUARTER_MAX_POINTS / 4
 
+#if defined(__x86_64__) && !CANTABO_SIMD_NEON
+#define CANTABO_FFT_AVX 1
+#else
+#define CANTABO_FFT_AVX 0
+#endif
+
 struct Tables
 {
 	float mInner[INNER_FLOATS];
 	float mLast[LAST_FLOATS];
 	uint8_t mReverse[1u << REVERSE_BITS];
+#if CANTABO_FFT_AVX
+	// The same factors for the 256-bit stages, each cosine vector c as {c, c} and each sine vector s
+	// as {-s, s} (twice the floats, one load per vector).
+	float mInnerAvx[2 * INNER_FLOATS];
+	float mLastAvx[2 * LAST_FLOATS];
+
+	static void widen(const float *aFactors, float *aWide, unsigned int aFloats)
+	{
+		for (unsigned int i = 0; i < aFloats; i += 2 * Simd::LANES, aFactors += 2 * Simd::LANES, aWide += 4 * Simd::LANES)
+			for (unsigned int lane = 0; lane < Simd::LANES; lane++)
+			{
+				aWide[lane] = aWide[Simd::LANES + lane] = aFactors[lane];
+				aWide[2 * Simd::LANES + lane] = -aFactors[Simd::LANES + lane];
+				aWide[3 * Simd::LANES + lane] = aFactors[Simd::LANES + lane];
+			}
+	}
+#endif
 
 	// The factor e^(-2 pi i aTurns / aPeriod) as its cosine and sine.
 	static void factor(unsigned int aTurns, unsigned int aPeriod, float &aCos, float &aSin)
@@ -117,6 +140,10 @@ struct Tables
 					r |= 1u << (REVERSE_BITS - 1 - bit);
 			mReverse[i] = (uint8_t)r;
 		}
+#if CANTABO_FFT_AVX
+		widen(mInner, mInnerAvx, INNER_FLOATS);
+		widen(mLast, mLastAvx, LAST_FLOATS);
+#endif
 	}
 	static constexpr unsigned int innerOffset(unsigned int aPart) { return (aPart - INNER_MIN_PART) * FACTOR_ENTRY_FLOATS; }
 	static constexpr unsigned int lastOffset(unsigned int aQuarter) { return (aQuarter - 4) * 6; }
@@ -296,9 +323,8 @@ template <bool INVERSE> CANTABO_FFT_INLINE void lastStage(const Tables &t, const
 	}
 }
 
-#if defined(__x86_64__) && !CANTABO_SIMD_NEON
-#define CANTABO_FFT_AVX 1
-// The inner stages for the AVX entries, one lane point (real parts, imaginary parts) in one 256-bit
+#if CANTABO_FFT_AVX
+// The inner and last stages for the AVX entries, one lane point (real parts, imaginary parts) in one 256-bit
 // vector. Each operation is the one the four-lane stage does, on both halves at once: the complex
 // product a (c + i s) is a {c, c} + swap(a) {-s, s}, and a.re c + a.im (-s) is exactly a.re c - a.im s;
 // a sign flipped on one half and added is exactly the subtraction. So the results are the same bits.
@@ -320,29 +346,24 @@ CANTABO_FFT_AVX_INLINE Vec8 swapParts(Vec8 a)
 {
 	return __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
 }
-// The sign of the real half (aLowSign) or of the imaginary half flipped.
-CANTABO_FFT_AVX_INLINE Vec8 flipHalf(Vec8 a, Vec8i aSign)
+// The imaginary half's signs flipped.
+CANTABO_FFT_AVX_INLINE Vec8 flipImaginary(Vec8 a)
 {
-	return (Vec8)((Vec8i)a ^ aSign);
+	constexpr int32_t SIGN = INT32_MIN;
+	return (Vec8)((Vec8i)a ^ Vec8i{0, 0, 0, 0, SIGN, SIGN, SIGN, SIGN});
 }
-CANTABO_FFT_AVX_INLINE Vec8 bothHalves(const float *aFactor)
+// a (c + i s), the factor's {c, c} at aFactor and {-s, s} after it.
+CANTABO_FFT_AVX_INLINE Vec8 turnPoint(Vec8 a, const float *aFactor)
 {
-	Vec4 v = Simd::load(aFactor, Vec4{});
-	return __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3);
-}
-CANTABO_FFT_AVX_INLINE Vec8 turnPoint(Vec8 a, const float *aFactor, Vec8i aLowSign)
-{
-	return a * bothHalves(aFactor) + swapParts(a) * flipHalf(bothHalves(aFactor + Simd::LANES), aLowSign);
+	return a * loadPoint(aFactor, 0) + swapParts(a) * loadPoint(aFactor, 1);
 }
 
-constexpr int32_t SIGN = INT32_MIN;
-const Vec8i LOW_SIGN = {SIGN, SIGN, SIGN, SIGN, 0, 0, 0, 0}, HIGH_SIGN = {0, 0, 0, 0, SIGN, SIGN, SIGN, SIGN};
 
 // butterfly4 on whole lane points; {v.im, -v.re} is -i v.
 CANTABO_FFT_AVX_INLINE void butterfly4Avx(Vec8 a, Vec8 b, Vec8 c, Vec8 d, Vec8 &aY0, Vec8 &aY1, Vec8 &aY2, Vec8 &aY3)
 {
 	Vec8 s = a + b, t = a - b, u = c + d, v = c - d;
-	Vec8 minusIV = flipHalf(swapParts(v), HIGH_SIGN);
+	Vec8 minusIV = flipImaginary(swapParts(v));
 	aY0 = s + u;
 	aY2 = s - u;
 	aY1 = t + minusIV;
@@ -351,18 +372,17 @@ CANTABO_FFT_AVX_INLINE void butterfly4Avx(Vec8 a, Vec8 b, Vec8 c, Vec8 d, Vec8 &
 
 __attribute__((target("avx"))) void innerFourStageAvx(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
 {
-	const Vec8i lowSign = LOW_SIGN;
-	const float *factors = t.mInner + Tables::innerOffset(aPart);
+	const float *factors = t.mInnerAvx + 2 * Tables::innerOffset(aPart);
 	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
 	{
 		const float *w = factors;
 #pragma GCC unroll 2
-		for (unsigned int k = start; k < start + aPart; k++, w += FACTOR_ENTRY_FLOATS)
+		for (unsigned int k = start; k < start + aPart; k++, w += 2 * FACTOR_ENTRY_FLOATS)
 		{
 			Vec8 a = loadPoint(aWork, k);
-			Vec8 b = turnPoint(loadPoint(aWork, k + aPart), w + 8, lowSign);
-			Vec8 c = turnPoint(loadPoint(aWork, k + 2 * aPart), w, lowSign);
-			Vec8 d = turnPoint(loadPoint(aWork, k + 3 * aPart), w + 16, lowSign);
+			Vec8 b = turnPoint(loadPoint(aWork, k + aPart), w + 16);
+			Vec8 c = turnPoint(loadPoint(aWork, k + 2 * aPart), w);
+			Vec8 d = turnPoint(loadPoint(aWork, k + 3 * aPart), w + 32);
 			Vec8 y0, y1, y2, y3;
 			butterfly4Avx(a, b, c, d, y0, y1, y2, y3);
 			storePoint(aWork, k, y0);
@@ -400,14 +420,13 @@ template <bool INVERSE> CANTABO_FFT_AVX_INLINE void storeOutputAvx(float *aOutpu
 template <bool INVERSE>
 __attribute__((target("avx"))) void lastStageAvx(const Tables &t, const float *aWork, float *aOutput, unsigned int aQuarter, float aScale)
 {
-	const Vec8i lowSign = LOW_SIGN;
-	const float *w = t.mLast + Tables::lastOffset(aQuarter);
-	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += FACTOR_ENTRY_FLOATS)
+	const float *w = t.mLastAvx + 2 * Tables::lastOffset(aQuarter);
+	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += 2 * FACTOR_ENTRY_FLOATS)
 	{
 		Vec8 s0 = loadPoint(aWork, k), s1 = loadPoint(aWork, k + 1), s2 = loadPoint(aWork, k + 2), s3 = loadPoint(aWork, k + 3);
 		transposeAvx(s0, s1, s2, s3);
 		Vec8 y0, y1, y2, y3;
-		butterfly4Avx(s0, turnPoint(s2, w + 8, lowSign), turnPoint(s1, w, lowSign), turnPoint(s3, w + 16, lowSign), y0, y1, y2, y3);
+		butterfly4Avx(s0, turnPoint(s2, w + 16), turnPoint(s1, w), turnPoint(s3, w + 32), y0, y1, y2, y3);
 		float *out = aOutput + 2 * k;
 		const unsigned int step = 2 * aQuarter;
 		storeOutputAvx<INVERSE>(out, y0, aScale);
@@ -416,8 +435,6 @@ __attribute__((target("avx"))) void lastStageAvx(const Tables &t, const float *a
 		storeOutputAvx<INVERSE>(out + 3 * step, y3, aScale);
 	}
 }
-#else
-#define CANTABO_FFT_AVX 0
 #endif
 
 template <bool INVERSE, bool AVX = false> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, unsigned int aPoints, float aScale)
