@@ -69,7 +69,7 @@ openmpt_module *openModule(const unsigned char *aData, unsigned int aLengthBytes
 // ---- OpenmptInstance ----
 
 OpenmptInstance::OpenmptInstance(Openmpt *aSource, OpenmptStream *aStream, bool aReaderMayWait)
-	: mReaderMayWait(aReaderMayWait), mSource(aSource), mStream(aStream), mWorker(aSource->worker_internal())
+	: mReaderMayWait(aReaderMayWait), mStream(aStream), mWorker(aSource->worker_internal())
 {
 }
 

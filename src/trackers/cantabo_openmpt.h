@@ -23,7 +23,7 @@ constexpr unsigned int OPENMPT_MAX_SAMPLERATE = 192000;
 class OpenmptInstance : public AudioSourceInstance
 {
 public:
-	// aSource outlives its voices, and the worker is its own; the stream is the worker's to free.
+	// aSource's worker outlives its voices; the stream is the worker's to free.
 	OpenmptInstance(Openmpt *aSource, OpenmptStream *aStream, bool aReaderMayWait);
 	// Hands the stream back to the worker, which frees it: safe on the audio thread.
 	~OpenmptInstance() override;
@@ -54,7 +54,6 @@ public:
 	const OpenmptStream &stream_internal() const { return *mStream; }
 
 private:
-	Openmpt *mSource;
 	OpenmptStream *mStream;
 	OpenmptWorker *mWorker;
 	unsigned int mChunkReadFrames = 0; // frames read of the chunk at the front of the ring
