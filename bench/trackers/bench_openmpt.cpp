@@ -1,7 +1,7 @@
 // Cost of the module player: frames per second through a voice, the time a voice takes to start and
-// a seek to land (both on the caller's thread, the seek under the audio mutex), with the test's tiny
-// module (two notes on two channels) at 44.1 kHz; and how long an engine's seek of a voice of a
-// large module holds the audio mutex.
+// a seek to land (the seek posted on the caller's thread, then a read that waits for the worker to
+// render there), with the test's tiny module (two notes on two channels) at 44.1 kHz; and how long
+// an engine's seek of a voice of a large module holds the audio mutex.
 #include "bench_engine.h"
 #include "cantabo_openmpt.h"
 #include "cantabo_mod_fixture.h"
@@ -107,7 +107,7 @@ void BM_OpenmptStartVoice(benchmark::State &aState)
 }
 BENCHMARK(BM_OpenmptStartVoice)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// A seek back to the first note and on to the second, then one read.
+// A seek back to the first note and on to the second, then one read (of what the worker renders there).
 void BM_OpenmptSeek(benchmark::State &aState)
 {
 	Cantabo::Openmpt song;

@@ -5,8 +5,8 @@
 // tails of the notes it was playing across a move of its position, and where the worker had got to
 // depends on its timing. The reader only posts where to go and drops its ring, which costs no more
 // than a few stores (a seek runs under the audio mutex); the worker keeps a spare module decoded for
-// each stream, swaps it in, moves it and renders there, and decodes the next spare, all off the
-// reader's locks. Every chunk carries the number of the move it was rendered after, so the reader
+// each stream (so a voice holds two decoded copies of its module), swaps it in, moves it and
+// renders there, and decodes the next spare, all off the reader's locks. Every chunk carries the number of the move it was rendered after, so the reader
 // skips the few the worker rendered before it saw the move.
 //
 // Threads and what they touch:
