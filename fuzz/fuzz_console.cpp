@@ -21,7 +21,7 @@ using Engine = ::Cantabo::Cantabo;
 namespace
 {
 constexpr size_t MAX_LINES = 100;             // lines typed per session at most
-constexpr size_t MAX_LINE_BYTES = 2048;       // longer lines are cut
+constexpr size_t FUZZ_LINE_BYTES = 2048;      // longer lines are cut
 constexpr unsigned int MIX_FRAMES = 128;      // frames each live engine mixes after a line
 constexpr unsigned int MAX_OFFLINE_FRAMES = 4096; // offline blocks kept small, so that sessions stay fast
 
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *aData, size_t aSize)
 			end++;
 		std::string line((const char *)aData + start, (const char *)aData + end);
 		start = end + 1;
-		line.resize(std::min(std::strlen(line.c_str()), MAX_LINE_BYTES)); // the console reads to a NUL
+		line.resize(std::min(std::strlen(line.c_str()), FUZZ_LINE_BYTES)); // the console reads to a NUL
 		const std::vector<Token> tokens = tokenize(line);
 		if (!tokens.empty() && is(tokens[0], "quit"))
 			continue; // would end the process
