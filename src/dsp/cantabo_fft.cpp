@@ -346,11 +346,20 @@ CANTABO_FFT_AVX_INLINE Vec8 swapParts(Vec8 a)
 {
 	return __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
 }
-// The imaginary half's signs flipped.
+// The real or the imaginary half's signs flipped.
+constexpr int32_t SIGN = INT32_MIN;
+CANTABO_FFT_AVX_INLINE Vec8 flipReal(Vec8 a)
+{
+	return (Vec8)((Vec8i)a ^ Vec8i{SIGN, SIGN, SIGN, SIGN, 0, 0, 0, 0});
+}
 CANTABO_FFT_AVX_INLINE Vec8 flipImaginary(Vec8 a)
 {
-	constexpr int32_t SIGN = INT32_MIN;
 	return (Vec8)((Vec8i)a ^ Vec8i{0, 0, 0, 0, SIGN, SIGN, SIGN, SIGN});
+}
+// -i a: {a.im, -a.re}.
+CANTABO_FFT_AVX_INLINE Vec8 minusI(Vec8 a)
+{
+	return flipImaginary(swapParts(a));
 }
 // a (c + i s), the factor's {c, c} at aFactor and {-s, s} after it.
 CANTABO_FFT_AVX_INLINE Vec8 turnPoint(Vec8 a, const float *aFactor)
@@ -363,7 +372,7 @@ CANTABO_FFT_AVX_INLINE Vec8 turnPoint(Vec8 a, const float *aFactor)
 CANTABO_FFT_AVX_INLINE void butterfly4Avx(Vec8 a, Vec8 b, Vec8 c, Vec8 d, Vec8 &aY0, Vec8 &aY1, Vec8 &aY2, Vec8 &aY3)
 {
 	Vec8 s = a + b, t = a - b, u = c + d, v = c - d;
-	Vec8 minusIV = flipImaginary(swapParts(v));
+	Vec8 minusIV = minusI(v);
 	aY0 = s + u;
 	aY2 = s - u;
 	aY1 = t + minusIV;
@@ -390,6 +399,43 @@ __attribute__((target("avx"))) void innerFourStageAvx(const Tables &t, float *aW
 			storePoint(aWork, k + 2 * aPart, y2);
 			storePoint(aWork, k + 3 * aPart, y3);
 		}
+	}
+}
+
+template <bool INVERSE> CANTABO_FFT_AVX_INLINE Vec8 inputPoint(const float *aInput)
+{
+	Lanes x = inputLanes<INVERSE>(aInput);
+	return __builtin_shufflevector(x.re, x.im, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// firstEightStage on whole lane points.
+template <bool INVERSE>
+__attribute__((target("avx"))) void firstEightStageAvx(const Tables &t, const float *aInput, float *aWork, unsigned int aQuarter,
+	unsigned int aBits)
+{
+	const unsigned int stride = aQuarter / 8, shift = REVERSE_BITS - (aBits - 3);
+	const float h = 0.70710678118654752f;
+	for (unsigned int g = 0; g < stride; g++)
+	{
+		const float *in = aInput + 8 * (t.mReverse[g] >> shift);
+		const unsigned int step = 8 * stride;
+		Vec8 e0, e1, e2, e3, o0, o1, o2, o3;
+		butterfly4Avx(inputPoint<INVERSE>(in), inputPoint<INVERSE>(in + 4 * step), inputPoint<INVERSE>(in + 2 * step),
+			inputPoint<INVERSE>(in + 6 * step), e0, e1, e2, e3);
+		butterfly4Avx(inputPoint<INVERSE>(in + step), inputPoint<INVERSE>(in + 5 * step), inputPoint<INVERSE>(in + 3 * step),
+			inputPoint<INVERSE>(in + 7 * step), o0, o1, o2, o3);
+		// {(re + im) h, (im - re) h} and {(im - re) h, -((re + im) h)}.
+		Vec8 t1 = (o1 + minusI(o1)) * h;
+		Vec8 t3 = flipImaginary((swapParts(o3) + flipReal(o3)) * h);
+		const unsigned int at = 8 * g;
+		storePoint(aWork, at, e0 + o0);
+		storePoint(aWork, at + 4, e0 - o0);
+		storePoint(aWork, at + 1, e1 + t1);
+		storePoint(aWork, at + 5, e1 - t1);
+		storePoint(aWork, at + 2, e2 + minusI(o2));
+		storePoint(aWork, at + 6, e2 - minusI(o2));
+		storePoint(aWork, at + 3, e3 + t3);
+		storePoint(aWork, at + 7, e3 - t3);
 	}
 }
 
@@ -448,7 +494,12 @@ template <bool INVERSE, bool AVX = false> CANTABO_FFT_INLINE void laneTransform(
 	unsigned int part;
 	if ((bits & 1) != 0)
 	{
-		firstEightStage<INVERSE>(t, aBuffer, work, quarter, bits);
+#if CANTABO_FFT_AVX
+		if constexpr (AVX)
+			firstEightStageAvx<INVERSE>(t, aBuffer, work, quarter, bits);
+		else
+#endif
+			firstEightStage<INVERSE>(t, aBuffer, work, quarter, bits);
 		part = 8;
 	}
 	else
