@@ -271,7 +271,7 @@ CANTABO_FFT_INLINE void storePoint(float *aWork, unsigned int aPoint, Lanes aVal
 	storeLanes(aWork, aPoint, aValue);
 }
 // The floats of one factor in the table a stage reads.
-constexpr unsigned int factorFloats(Lanes) { return 2 * Simd::LANES; }
+template <class Point> constexpr unsigned int FACTOR_FLOATS = 2 * Simd::LANES;
 CANTABO_FFT_INLINE void transposePoints(Lanes &aP0, Lanes &aP1, Lanes &aP2, Lanes &aP3)
 {
 	Simd::transpose(aP0.re, aP1.re, aP2.re, aP3.re);
@@ -359,7 +359,7 @@ template <bool INVERSE> CANTABO_FFT_INLINE void storeOutput(float *aOutput, Vec8
 	Simd::store(aOutput, low);
 	Simd::store(aOutput + 4, high);
 }
-constexpr unsigned int factorFloats(Vec8) { return 4 * Simd::LANES; }
+template <> constexpr unsigned int FACTOR_FLOATS<Vec8> = 4 * Simd::LANES;
 #endif
 
 // A four-point stage inside the quarter transforms: each block of 4 aPart lane points holds the
@@ -367,7 +367,7 @@ constexpr unsigned int factorFloats(Vec8) { return 4 * Simd::LANES; }
 // combined with the factors w^k, w^2k, w^3k, w = e^(-2 pi i / (4 aPart)).
 template <class Point> CANTABO_FFT_INLINE void innerFourStage(const float *aFactors, float *aWork, unsigned int aQuarter, unsigned int aPart)
 {
-	constexpr unsigned int F = factorFloats(Point{});
+	constexpr unsigned int F = FACTOR_FLOATS<Point>;
 	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
 	{
 		const float *w = aFactors;
@@ -407,7 +407,7 @@ template <bool INVERSE> CANTABO_FFT_INLINE void storeOutput(float *aOutput, Lane
 template <bool INVERSE, class Point>
 CANTABO_FFT_INLINE void lastStage(const float *aFactors, const float *aWork, float *aOutput, unsigned int aQuarter, float aScale)
 {
-	constexpr unsigned int F = factorFloats(Point{});
+	constexpr unsigned int F = FACTOR_FLOATS<Point>;
 	const float *w = aFactors;
 	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += 3 * F)
 	{
