@@ -261,130 +261,29 @@ template <bool INVERSE> CANTABO_FFT_INLINE void firstFourStage(const Tables &t, 
 	}
 }
 
-// The stages below are written once for a lane point of either kind.
-CANTABO_FFT_INLINE Lanes loadPoint(const float *aWork, unsigned int aPoint, Lanes)
-{
-	return loadLanes(aWork, aPoint);
-}
-CANTABO_FFT_INLINE void storePoint(float *aWork, unsigned int aPoint, Lanes aValue)
-{
-	storeLanes(aWork, aPoint, aValue);
-}
-// The floats of one factor in the table a stage reads.
-template <class Point> constexpr unsigned int FACTOR_FLOATS = 2 * Simd::LANES;
-CANTABO_FFT_INLINE void transposePoints(Lanes &aP0, Lanes &aP1, Lanes &aP2, Lanes &aP3)
-{
-	Simd::transpose(aP0.re, aP1.re, aP2.re, aP3.re);
-	Simd::transpose(aP0.im, aP1.im, aP2.im, aP3.im);
-}
-
-#if CANTABO_FFT_AVX
-// These are only ever inlined into the AVX entries, so the 256-bit vectors never cross a call (the
-// compiler warns about such calls once for the file, at its end).
-#pragma GCC diagnostic ignored "-Wpsabi"
-// The stages of the AVX entries, one lane point (real parts, imaginary parts) in one 256-bit
-// vector. Each operation is the one the four-lane stage does, on both halves at once: the complex
-// product a (c + i s) is a {c, c} + swap(a) {-s, s}, and a.re c + a.im (-s) is exactly a.re c - a.im s;
-// a sign flipped on one half and added is exactly the subtraction. So the results are the same bits.
-typedef float Vec8 __attribute__((vector_size(8 * sizeof(float))));
-typedef int32_t Vec8i __attribute__((vector_size(8 * sizeof(int32_t))));
-
-CANTABO_FFT_INLINE Vec8 loadPoint(const float *aWork, unsigned int aPoint, Vec8)
-{
-	Vec8 v;
-	memcpy(&v, aWork + 8 * aPoint, sizeof(v));
-	return v;
-}
-CANTABO_FFT_INLINE void storePoint(float *aWork, unsigned int aPoint, Vec8 aValue)
-{
-	memcpy(aWork + 8 * aPoint, &aValue, sizeof(aValue));
-}
-CANTABO_FFT_INLINE Vec8 swapParts(Vec8 a)
-{
-	return __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
-}
-// The real or the imaginary half's signs flipped.
-constexpr int32_t SIGN = INT32_MIN;
-CANTABO_FFT_INLINE Vec8 flipReal(Vec8 a)
-{
-	return (Vec8)((Vec8i)a ^ Vec8i{SIGN, SIGN, SIGN, SIGN, 0, 0, 0, 0});
-}
-CANTABO_FFT_INLINE Vec8 flipImaginary(Vec8 a)
-{
-	return (Vec8)((Vec8i)a ^ Vec8i{0, 0, 0, 0, SIGN, SIGN, SIGN, SIGN});
-}
-// -i a: {a.im, -a.re}.
-CANTABO_FFT_INLINE Vec8 minusI(Vec8 a)
-{
-	return flipImaginary(swapParts(a));
-}
-// a (c + i s), the factor's {c, c} at aFactor and {-s, s} after it.
-CANTABO_FFT_INLINE Vec8 turnBy(Vec8 a, const float *aFactor)
-{
-	return a * loadPoint(aFactor, 0, Vec8{}) + swapParts(a) * loadPoint(aFactor, 1, Vec8{});
-}
-
-// butterfly4 on whole lane points; {v.im, -v.re} is -i v.
-CANTABO_FFT_INLINE void butterfly4(Vec8 a, Vec8 b, Vec8 c, Vec8 d, Vec8 &aY0, Vec8 &aY1, Vec8 &aY2, Vec8 &aY3)
-{
-	Vec8 s = a + b, t = a - b, u = c + d, v = c - d;
-	Vec8 minusIV = minusI(v);
-	aY0 = s + u;
-	aY2 = s - u;
-	aY1 = t + minusIV;
-	aY3 = t - minusIV;
-}
-
-// The two transposes of a lane point are one set of in-half moves.
-CANTABO_FFT_INLINE void transposePoints(Vec8 &aR0, Vec8 &aR1, Vec8 &aR2, Vec8 &aR3)
-{
-	Vec8 t0 = __builtin_shufflevector(aR0, aR1, 0, 8, 1, 9, 4, 12, 5, 13);
-	Vec8 t1 = __builtin_shufflevector(aR0, aR1, 2, 10, 3, 11, 6, 14, 7, 15);
-	Vec8 t2 = __builtin_shufflevector(aR2, aR3, 0, 8, 1, 9, 4, 12, 5, 13);
-	Vec8 t3 = __builtin_shufflevector(aR2, aR3, 2, 10, 3, 11, 6, 14, 7, 15);
-	aR0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-	aR1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-	aR2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-	aR3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-}
-template <bool INVERSE> CANTABO_FFT_INLINE void storeOutput(float *aOutput, Vec8 aValue, float aScale)
-{
-	if (INVERSE)
-		aValue *= aScale;
-	Lanes parts = {__builtin_shufflevector(aValue, aValue, 0, 1, 2, 3), __builtin_shufflevector(aValue, aValue, 4, 5, 6, 7)};
-	if (INVERSE)
-		parts = {parts.im, parts.re};
-	Vec4 low, high;
-	Simd::zip(parts.re, parts.im, low, high);
-	Simd::store(aOutput, low);
-	Simd::store(aOutput + 4, high);
-}
-template <> constexpr unsigned int FACTOR_FLOATS<Vec8> = 4 * Simd::LANES;
-#endif
-
 // A four-point stage inside the quarter transforms: each block of 4 aPart lane points holds the
 // transforms of its points 4j, 4j + 2, 4j + 1 and 4j + 3 (the order the bit reversal left them in),
 // combined with the factors w^k, w^2k, w^3k, w = e^(-2 pi i / (4 aPart)).
-template <class Point> CANTABO_FFT_INLINE void innerFourStage(const float *aFactors, float *aWork, unsigned int aQuarter, unsigned int aPart)
+CANTABO_FFT_INLINE void innerFourStage(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
 {
-	constexpr unsigned int F = FACTOR_FLOATS<Point>;
+	const float *factors = t.mInner + Tables::innerOffset(aPart);
 	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
 	{
-		const float *w = aFactors;
+		const float *w = factors;
 		// Two butterflies per round give the processor independent work to overlap.
 #pragma GCC unroll 2
-		for (unsigned int k = start; k < start + aPart; k++, w += 3 * F)
+		for (unsigned int k = start; k < start + aPart; k++, w += FACTOR_ENTRY_FLOATS)
 		{
-			Point a = loadPoint(aWork, k, Point{});
-			Point b = turnBy(loadPoint(aWork, k + aPart, Point{}), w + F);
-			Point c = turnBy(loadPoint(aWork, k + 2 * aPart, Point{}), w);
-			Point d = turnBy(loadPoint(aWork, k + 3 * aPart, Point{}), w + 2 * F);
-			Point y0, y1, y2, y3;
+			Lanes a = loadLanes(aWork, k);
+			Lanes b = turnBy(loadLanes(aWork, k + aPart), w + 8);
+			Lanes c = turnBy(loadLanes(aWork, k + 2 * aPart), w);
+			Lanes d = turnBy(loadLanes(aWork, k + 3 * aPart), w + 16);
+			Lanes y0, y1, y2, y3;
 			butterfly4(a, b, c, d, y0, y1, y2, y3);
-			storePoint(aWork, k, y0);
-			storePoint(aWork, k + aPart, y1);
-			storePoint(aWork, k + 2 * aPart, y2);
-			storePoint(aWork, k + 3 * aPart, y3);
+			storeLanes(aWork, k, y0);
+			storeLanes(aWork, k + aPart, y1);
+			storeLanes(aWork, k + 2 * aPart, y2);
+			storeLanes(aWork, k + 3 * aPart, y3);
 		}
 	}
 }
@@ -404,18 +303,18 @@ template <bool INVERSE> CANTABO_FFT_INLINE void storeOutput(float *aOutput, Lane
 // The last stage: the four quarters (lanes 0 .. 3 of each lane point) combined into the output,
 // X[k + q N / 4] for q = 0 .. 3, four neighbouring k at a time; the inverse swaps the parts back
 // and scales.
-template <bool INVERSE, class Point>
-CANTABO_FFT_INLINE void lastStage(const float *aFactors, const float *aWork, float *aOutput, unsigned int aQuarter, float aScale)
+template <bool INVERSE> CANTABO_FFT_INLINE void lastStage(const Tables &t, const float *aWork, float *aOutput, unsigned int aQuarter,
+	float aScale)
 {
-	constexpr unsigned int F = FACTOR_FLOATS<Point>;
-	const float *w = aFactors;
-	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += 3 * F)
+	const float *w = t.mLast + Tables::lastOffset(aQuarter);
+	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += FACTOR_ENTRY_FLOATS)
 	{
-		Point s0 = loadPoint(aWork, k, Point{}), s1 = loadPoint(aWork, k + 1, Point{});
-		Point s2 = loadPoint(aWork, k + 2, Point{}), s3 = loadPoint(aWork, k + 3, Point{});
-		transposePoints(s0, s1, s2, s3);
-		Point y0, y1, y2, y3;
-		butterfly4(s0, turnBy(s2, w + F), turnBy(s1, w), turnBy(s3, w + 2 * F), y0, y1, y2, y3);
+		Lanes s0 = loadLanes(aWork, k), s1 = loadLanes(aWork, k + 1);
+		Lanes s2 = loadLanes(aWork, k + 2), s3 = loadLanes(aWork, k + 3);
+		Simd::transpose(s0.re, s1.re, s2.re, s3.re);
+		Simd::transpose(s0.im, s1.im, s2.im, s3.im);
+		Lanes y0, y1, y2, y3;
+		butterfly4(s0, turnBy(s2, w + 8), turnBy(s1, w), turnBy(s3, w + 16), y0, y1, y2, y3);
 		float *out = aOutput + 2 * k;
 		const unsigned int step = 2 * aQuarter;
 		storeOutput<INVERSE>(out, y0, aScale);
@@ -426,12 +325,87 @@ CANTABO_FFT_INLINE void lastStage(const float *aFactors, const float *aWork, flo
 }
 
 #if CANTABO_FFT_AVX
-__attribute__((target("avx"))) void innerFourStageAvx(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
+// The inner and last stages for the AVX entries, one lane point (real parts, imaginary parts) in one 256-bit
+// vector. Each operation is the one the four-lane stage does, on both halves at once: the complex
+// product a (c + i s) is a {c, c} + swap(a) {-s, s}, and a.re c + a.im (-s) is exactly a.re c - a.im s;
+// a sign flipped on one half and added is exactly the subtraction. So the results are the same bits.
+typedef float Vec8 __attribute__((vector_size(8 * sizeof(float))));
+typedef int32_t Vec8i __attribute__((vector_size(8 * sizeof(int32_t))));
+// Their helpers carry the AVX target themselves: compilers refuse (clang) or warn about (GCC) 256-bit
+// vectors passed to functions without it, even ones always inlined.
+#define CANTABO_FFT_AVX_INLINE inline __attribute__((always_inline, target("avx")))
+
+CANTABO_FFT_AVX_INLINE Vec8 loadPoint(const float *aWork, unsigned int aPoint)
 {
-	innerFourStage<Vec8>(t.mInnerAvx + 2 * Tables::innerOffset(aPart), aWork, aQuarter, aPart);
+	Vec8 v;
+	memcpy(&v, aWork + 8 * aPoint, sizeof(v));
+	return v;
+}
+CANTABO_FFT_AVX_INLINE void storePoint(float *aWork, unsigned int aPoint, Vec8 aValue)
+{
+	memcpy(aWork + 8 * aPoint, &aValue, sizeof(aValue));
+}
+CANTABO_FFT_AVX_INLINE Vec8 swapParts(Vec8 a)
+{
+	return __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
+}
+// The real or the imaginary half's signs flipped.
+constexpr int32_t SIGN = INT32_MIN;
+CANTABO_FFT_AVX_INLINE Vec8 flipReal(Vec8 a)
+{
+	return (Vec8)((Vec8i)a ^ Vec8i{SIGN, SIGN, SIGN, SIGN, 0, 0, 0, 0});
+}
+CANTABO_FFT_AVX_INLINE Vec8 flipImaginary(Vec8 a)
+{
+	return (Vec8)((Vec8i)a ^ Vec8i{0, 0, 0, 0, SIGN, SIGN, SIGN, SIGN});
+}
+// -i a: {a.im, -a.re}.
+CANTABO_FFT_AVX_INLINE Vec8 minusI(Vec8 a)
+{
+	return flipImaginary(swapParts(a));
+}
+// a (c + i s), the factor's {c, c} at aFactor and {-s, s} after it.
+CANTABO_FFT_AVX_INLINE Vec8 turnPoint(Vec8 a, const float *aFactor)
+{
+	return a * loadPoint(aFactor, 0) + swapParts(a) * loadPoint(aFactor, 1);
 }
 
-template <bool INVERSE> CANTABO_FFT_INLINE Vec8 inputPoint(const float *aInput)
+
+// butterfly4 on whole lane points; {v.im, -v.re} is -i v.
+CANTABO_FFT_AVX_INLINE void butterfly4Avx(Vec8 a, Vec8 b, Vec8 c, Vec8 d, Vec8 &aY0, Vec8 &aY1, Vec8 &aY2, Vec8 &aY3)
+{
+	Vec8 s = a + b, t = a - b, u = c + d, v = c - d;
+	Vec8 minusIV = minusI(v);
+	aY0 = s + u;
+	aY2 = s - u;
+	aY1 = t + minusIV;
+	aY3 = t - minusIV;
+}
+
+__attribute__((target("avx"))) void innerFourStageAvx(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
+{
+	const float *factors = t.mInnerAvx + 2 * Tables::innerOffset(aPart);
+	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
+	{
+		const float *w = factors;
+#pragma GCC unroll 2
+		for (unsigned int k = start; k < start + aPart; k++, w += 2 * FACTOR_ENTRY_FLOATS)
+		{
+			Vec8 a = loadPoint(aWork, k);
+			Vec8 b = turnPoint(loadPoint(aWork, k + aPart), w + 16);
+			Vec8 c = turnPoint(loadPoint(aWork, k + 2 * aPart), w);
+			Vec8 d = turnPoint(loadPoint(aWork, k + 3 * aPart), w + 32);
+			Vec8 y0, y1, y2, y3;
+			butterfly4Avx(a, b, c, d, y0, y1, y2, y3);
+			storePoint(aWork, k, y0);
+			storePoint(aWork, k + aPart, y1);
+			storePoint(aWork, k + 2 * aPart, y2);
+			storePoint(aWork, k + 3 * aPart, y3);
+		}
+	}
+}
+
+template <bool INVERSE> CANTABO_FFT_AVX_INLINE Vec8 inputPoint(const float *aInput)
 {
 	Lanes x = inputLanes<INVERSE>(aInput);
 	return __builtin_shufflevector(x.re, x.im, 0, 1, 2, 3, 4, 5, 6, 7);
@@ -449,9 +423,9 @@ __attribute__((target("avx"))) void firstEightStageAvx(const Tables &t, const fl
 		const float *in = aInput + 8 * (t.mReverse[g] >> shift);
 		const unsigned int step = 8 * stride;
 		Vec8 e0, e1, e2, e3, o0, o1, o2, o3;
-		butterfly4(inputPoint<INVERSE>(in), inputPoint<INVERSE>(in + 4 * step), inputPoint<INVERSE>(in + 2 * step),
+		butterfly4Avx(inputPoint<INVERSE>(in), inputPoint<INVERSE>(in + 4 * step), inputPoint<INVERSE>(in + 2 * step),
 			inputPoint<INVERSE>(in + 6 * step), e0, e1, e2, e3);
-		butterfly4(inputPoint<INVERSE>(in + step), inputPoint<INVERSE>(in + 5 * step), inputPoint<INVERSE>(in + 3 * step),
+		butterfly4Avx(inputPoint<INVERSE>(in + step), inputPoint<INVERSE>(in + 5 * step), inputPoint<INVERSE>(in + 3 * step),
 			inputPoint<INVERSE>(in + 7 * step), o0, o1, o2, o3);
 		// {(re + im) h, (im - re) h} and {(im - re) h, -((re + im) h)}.
 		Vec8 t1 = (o1 + minusI(o1)) * h;
@@ -468,10 +442,47 @@ __attribute__((target("avx"))) void firstEightStageAvx(const Tables &t, const fl
 	}
 }
 
+// lastStage on whole lane points: the two transposes are one set of in-half moves.
+CANTABO_FFT_AVX_INLINE void transposeAvx(Vec8 &aR0, Vec8 &aR1, Vec8 &aR2, Vec8 &aR3)
+{
+	Vec8 t0 = __builtin_shufflevector(aR0, aR1, 0, 8, 1, 9, 4, 12, 5, 13);
+	Vec8 t1 = __builtin_shufflevector(aR0, aR1, 2, 10, 3, 11, 6, 14, 7, 15);
+	Vec8 t2 = __builtin_shufflevector(aR2, aR3, 0, 8, 1, 9, 4, 12, 5, 13);
+	Vec8 t3 = __builtin_shufflevector(aR2, aR3, 2, 10, 3, 11, 6, 14, 7, 15);
+	aR0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+	aR1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+	aR2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+	aR3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+template <bool INVERSE> CANTABO_FFT_AVX_INLINE void storeOutputAvx(float *aOutput, Vec8 aValue, float aScale)
+{
+	if (INVERSE)
+		aValue *= aScale;
+	Lanes parts = {__builtin_shufflevector(aValue, aValue, 0, 1, 2, 3), __builtin_shufflevector(aValue, aValue, 4, 5, 6, 7)};
+	if (INVERSE)
+		parts = {parts.im, parts.re};
+	Vec4 low, high;
+	Simd::zip(parts.re, parts.im, low, high);
+	Simd::store(aOutput, low);
+	Simd::store(aOutput + 4, high);
+}
 template <bool INVERSE>
 __attribute__((target("avx"))) void lastStageAvx(const Tables &t, const float *aWork, float *aOutput, unsigned int aQuarter, float aScale)
 {
-	lastStage<INVERSE, Vec8>(t.mLastAvx + 2 * Tables::lastOffset(aQuarter), aWork, aOutput, aQuarter, aScale);
+	const float *w = t.mLastAvx + 2 * Tables::lastOffset(aQuarter);
+	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += 2 * FACTOR_ENTRY_FLOATS)
+	{
+		Vec8 s0 = loadPoint(aWork, k), s1 = loadPoint(aWork, k + 1), s2 = loadPoint(aWork, k + 2), s3 = loadPoint(aWork, k + 3);
+		transposeAvx(s0, s1, s2, s3);
+		Vec8 y0, y1, y2, y3;
+		butterfly4Avx(s0, turnPoint(s2, w + 16), turnPoint(s1, w), turnPoint(s3, w + 32), y0, y1, y2, y3);
+		float *out = aOutput + 2 * k;
+		const unsigned int step = 2 * aQuarter;
+		storeOutputAvx<INVERSE>(out, y0, aScale);
+		storeOutputAvx<INVERSE>(out + step, y1, aScale);
+		storeOutputAvx<INVERSE>(out + 2 * step, y2, aScale);
+		storeOutputAvx<INVERSE>(out + 3 * step, y3, aScale);
+	}
 }
 #endif
 
@@ -508,7 +519,7 @@ template <bool INVERSE, bool AVX = false> CANTABO_FFT_INLINE void laneTransform(
 			continue;
 		}
 #endif
-		innerFourStage<Lanes>(t.mInner + Tables::innerOffset(part), work, quarter, part);
+		innerFourStage(t, work, quarter, part);
 	}
 #if CANTABO_FFT_AVX
 	if constexpr (AVX)
@@ -517,7 +528,7 @@ template <bool INVERSE, bool AVX = false> CANTABO_FFT_INLINE void laneTransform(
 		return;
 	}
 #endif
-	lastStage<INVERSE, Lanes>(t.mLast + Tables::lastOffset(quarter), work, aBuffer, quarter, aScale);
+	lastStage<INVERSE>(t, work, aBuffer, quarter, aScale);
 }
 
 // The entries. On x86-64 processors with AVX the same code is also compiled with the VEX encoding
