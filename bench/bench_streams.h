@@ -10,4 +10,7 @@ namespace CantaboBench
 // (libsndfile for WAV and FLAC, libmpg123 for MP3, each with its own file access). Prints the frames
 // read; returns the exit status.
 int streamCallgrind(const char *aJob, const char *aFile, const char *aFormat);
+// Writes aPath in aFormat ("wav", "flac", "mp3" or "ogg"): 10 s of a stereo chord at 44.1 kHz, the
+// file every stream benchmark reads. False when libsndfile cannot write it.
+bool writeStreamFile(const char *aPath, const char *aFormat);
 } // namespace CantaboBench

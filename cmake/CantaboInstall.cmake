@@ -1,7 +1,7 @@
 # The library that programs link: the engine layers (every layer but the console) as a shared
 # library with an SONAME carrying the major version and as a static library, the public headers
 # under include/cantabo/, a CMake package (find_package(Cantabo) gives Cantabo::cantabo and
-# Cantabo::cantabo_static) and a pkg-config file (cantabo.pc). The console installs as bin/cantabo.
+# Cantabo::cantabo_static) and pkg-config files (cantabo.pc, and cantabo-static.pc for a static link). The console installs as bin/cantabo.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -117,4 +117,8 @@ endforeach()
 # The pkg-config file finds its prefix from where it lies, so the installed tree may move.
 file(RELATIVE_PATH CANTABO_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/cantabo.pc.in ${PROJECT_BINARY_DIR}/cantabo.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/cantabo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# pkg-config always names a package's own library before its private ones, and the linker then takes
+# the shared library: a static link has a package of its own, whose library is the archive.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cantabo-static.pc.in ${PROJECT_BINARY_DIR}/cantabo-static.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/cantabo.pc ${PROJECT_BINARY_DIR}/cantabo-static.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -4,12 +4,12 @@
 // (median, 99th percentile, maximum) and the audio thread's time in the mixer per block, which is
 // where it holds the mutex (an upper bound of the hold).
 #include "bench_engine.h"
+#include "bench_streams.h"
 #include "cantabo_speech_instance.h"
 #include "cantabo_wav.h"
 #include "cantabo_wavstream.h"
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -40,24 +40,7 @@ std::string writeOggFile()
 	if (fd < 0)
 		return "";
 	close(fd);
-	SF_INFO info;
-	memset(&info, 0, sizeof(info));
-	info.samplerate = RATE;
-	info.channels = 2;
-	info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-	SNDFILE *file = sf_open(name, SFM_WRITE, &info);
-	if (!file)
-		return "";
-	std::vector<float> frames(2 * RATE);
-	for (unsigned int i = 0; i < RATE; i++)
-	{
-		frames[2 * i] = (float)(0.3 * sin(2 * M_PI * 220.0 * i / RATE));
-		frames[2 * i + 1] = (float)(0.3 * sin(2 * M_PI * 331.0 * i / RATE));
-	}
-	for (int second = 0; second < 3; second++)
-		sf_writef_float(file, frames.data(), RATE);
-	sf_close(file);
-	return name;
+	return CantaboBench::writeStreamFile(name, "ogg") ? name : "";
 }
 
 double percentile(std::vector<double> aValues, double aShare)

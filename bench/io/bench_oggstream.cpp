@@ -4,11 +4,9 @@
 // (bench/callgrind_mix.sh prints both per decoded frame). The reference is the packaged library
 // (libstb.so), loaded at run time so that its symbols stay apart from the engine's own copy.
 #include "bench_ogg.h"
+#include "bench_streams.h"
 #include "cantabo_wavstream.h"
 
-#include <sndfile.h>
-
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,35 +17,8 @@
 
 namespace
 {
-constexpr unsigned int OGG_RATE = 44100;
-constexpr unsigned int OGG_SECONDS = 10;
-constexpr unsigned int OGG_CHANNELS = 2;
 constexpr unsigned int READ_SAMPLES = 512;
 
-bool writeOgg(const std::string &aPath)
-{
-	SF_INFO info;
-	memset(&info, 0, sizeof(info));
-	info.samplerate = OGG_RATE;
-	info.channels = OGG_CHANNELS;
-	info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-	SNDFILE *file = sf_open(aPath.c_str(), SFM_WRITE, &info);
-	if (!file)
-		return false;
-	std::vector<float> frames((size_t)OGG_RATE * OGG_CHANNELS);
-	for (unsigned int second = 0; second < OGG_SECONDS; second++)
-	{
-		for (unsigned int i = 0; i < OGG_RATE; i++)
-		{
-			double t = (double)(second * OGG_RATE + i) / OGG_RATE;
-			frames[2 * i] = (float)(0.3 * sin(2 * M_PI * 220 * t) + 0.2 * sin(2 * M_PI * 331 * t));
-			frames[2 * i + 1] = (float)(0.3 * sin(2 * M_PI * 277 * t) + 0.1 * sin(2 * M_PI * 1490 * t));
-		}
-		sf_writef_float(file, frames.data(), OGG_RATE);
-	}
-	sf_close(file);
-	return true;
-}
 
 __attribute__((noinline)) unsigned long callgrindRun_oggstream(const char *aFile)
 {
@@ -100,7 +71,7 @@ namespace CantaboBench
 int oggCallgrind(const char *aJob, const char *aFile)
 {
 	if (strcmp(aJob, "oggwrite") == 0)
-		return aFile && writeOgg(aFile) ? 0 : 1;
+		return aFile && CantaboBench::writeStreamFile(aFile, "ogg") ? 0 : 1;
 	std::string path;
 	char temp[] = "/tmp/cantabo_bench_oggXXXXXX";
 	if (aFile)
@@ -112,7 +83,7 @@ int oggCallgrind(const char *aJob, const char *aFile)
 			return 1;
 		close(fd);
 		path = temp;
-		if (!writeOgg(path))
+		if (!CantaboBench::writeStreamFile(path.c_str(), "ogg"))
 		{
 			fprintf(stderr, "cannot write an Ogg Vorbis file\n");
 			return 1;

@@ -22,8 +22,11 @@ constexpr unsigned int STREAM_RATE = 44100;
 constexpr unsigned int STREAM_SECONDS = 10;
 constexpr unsigned int STREAM_CHANNELS = 2;
 constexpr unsigned int READ_FRAMES = 512;
+} // namespace
 
-bool writeStream(const char *aPath, const char *aFormat)
+namespace CantaboBench
+{
+bool writeStreamFile(const char *aPath, const char *aFormat)
 {
 	SF_INFO info;
 	memset(&info, 0, sizeof(info));
@@ -35,6 +38,8 @@ bool writeStream(const char *aPath, const char *aFormat)
 		info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 	else if (strcmp(aFormat, "mp3") == 0)
 		info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+	else if (strcmp(aFormat, "ogg") == 0)
+		info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 	else
 		return false;
 	SNDFILE *file = sf_open(aPath, SFM_WRITE, &info);
@@ -54,6 +59,10 @@ bool writeStream(const char *aPath, const char *aFormat)
 	sf_close(file);
 	return true;
 }
+} // namespace CantaboBench
+
+namespace
+{
 
 __attribute__((noinline)) unsigned long callgrindRun_stream(const char *aFile)
 {
@@ -139,7 +148,7 @@ int streamCallgrind(const char *aJob, const char *aFile, const char *aFormat)
 		return 1;
 	}
 	if (strcmp(aJob, "streamwrite") == 0)
-		return writeStream(aFile, aFormat ? aFormat : "wav") ? 0 : 1;
+		return writeStreamFile(aFile, aFormat ? aFormat : "wav") ? 0 : 1;
 	unsigned long frames = 0;
 	if (strcmp(aJob, "stream") == 0)
 		frames = callgrindRun_stream(aFile);

@@ -1,7 +1,8 @@
 // Decimation-in-time FFT. From 16 to 512 points: four quarter-length transforms side by side in the
 // vector lanes, in radix-4 stages (a radix-8 first stage where the count of stages is odd), on factor
-// tables filled once (each factor worked out in double precision). Other sizes: radix-2 stages whose
-// factors are stepped by complex multiplication.
+// tables filled once (each factor worked out in double precision); on x86-64 processors with AVX the
+// stages hold a lane point's real and imaginary parts in one 256-bit vector, with the same results.
+// Other sizes: radix-2 stages whose factors are stepped by complex multiplication.
 #include "cantabo_fft.h"
 #include "cantabo_simd.h"
 
@@ -70,11 +71,34 @@ constexpr unsigned int INNER_FLOATS = (2 * INNER_MAX_PART - INNER_MIN_PART) * FA
 constexpr unsigned int LAST_FLOATS = (2 * QUARTER_MAX_POINTS - 4) * 6;
 constexpr unsigned int REVERSE_BITS = 5; // the first stage's blocks: at most QUARTER_MAX_POINTS / 4
 
+#if defined(__x86_64__) && !CANTABO_SIMD_NEON
+#define CANTABO_FFT_AVX 1
+#else
+#define CANTABO_FFT_AVX 0
+#endif
+
 struct Tables
 {
 	float mInner[INNER_FLOATS];
 	float mLast[LAST_FLOATS];
 	uint8_t mReverse[1u << REVERSE_BITS];
+#if CANTABO_FFT_AVX
+	// The same factors for the 256-bit stages, each cosine vector c as {c, c} and each sine vector s
+	// as {-s, s} (twice the floats, one load per vector).
+	float mInnerAvx[2 * INNER_FLOATS];
+	float mLastAvx[2 * LAST_FLOATS];
+
+	static void widen(const float *aFactors, float *aWide, unsigned int aFloats)
+	{
+		for (unsigned int i = 0; i < aFloats; i += 2 * Simd::LANES, aFactors += 2 * Simd::LANES, aWide += 4 * Simd::LANES)
+			for (unsigned int lane = 0; lane < Simd::LANES; lane++)
+			{
+				aWide[lane] = aWide[Simd::LANES + lane] = aFactors[lane];
+				aWide[2 * Simd::LANES + lane] = -aFactors[Simd::LANES + lane];
+				aWide[3 * Simd::LANES + lane] = aFactors[Simd::LANES + lane];
+			}
+	}
+#endif
 
 	// The factor e^(-2 pi i aTurns / aPeriod) as its cosine and sine.
 	static void factor(unsigned int aTurns, unsigned int aPeriod, float &aCos, float &aSin)
@@ -117,6 +141,10 @@ struct Tables
 					r |= 1u << (REVERSE_BITS - 1 - bit);
 			mReverse[i] = (uint8_t)r;
 		}
+#if CANTABO_FFT_AVX
+		widen(mInner, mInnerAvx, INNER_FLOATS);
+		widen(mLast, mLastAvx, LAST_FLOATS);
+#endif
 	}
 	static constexpr unsigned int innerOffset(unsigned int aPart) { return (aPart - INNER_MIN_PART) * FACTOR_ENTRY_FLOATS; }
 	static constexpr unsigned int lastOffset(unsigned int aQuarter) { return (aQuarter - 4) * 6; }
@@ -296,7 +324,169 @@ template <bool INVERSE> CANTABO_FFT_INLINE void lastStage(const Tables &t, const
 	}
 }
 
-template <bool INVERSE> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, unsigned int aPoints, float aScale)
+#if CANTABO_FFT_AVX
+// The inner and last stages for the AVX entries, one lane point (real parts, imaginary parts) in one 256-bit
+// vector. Each operation is the one the four-lane stage does, on both halves at once: the complex
+// product a (c + i s) is a {c, c} + swap(a) {-s, s}, and a.re c + a.im (-s) is exactly a.re c - a.im s;
+// a sign flipped on one half and added is exactly the subtraction. So the results are the same bits.
+typedef float Vec8 __attribute__((vector_size(8 * sizeof(float))));
+typedef int32_t Vec8i __attribute__((vector_size(8 * sizeof(int32_t))));
+// Their helpers carry the AVX target themselves: compilers refuse (clang) or warn about (GCC) 256-bit
+// vectors passed to functions without it, even ones always inlined.
+#define CANTABO_FFT_AVX_INLINE inline __attribute__((always_inline, target("avx")))
+
+CANTABO_FFT_AVX_INLINE Vec8 loadPoint(const float *aWork, unsigned int aPoint)
+{
+	Vec8 v;
+	memcpy(&v, aWork + 8 * aPoint, sizeof(v));
+	return v;
+}
+CANTABO_FFT_AVX_INLINE void storePoint(float *aWork, unsigned int aPoint, Vec8 aValue)
+{
+	memcpy(aWork + 8 * aPoint, &aValue, sizeof(aValue));
+}
+CANTABO_FFT_AVX_INLINE Vec8 swapParts(Vec8 a)
+{
+	return __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
+}
+// The real or the imaginary half's signs flipped.
+constexpr int32_t SIGN = INT32_MIN;
+CANTABO_FFT_AVX_INLINE Vec8 flipReal(Vec8 a)
+{
+	return (Vec8)((Vec8i)a ^ Vec8i{SIGN, SIGN, SIGN, SIGN, 0, 0, 0, 0});
+}
+CANTABO_FFT_AVX_INLINE Vec8 flipImaginary(Vec8 a)
+{
+	return (Vec8)((Vec8i)a ^ Vec8i{0, 0, 0, 0, SIGN, SIGN, SIGN, SIGN});
+}
+// -i a: {a.im, -a.re}.
+CANTABO_FFT_AVX_INLINE Vec8 minusI(Vec8 a)
+{
+	return flipImaginary(swapParts(a));
+}
+// a (c + i s), the factor's {c, c} at aFactor and {-s, s} after it.
+CANTABO_FFT_AVX_INLINE Vec8 turnPoint(Vec8 a, const float *aFactor)
+{
+	return a * loadPoint(aFactor, 0) + swapParts(a) * loadPoint(aFactor, 1);
+}
+
+
+// butterfly4 on whole lane points; {v.im, -v.re} is -i v.
+CANTABO_FFT_AVX_INLINE void butterfly4Avx(Vec8 a, Vec8 b, Vec8 c, Vec8 d, Vec8 &aY0, Vec8 &aY1, Vec8 &aY2, Vec8 &aY3)
+{
+	Vec8 s = a + b, t = a - b, u = c + d, v = c - d;
+	Vec8 minusIV = minusI(v);
+	aY0 = s + u;
+	aY2 = s - u;
+	aY1 = t + minusIV;
+	aY3 = t - minusIV;
+}
+
+__attribute__((target("avx"))) void innerFourStageAvx(const Tables &t, float *aWork, unsigned int aQuarter, unsigned int aPart)
+{
+	const float *factors = t.mInnerAvx + 2 * Tables::innerOffset(aPart);
+	for (unsigned int start = 0; start < aQuarter; start += 4 * aPart)
+	{
+		const float *w = factors;
+#pragma GCC unroll 2
+		for (unsigned int k = start; k < start + aPart; k++, w += 2 * FACTOR_ENTRY_FLOATS)
+		{
+			Vec8 a = loadPoint(aWork, k);
+			Vec8 b = turnPoint(loadPoint(aWork, k + aPart), w + 16);
+			Vec8 c = turnPoint(loadPoint(aWork, k + 2 * aPart), w);
+			Vec8 d = turnPoint(loadPoint(aWork, k + 3 * aPart), w + 32);
+			Vec8 y0, y1, y2, y3;
+			butterfly4Avx(a, b, c, d, y0, y1, y2, y3);
+			storePoint(aWork, k, y0);
+			storePoint(aWork, k + aPart, y1);
+			storePoint(aWork, k + 2 * aPart, y2);
+			storePoint(aWork, k + 3 * aPart, y3);
+		}
+	}
+}
+
+template <bool INVERSE> CANTABO_FFT_AVX_INLINE Vec8 inputPoint(const float *aInput)
+{
+	Lanes x = inputLanes<INVERSE>(aInput);
+	return __builtin_shufflevector(x.re, x.im, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// firstEightStage on whole lane points.
+template <bool INVERSE>
+__attribute__((target("avx"))) void firstEightStageAvx(const Tables &t, const float *aInput, float *aWork, unsigned int aQuarter,
+	unsigned int aBits)
+{
+	const unsigned int stride = aQuarter / 8, shift = REVERSE_BITS - (aBits - 3);
+	const float h = 0.70710678118654752f;
+	for (unsigned int g = 0; g < stride; g++)
+	{
+		const float *in = aInput + 8 * (t.mReverse[g] >> shift);
+		const unsigned int step = 8 * stride;
+		Vec8 e0, e1, e2, e3, o0, o1, o2, o3;
+		butterfly4Avx(inputPoint<INVERSE>(in), inputPoint<INVERSE>(in + 4 * step), inputPoint<INVERSE>(in + 2 * step),
+			inputPoint<INVERSE>(in + 6 * step), e0, e1, e2, e3);
+		butterfly4Avx(inputPoint<INVERSE>(in + step), inputPoint<INVERSE>(in + 5 * step), inputPoint<INVERSE>(in + 3 * step),
+			inputPoint<INVERSE>(in + 7 * step), o0, o1, o2, o3);
+		// {(re + im) h, (im - re) h} and {(im - re) h, -((re + im) h)}.
+		Vec8 t1 = (o1 + minusI(o1)) * h;
+		Vec8 t3 = flipImaginary((swapParts(o3) + flipReal(o3)) * h);
+		const unsigned int at = 8 * g;
+		storePoint(aWork, at, e0 + o0);
+		storePoint(aWork, at + 4, e0 - o0);
+		storePoint(aWork, at + 1, e1 + t1);
+		storePoint(aWork, at + 5, e1 - t1);
+		storePoint(aWork, at + 2, e2 + minusI(o2));
+		storePoint(aWork, at + 6, e2 - minusI(o2));
+		storePoint(aWork, at + 3, e3 + t3);
+		storePoint(aWork, at + 7, e3 - t3);
+	}
+}
+
+// lastStage on whole lane points: the two transposes are one set of in-half moves.
+CANTABO_FFT_AVX_INLINE void transposeAvx(Vec8 &aR0, Vec8 &aR1, Vec8 &aR2, Vec8 &aR3)
+{
+	Vec8 t0 = __builtin_shufflevector(aR0, aR1, 0, 8, 1, 9, 4, 12, 5, 13);
+	Vec8 t1 = __builtin_shufflevector(aR0, aR1, 2, 10, 3, 11, 6, 14, 7, 15);
+	Vec8 t2 = __builtin_shufflevector(aR2, aR3, 0, 8, 1, 9, 4, 12, 5, 13);
+	Vec8 t3 = __builtin_shufflevector(aR2, aR3, 2, 10, 3, 11, 6, 14, 7, 15);
+	aR0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+	aR1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+	aR2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+	aR3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+template <bool INVERSE> CANTABO_FFT_AVX_INLINE void storeOutputAvx(float *aOutput, Vec8 aValue, float aScale)
+{
+	if (INVERSE)
+		aValue *= aScale;
+	Lanes parts = {__builtin_shufflevector(aValue, aValue, 0, 1, 2, 3), __builtin_shufflevector(aValue, aValue, 4, 5, 6, 7)};
+	if (INVERSE)
+		parts = {parts.im, parts.re};
+	Vec4 low, high;
+	Simd::zip(parts.re, parts.im, low, high);
+	Simd::store(aOutput, low);
+	Simd::store(aOutput + 4, high);
+}
+template <bool INVERSE>
+__attribute__((target("avx"))) void lastStageAvx(const Tables &t, const float *aWork, float *aOutput, unsigned int aQuarter, float aScale)
+{
+	const float *w = t.mLastAvx + 2 * Tables::lastOffset(aQuarter);
+	for (unsigned int k = 0; k < aQuarter; k += Simd::LANES, w += 2 * FACTOR_ENTRY_FLOATS)
+	{
+		Vec8 s0 = loadPoint(aWork, k), s1 = loadPoint(aWork, k + 1), s2 = loadPoint(aWork, k + 2), s3 = loadPoint(aWork, k + 3);
+		transposeAvx(s0, s1, s2, s3);
+		Vec8 y0, y1, y2, y3;
+		butterfly4Avx(s0, turnPoint(s2, w + 16), turnPoint(s1, w), turnPoint(s3, w + 32), y0, y1, y2, y3);
+		float *out = aOutput + 2 * k;
+		const unsigned int step = 2 * aQuarter;
+		storeOutputAvx<INVERSE>(out, y0, aScale);
+		storeOutputAvx<INVERSE>(out + step, y1, aScale);
+		storeOutputAvx<INVERSE>(out + 2 * step, y2, aScale);
+		storeOutputAvx<INVERSE>(out + 3 * step, y3, aScale);
+	}
+}
+#endif
+
+template <bool INVERSE, bool AVX = false> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, unsigned int aPoints, float aScale)
 {
 	const Tables &t = tables();
 	float work[2 * LANE_MAX_POINTS];
@@ -307,7 +497,12 @@ template <bool INVERSE> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, un
 	unsigned int part;
 	if ((bits & 1) != 0)
 	{
-		firstEightStage<INVERSE>(t, aBuffer, work, quarter, bits);
+#if CANTABO_FFT_AVX
+		if constexpr (AVX)
+			firstEightStageAvx<INVERSE>(t, aBuffer, work, quarter, bits);
+		else
+#endif
+			firstEightStage<INVERSE>(t, aBuffer, work, quarter, bits);
 		part = 8;
 	}
 	else
@@ -316,7 +511,23 @@ template <bool INVERSE> CANTABO_FFT_INLINE void laneTransform(float *aBuffer, un
 		part = 4;
 	}
 	for (; part < quarter; part <<= 2)
+	{
+#if CANTABO_FFT_AVX
+		if constexpr (AVX)
+		{
+			innerFourStageAvx(t, work, quarter, part);
+			continue;
+		}
+#endif
 		innerFourStage(t, work, quarter, part);
+	}
+#if CANTABO_FFT_AVX
+	if constexpr (AVX)
+	{
+		lastStageAvx<INVERSE>(t, work, aBuffer, quarter, aScale);
+		return;
+	}
+#endif
 	lastStage<INVERSE>(t, work, aBuffer, quarter, aScale);
 }
 
@@ -331,23 +542,20 @@ void laneInverse(float *aBuffer, unsigned int aPoints, float aScale)
 {
 	laneTransform<true>(aBuffer, aPoints, aScale);
 }
-#if defined(__x86_64__) && !CANTABO_SIMD_NEON
-#define CANTABO_FFT_AVX 1
+#if CANTABO_FFT_AVX
 __attribute__((target("avx"))) void laneForwardAvx(float *aBuffer, unsigned int aPoints)
 {
-	laneTransform<false>(aBuffer, aPoints, 1.0f);
+	laneTransform<false, true>(aBuffer, aPoints, 1.0f);
 }
 __attribute__((target("avx"))) void laneInverseAvx(float *aBuffer, unsigned int aPoints, float aScale)
 {
-	laneTransform<true>(aBuffer, aPoints, aScale);
+	laneTransform<true, true>(aBuffer, aPoints, aScale);
 }
 bool hasAvx()
 {
 	static const bool AVX = __builtin_cpu_supports("avx");
 	return AVX;
 }
-#else
-#define CANTABO_FFT_AVX 0
 #endif
 
 bool runsInLanes(unsigned int aPoints)

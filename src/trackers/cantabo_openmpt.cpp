@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace Cantabo
@@ -68,7 +69,7 @@ openmpt_module *openModule(const unsigned char *aData, unsigned int aLengthBytes
 // ---- OpenmptInstance ----
 
 OpenmptInstance::OpenmptInstance(Openmpt *aSource, OpenmptStream *aStream, bool aReaderMayWait)
-	: mReaderMayWait(aReaderMayWait), mSource(aSource), mStream(aStream), mWorker(aSource->worker_internal())
+	: mReaderMayWait(aReaderMayWait), mStream(aStream), mWorker(aSource->worker_internal())
 {
 }
 
@@ -129,7 +130,8 @@ result OpenmptInstance::seek(time aSeconds, float *, unsigned int)
 {
 	if (!std::isfinite(aSeconds) || aSeconds < 0)
 		return INVALID_PARAMETER;
-	mWorker->reposition(*mStream, mSource->openModule_internal(), aSeconds);
+	mStream->requestMove(aSeconds);
+	mWorker->wake();
 	mChunkReadFrames = 0;
 	mEnded = false;
 	mWraps = 0;
@@ -154,9 +156,19 @@ Openmpt::~Openmpt()
 void Openmpt::dropModule_internal()
 {
 	stop();
-	delete mModuleData;
-	mModuleData = nullptr;
+	delete replaceModuleData_internal(nullptr);
 	mLengthSeconds = 0;
+}
+
+MemoryFile *Openmpt::replaceModuleData_internal(MemoryFile *aData)
+{
+	// The worker may be decoding a spare for a voice that has just retired.
+	std::unique_lock<std::mutex> lock;
+	if (mWorker)
+		lock = std::unique_lock<std::mutex>(mWorker->mSourceMutex);
+	MemoryFile *old = mModuleData;
+	mModuleData = aData;
+	return old;
 }
 
 openmpt_module *Openmpt::openModule_internal()
@@ -189,7 +201,8 @@ AudioSourceInstance *Openmpt::makeInstance()
 		ringFrames = std::max(ringFrames, wanted);
 	}
 	if (!mWorker)
-		mWorker = new (std::nothrow) OpenmptWorker;
+		mWorker = new (std::nothrow)
+			OpenmptWorker([](void *aSource) { return static_cast<Openmpt *>(aSource)->openModule_internal(); }, this);
 	if (!mWorker || !mWorker->start())
 		return nullptr;
 	openmpt_module *module = openModule_internal();
@@ -234,7 +247,7 @@ result Openmpt::loadFile(File *aFile)
 		delete data;
 		return res;
 	}
-	mModuleData = data;
+	replaceModuleData_internal(data);
 	openmpt_module *module = openModule_internal();
 	if (!module)
 	{

@@ -23,7 +23,7 @@ constexpr unsigned int OPENMPT_MAX_SAMPLERATE = 192000;
 class OpenmptInstance : public AudioSourceInstance
 {
 public:
-	// aSource outlives its voices, and the worker is its own; the stream is the worker's to free.
+	// aSource's worker outlives its voices; the stream is the worker's to free.
 	OpenmptInstance(Openmpt *aSource, OpenmptStream *aStream, bool aReaderMayWait);
 	// Hands the stream back to the worker, which frees it: safe on the audio thread.
 	~OpenmptInstance() override;
@@ -36,11 +36,12 @@ public:
 	// wait, what the worker renders meanwhile): only the song's end makes a short read.
 	CANTABO_AUDIO_THREAD unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int aBufferSize) override;
 	CANTABO_AUDIO_THREAD bool hasFinished() override;
-	// Decodes the module afresh, moves it to aSeconds (past the end, the voice ends) and renders
-	// the first chunks there before it returns, so what follows does not depend on how far the
-	// worker had rendered (should the decode run out of memory, the module it had moves instead).
-	// On the caller's thread, never on the audio thread, which never seeks this voice (its reads are
-	// never short while it loops).
+	// Drops what the ring holds and has the worker play a freshly decoded module from aSeconds (past
+	// the end, the voice ends), so what follows does not depend on how far the worker had rendered
+	// (should the decode run out of memory, the module it had moves instead). It only posts the
+	// move: until the worker has rendered there, a voice that plays to a deadline plays silence and
+	// one that may wait waits. On the caller's thread, never on the audio thread, which never seeks
+	// this voice (its reads are never short while it loops).
 	result seek(time aSeconds, float *aScratch, unsigned int aScratchSize) override;
 	// Back to the start of the song.
 	result restart() override;
@@ -53,7 +54,6 @@ public:
 	const OpenmptStream &stream_internal() const { return *mStream; }
 
 private:
-	Openmpt *mSource;
 	OpenmptStream *mStream;
 	OpenmptWorker *mWorker;
 	unsigned int mChunkReadFrames = 0; // frames read of the chunk at the front of the ring
@@ -98,5 +98,7 @@ private:
 	double mLengthSeconds = 0;
 	OpenmptWorker *mWorker = nullptr; // owned; made with the first voice
 	void dropModule_internal();
+	// Puts aData in the place of the module bytes and returns those it held.
+	MemoryFile *replaceModuleData_internal(MemoryFile *aData);
 };
 } // namespace Cantabo

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace Cantabo
@@ -25,12 +26,19 @@ unsigned int chunksFor(unsigned int aFrames)
 		chunks *= 2;
 	return chunks;
 }
+
+// libopenmpt complains of a null module.
+void destroyModule(openmpt_module *aModule)
+{
+	if (aModule)
+		openmpt_module_destroy(aModule);
+}
 } // namespace
 
 // ---- OpenmptStream ----
 
 OpenmptStream::OpenmptStream(openmpt_module *aModule, int32_t aRateHz, bool aLooping)
-	: mModule(aModule), mRateHz(aRateHz), mDurationSeconds(openmpt_module_get_duration_seconds(aModule)),
+	: mRateHz(aRateHz), mDurationSeconds(openmpt_module_get_duration_seconds(aModule)), mModule(aModule),
 	  mLoopingWish(aLooping ? LOOP_WISH_LOOPING : 0)
 {
 	setUp(mModule);
@@ -68,17 +76,26 @@ OpenmptStream *OpenmptStream::create(openmpt_module *aModule, int32_t aRateHz, u
 
 OpenmptStream::~OpenmptStream()
 {
-	openmpt_module_destroy(mModule);
+	destroyModule(mModule);
+	destroyModule(mSpare);
+	destroyModule(mDiscarded);
 	delete[] mChunks;
 	delete[] mFrames;
 }
 
-const OpenmptChunk *OpenmptStream::readableChunk() const
+const OpenmptChunk *OpenmptStream::readableChunk()
 {
-	const unsigned int read = mReadChunks.load(std::memory_order_relaxed);
-	if (mWrittenChunks.load(std::memory_order_acquire) == read)
-		return nullptr;
-	return &mChunks[read % mChunkCount];
+	const unsigned int moves = mMovesAsked.load(std::memory_order_relaxed);
+	const unsigned int written = mWrittenChunks.load(std::memory_order_acquire);
+	const unsigned int first = mReadChunks.load(std::memory_order_relaxed);
+	unsigned int read = first;
+	// The worker renders at most one chunk between a move and its seeing it, and none of the old
+	// place after it.
+	while (read != written && mChunks[read % mChunkCount].mMove != moves)
+		read++;
+	if (read != first)
+		mReadChunks.store(read, std::memory_order_release);
+	return read == written ? nullptr : &mChunks[read % mChunkCount];
 }
 
 const float *OpenmptStream::chunkLeft(const OpenmptChunk &aChunk) const
@@ -101,8 +118,23 @@ bool OpenmptStream::releaseChunk()
 bool OpenmptStream::wellFilled() const
 {
 	const unsigned int written = mWrittenChunks.load(std::memory_order_acquire);
-	const unsigned int readable = written - mReadChunks.load(std::memory_order_relaxed);
-	return readable > mChunkCount / 2 || (readable > 0 && mChunks[(written - 1) % mChunkCount].mSongEnded);
+	const unsigned int readable = written - mReadChunks.load(std::memory_order_acquire);
+	if (readable == 0)
+		return false;
+	const OpenmptChunk &last = mChunks[(written - 1) % mChunkCount];
+	if (last.mMove != mMovesAsked.load(std::memory_order_acquire))
+		return false;
+	return readable > mChunkCount / 2 || last.mSongEnded;
+}
+
+void OpenmptStream::requestMove(double aSeconds)
+{
+	uint64_t bits;
+	static_assert(sizeof bits == sizeof aSeconds, "the seconds travel as their bits");
+	memcpy(&bits, &aSeconds, sizeof bits);
+	mMoveTargetBits.store(bits, std::memory_order_relaxed);
+	mMovesAsked.store(mMovesAsked.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+	mReadChunks.store(mWrittenChunks.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 bool OpenmptStream::publishLooping(bool aLooping, double aLoopPointSeconds)
@@ -145,8 +177,60 @@ bool OpenmptStream::full() const
 	return mWrittenChunks.load(std::memory_order_acquire) - mReadChunks.load(std::memory_order_acquire) >= mChunkCount;
 }
 
+bool OpenmptStream::wantsSpare(bool &aUrgent) const
+{
+	if (mSpare || mSpareFailed)
+		return false;
+	aUrgent = mMovesAsked.load(std::memory_order_acquire) != mMovesMade;
+	return true;
+}
+
+void OpenmptStream::destroyDiscarded()
+{
+	destroyModule(mDiscarded);
+	mDiscarded = nullptr;
+}
+
+void OpenmptStream::takeSpare(openmpt_module *aSpare)
+{
+	if (!aSpare)
+	{
+		mSpareFailed = true;
+		return;
+	}
+	setUp(aSpare);
+	mSpare = aSpare;
+}
+
+void OpenmptStream::move()
+{
+	const uint64_t bits = mMoveTargetBits.load(std::memory_order_relaxed);
+	double seconds;
+	memcpy(&seconds, &bits, sizeof seconds);
+	if (mSpare)
+	{
+		// A spare is decoded only once the module let go of before has been destroyed.
+		mDiscarded = mModule;
+		mModule = mSpare;
+		mSpare = nullptr;
+		mRepeating = false; // the next chunk tells the new module whether to repeat
+	}
+	mSpareFailed = false;
+	openmpt_module_set_position_seconds(mModule, seconds);
+	mModuleEnded = false;
+	mPassBase = mPasses = 0;
+}
+
 bool OpenmptStream::renderChunk()
 {
+	const unsigned int asked = mMovesAsked.load(std::memory_order_acquire);
+	if (asked != mMovesMade)
+	{
+		if (!mSpare && !mSpareFailed)
+			return false; // the worker decodes one first
+		mMovesMade = asked;
+		move();
+	}
 	if (full())
 		return false;
 	const unsigned int written = mWrittenChunks.load(std::memory_order_relaxed);
@@ -170,35 +254,18 @@ bool OpenmptStream::renderChunk()
 	chunk.mPasses = mPasses;
 	chunk.mFrames = (unsigned int)got;
 	chunk.mSongEnded = got < OPENMPT_CHUNK_FRAMES;
+	chunk.mMove = mMovesMade;
 	mModuleEnded = chunk.mSongEnded;
 	mWrittenChunks.store(written + 1, std::memory_order_release);
 	return true;
 }
 
-openmpt_module *OpenmptStream::reposition(openmpt_module *aFreshModule, double aSeconds, unsigned int aChunks)
-{
-	// The reader calls this, so it may drop what it has not read.
-	mReadChunks.store(mWrittenChunks.load(std::memory_order_relaxed), std::memory_order_release);
-	openmpt_module *old = nullptr;
-	if (aFreshModule)
-	{
-		setUp(aFreshModule);
-		old = mModule;
-		mModule = aFreshModule;
-		mRepeating = false; // the next chunk tells the new module whether to repeat
-	}
-	openmpt_module_set_position_seconds(mModule, aSeconds);
-	mModuleEnded = false;
-	mPassBase = mPasses = 0;
-	for (unsigned int i = 0; i < aChunks && renderChunk(); i++)
-	{
-	}
-	return old;
-}
-
 // ---- OpenmptWorker ----
 
-OpenmptWorker::OpenmptWorker() { sem_init(&mWakeup, 0, 0); }
+OpenmptWorker::OpenmptWorker(OpenmptDecoder aDecode, void *aSource) : mDecode(aDecode), mSource(aSource)
+{
+	sem_init(&mWakeup, 0, 0);
+}
 
 OpenmptWorker::~OpenmptWorker()
 {
@@ -238,7 +305,7 @@ void OpenmptWorker::add(OpenmptStream *aStream)
 	wake();
 }
 
-bool OpenmptWorker::waitForChunk(const OpenmptStream &aStream)
+bool OpenmptWorker::waitForChunk(OpenmptStream &aStream)
 {
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(OPENMPT_READER_PATIENCE_MS);
 	{
@@ -253,16 +320,17 @@ bool OpenmptWorker::waitForChunk(const OpenmptStream &aStream)
 	return aStream.readableChunk() != nullptr;
 }
 
-void OpenmptWorker::reposition(OpenmptStream &aStream, openmpt_module *aFreshModule, double aSeconds)
+void OpenmptWorker::decodeSpare(OpenmptStream &aStream)
 {
-	openmpt_module *old;
+	aStream.destroyDiscarded();
+	openmpt_module *spare;
 	{
-		std::lock_guard<std::mutex> lock(mMutex);
-		old = aStream.reposition(aFreshModule, aSeconds, OPENMPT_SEEK_PREFILL_CHUNKS);
+		std::lock_guard<std::mutex> lock(mSourceMutex);
+		if (aStream.retired())
+			return;
+		spare = mDecode(mSource);
 	}
-	wake();
-	if (old)
-		openmpt_module_destroy(old);
+	aStream.takeSpare(spare);
 }
 
 void OpenmptWorker::run()
@@ -284,6 +352,9 @@ void OpenmptWorker::run()
 			busy = false;
 			bool filled = false; // a ring became well filled: what a waiting reader waits for
 			OpenmptStream *retired = nullptr;
+			// One spare is decoded after each round, first for a move that waits for it.
+			OpenmptStream *spareFor = nullptr;
+			bool spareUrgent = false;
 			{
 				std::lock_guard<std::mutex> lock(mMutex);
 				for (OpenmptStream **link = &mStreams; *link;)
@@ -295,6 +366,12 @@ void OpenmptWorker::run()
 						stream->mNext = retired;
 						retired = stream;
 						continue;
+					}
+					bool urgent = false;
+					if (stream->wantsSpare(urgent) && (!spareFor || (urgent && !spareUrgent)))
+					{
+						spareFor = stream;
+						spareUrgent = urgent;
 					}
 					const bool wasWellFilled = stream->wellFilled();
 					if (stream->renderChunk())
@@ -319,6 +396,12 @@ void OpenmptWorker::run()
 				OpenmptStream *next = retired->mNext;
 				delete retired;
 				retired = next;
+			}
+			// Only this thread frees a stream, and spareFor had not retired when the round began.
+			if (spareFor && !mQuit.load(std::memory_order_acquire))
+			{
+				decodeSpare(*spareFor);
+				busy = true;
 			}
 		}
 	}

@@ -63,8 +63,11 @@ export PKG_CONFIG_PATH="$pcdir"
 cc -std=c99 -o "$scratch/play_wav_pc" "$source/examples/play_wav.c" $(pkg-config --cflags --libs cantabo) ||
   fail "cc with pkg-config"
 cc -std=c99 -o "$scratch/play_wav_pc_static" "$source/examples/play_wav.c" \
-  $(pkg-config --cflags cantabo) "$(pkg-config --variable=libdir cantabo)/libcantabo.a" \
-  $(pkg-config --static --libs cantabo | sed 's/-lcantabo//') || fail "cc with pkg-config --static"
+  $(pkg-config --cflags --libs cantabo-static) || fail "cc with pkg-config cantabo-static"
+# Linked from the archive: the program needs no libcantabo at run time.
+if readelf -d "$scratch/play_wav_pc_static" | grep -q 'NEEDED.*libcantabo'; then
+  fail "the static link took the shared library"
+fi
 echo "pkg-config: the C example builds (shared and static)"
 
 # Heard: the tone goes through ALSA's default device into a WAV file.
@@ -74,7 +77,8 @@ out=$scratch/heard.wav
 printf 'pcm.!default { type file  slave.pcm "null"  file "%s"  format "wav" }\n' "$out" >"$home/.asoundrc"
 sox -n -r 44100 -c 1 -b 16 "$scratch/tone.wav" synth 0.5 sine 440 vol 0.5 || fail "sox"
 libdir=$(pkg-config --variable=libdir cantabo)
-for program in "$scratch/consumer/play_wav" "$scratch/consumer/play_wav_static" "$scratch/play_wav_pc"; do
+for program in "$scratch/consumer/play_wav" "$scratch/consumer/play_wav_static" "$scratch/play_wav_pc" \
+  "$scratch/play_wav_pc_static"; do
   rm -f "$out"
   HOME=$home LD_LIBRARY_PATH=$libdir timeout 60 "$program" "$scratch/tone.wav" || fail "$program did not play"
   peak=$(sox "$out" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p')

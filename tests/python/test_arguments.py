@@ -89,8 +89,10 @@ def test_texts_as_str_or_bytes(engine, text):
     speech.setText(text)
     vizsn = cantabo.Vizsn()
     vizsn.setText(text)
+    # A handle is the sign of a voice made: on the unpaced null device a short word may already
+    # have been heard by the time a check of its voice runs.
     for sound in (speech, vizsn):
-        assert engine.isValidVoiceHandle(engine.play(sound))
+        assert engine.play(sound) != 0
 
 
 @pytest.mark.parametrize("block", [bytes(64), bytearray(64), memoryview(bytes(64)), array.array("h", [0] * 32)])

@@ -333,6 +333,42 @@ TEST(Openmpt, AVoiceOnADeadlinePlaysSilenceWhileItsWorkerIsHeldUp)
 	EXPECT_NEAR(cents(crossingFrequency(after, 0, after.size(), 44100), notePitch(FIRST_PERIOD)), 0.0, 5.0);
 }
 
+// A seek only posts the move: while the worker is held up, a voice that plays to a deadline plays
+// silence in full blocks, nothing of the place it left, and once the worker goes on, the new place.
+TEST(Openmpt, AVoiceOnADeadlineSeekingWhileItsWorkerIsHeldUpPlaysSilenceThenTheNewPlace)
+{
+	const std::vector<unsigned char> module = makeModule();
+	Openmpt song;
+	ASSERT_EQ(song.loadMem(module.data(), (unsigned int)module.size(), true, false), NO_ERROR);
+	auto voice = instanceOf(song);
+	ASSERT_TRUE(voice);
+	static_cast<OpenmptInstance *>(voice.get())->mReaderMayWait = false;
+	std::vector<float> buffer(2 * BLOCK);
+	ASSERT_EQ(voice->getAudio(buffer.data(), BLOCK, BLOCK), BLOCK);
+	std::vector<float> scratch(RESAMPLE_BUFFER_FLOATS);
+	std::vector<float> held;
+	{
+		std::lock_guard<std::mutex> holdUp(song.worker_internal()->mMutex);
+		ASSERT_EQ(voice->seek(SECOND_ROW * ROW_SECONDS + 0.05, scratch.data(), RESAMPLE_BUFFER_FLOATS), NO_ERROR);
+		for (int block = 0; block < 4; block++)
+		{
+			ASSERT_EQ(voice->getAudio(buffer.data(), BLOCK, BLOCK), BLOCK);
+			held.insert(held.end(), buffer.begin(), buffer.end());
+		}
+		EXPECT_FALSE(voice->hasFinished());
+	}
+	EXPECT_TRUE(silent(held));
+	static_cast<OpenmptInstance *>(voice.get())->mReaderMayWait = true;
+	std::vector<float> after, right;
+	renderStereo(*voice, 8 * BLOCK, after, right);
+	ASSERT_FALSE(silent(after));
+	// The new place starts with the first chunk the worker rendered there.
+	const size_t start = (size_t)(std::find_if(after.begin(), after.end(), [](float aSample) { return aSample != 0.0f; }) -
+	                              after.begin());
+	EXPECT_LT(start, (size_t)OPENMPT_CHUNK_FRAMES);
+	EXPECT_NEAR(cents(crossingFrequency(after, 0, after.size(), 44100), notePitch(SECOND_PERIOD)), 0.0, 5.0);
+}
+
 // One thread mixes while another starts voices of two sources, seeks them, loops and stops them,
 // loads one source again and destroys the other with its voices playing; some voices wait for
 // their worker, the others play to a deadline.
