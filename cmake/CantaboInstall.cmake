@@ -36,7 +36,7 @@ set(CANTABO_PUBLIC_HEADER_SOURCES
   filters/cantabo_waveshaperfilter.h
   synth/cantabo_sfxr.h synth/cantabo_noise.h
   speech/cantabo_speech.h speech/cantabo_speechvoice.h speech/cantabo_growablebytearray.h speech/cantabo_vizsn.h
-  trackers/cantabo_monotone.h trackers/cantabo_openmpt.h trackers/cantabo_openmpt_ahead.h
+  trackers/cantabo_monotone.h trackers/cantabo_openmpt.h
   chips/cantabo_chiptunesource.h chips/cantabo_ay.h chips/cantabo_tedsid.h chips/cantabo_vic.h)
 
 # In the build tree they lie in include/cantabo/ as the installed tree has them, so that the examples

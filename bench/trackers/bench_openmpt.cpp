@@ -4,6 +4,7 @@
 // an engine's seek of a voice of a large module holds the audio mutex.
 #include "bench_engine.h"
 #include "cantabo_openmpt.h"
+#include "cantabo_openmpt_ahead.h"
 #include "cantabo_mod_fixture.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #include "cantabo_openmpt.h"
+#include "cantabo_openmpt_ahead.h"
 #include "cantabo_engine.h"
 
 #include <libopenmpt/libopenmpt.h>

@@ -6,13 +6,18 @@
 
 #include "cantabo_audiosource.h"
 #include "cantabo_file.h"
-#include "cantabo_openmpt_ahead.h"
+
+struct openmpt_module;
 
 struct openmpt_module;
 
 namespace Cantabo
 {
 class Openmpt;
+// The worker that renders the voices ahead and each voice's stream (cantabo_openmpt_ahead.h): the
+// engine's own, so a program that includes this header sees nothing of them.
+class OpenmptWorker;
+class OpenmptStream;
 
 constexpr unsigned int OPENMPT_CHANNELS = 2;
 constexpr float OPENMPT_DEFAULT_SAMPLERATE = 44100.0f; // the rate before an engine plays the source

@@ -1,6 +1,7 @@
 // Tracker modules through libopenmpt: a module written by the test plays its notes at their
 // pitches and for its length; loads that cannot succeed say so.
 #include "cantabo_openmpt.h"
+#include "cantabo_openmpt_ahead.h"
 #include "cantabo_temp_dir.h"
 #include "cantabo_test_engine.h"
 #include "cantabo_mod_fixture.h"
