@@ -398,13 +398,13 @@ def _result_ctype(result):
     return ctypes.c_void_p  # create
 
 
-def _python_result(spec, result):
+def _python_result(declared, result):
     """What a method returns for the C result."""
-    if spec.result == "int" and _returns_result_code(spec.name):
+    if declared.result == "int" and _returns_result_code(declared.name):
         if result != 0:
-            raise Error(spec.c_name, result)
+            raise Error(declared.c_name, result)
         return None
-    if spec.result == "const char *":
+    if declared.result == "const char *":
         return None if result is None else result.decode("utf-8", "replace")
     return result
 
@@ -476,102 +476,102 @@ class _Base:
 _live_engines = weakref.WeakSet()
 
 
-def _method(spec):
+def _method(declared):
     def invoke(self, *args, **kwargs):
-        if not isinstance(self, _classes[spec.object_name]):
-            raise TypeError("%s() must be called on a %s, not %s" % (spec.qualname, spec.object_name,
+        if not isinstance(self, _classes[declared.object_name]):
+            raise TypeError("%s() must be called on a %s, not %s" % (declared.qualname, declared.object_name,
                                                                      _describe(self)))
-        values = spec.bind(args, kwargs)
-        if spec.name == "destroy":
+        values = declared.bind(args, kwargs)
+        if declared.name == "destroy":
             self._release()
             return None
         if self._handle is None:
-            raise ValueError("%s(): the %s was destroyed" % (spec.qualname, spec.object_name))
+            raise ValueError("%s(): the %s was destroyed" % (declared.qualname, declared.object_name))
         with self._lock:
             handle = self._handle
             if handle is None:  # destroyed by another thread meanwhile
-                raise ValueError("%s(): the %s was destroyed" % (spec.qualname, spec.object_name))
+                raise ValueError("%s(): the %s was destroyed" % (declared.qualname, declared.object_name))
             call = _Call()
-            c_args = spec.arguments(handle, values, call)
+            c_args = declared.arguments(handle, values, call)
             samples = None
-            if spec.output is not None:
-                frames = c_args[spec.output + 1]
+            if declared.output is not None:
+                frames = c_args[declared.output + 1]
                 channels = self._c_channels(handle)
-                samples, c_args[spec.output] = spec.kinds[spec.output].allocate(frames, channels)
-            if spec.keeps_sound:
+                samples, c_args[declared.output] = declared.kinds[declared.output].allocate(frames, channels)
+            if declared.keeps_sound:
                 self._forget_finished()
-            result = spec.function(*c_args)
+            result = declared.function(*c_args)
             if call.kept:
                 self._memory.extend(call.kept)
-            if spec.keeps_sound:
-                sound = values[spec.python_names.index("aSound")]
+            if declared.keeps_sound:
+                sound = values[declared.python_names.index("aSound")]
                 self._playing[id(sound)] = sound
-            if spec.filter_slot:
-                slot = values[spec.python_names.index("aFilterId")]
-                chosen = values[spec.python_names.index("aFilter")]
+            if declared.filter_slot:
+                slot = values[declared.python_names.index("aFilterId")]
+                chosen = values[declared.python_names.index("aFilter")]
                 if chosen is None:
                     self._filters.pop(slot, None)
                 else:
                     self._filters[slot] = chosen
         if samples is not None:
             return samples
-        return _python_result(spec, result)
+        return _python_result(declared, result)
 
-    invoke.__name__ = spec.name
-    invoke.__qualname__ = spec.qualname
+    invoke.__name__ = declared.name
+    invoke.__qualname__ = declared.qualname
     invoke.__module__ = "cantabo"
-    invoke.__doc__ = _docstring(spec)
+    invoke.__doc__ = _docstring(declared)
     invoke.__signature__ = inspect.Signature(
         [inspect.Parameter("self", inspect.Parameter.POSITIONAL_OR_KEYWORD)] +
-        [inspect.Parameter(n, inspect.Parameter.POSITIONAL_OR_KEYWORD) for n in spec.python_names])
+        [inspect.Parameter(n, inspect.Parameter.POSITIONAL_OR_KEYWORD) for n in declared.python_names])
     return invoke
 
 
-def _static_method(spec):
+def _static_method(declared):
     def invoke(*args, **kwargs):
-        values = spec.bind(args, kwargs)
-        return _python_result(spec, spec.function(*spec.arguments(None, values, _Call())))
-    invoke.__name__ = spec.name
-    invoke.__qualname__ = spec.qualname
+        values = declared.bind(args, kwargs)
+        return _python_result(declared, declared.function(*declared.arguments(None, values, _Call())))
+    invoke.__name__ = declared.name
+    invoke.__qualname__ = declared.qualname
     invoke.__module__ = "cantabo"
-    invoke.__doc__ = _docstring(spec)
+    invoke.__doc__ = _docstring(declared)
     invoke.__signature__ = inspect.Signature(
-        [inspect.Parameter(n, inspect.Parameter.POSITIONAL_OR_KEYWORD) for n in spec.python_names])
+        [inspect.Parameter(n, inspect.Parameter.POSITIONAL_OR_KEYWORD) for n in declared.python_names])
     return staticmethod(invoke)
 
 
-def _create_method(spec):
+def _create_method(declared):
     def create(cls):
         return cls()
     create.__name__ = "create"
-    create.__qualname__ = spec.qualname
+    create.__qualname__ = declared.qualname
     create.__module__ = "cantabo"
-    create.__doc__ = _docstring(spec)
+    create.__doc__ = _docstring(declared)
     return classmethod(create)
 
 
-def _docstring(spec):
-    lines = [spec.declaration]
-    text = spec.doc
+def _docstring(declared):
+    lines = [declared.declaration]
+    text = declared.doc
     if text:
         lines += ["", text]
     notes = []
-    if spec.name == "create":
+    if declared.name == "create":
         notes.append("In Python: %s() makes a new object as well; it is destroyed when Python frees it."
-                     % spec.object_name)
-    if spec.name == "destroy":
+                     % declared.object_name)
+    if declared.name == "destroy":
         notes.append("In Python: destroys the object now; its methods raise ValueError afterwards.")
-    blocks = [spec.c_names[i] for i, k in enumerate(spec.kinds) if isinstance(k, _Block)]
+    blocks = [declared.c_names[i] for i, k in enumerate(declared.kinds) if isinstance(k, _Block)]
     if blocks:
         notes.append("In Python: %s is any bytes-like object; its length is passed for it." % blocks[0])
-        if any(k.ownership == _FLAGS for k in spec.kinds if isinstance(k, _Block)):
+        if any(k.ownership == _FLAGS for k in declared.kinds if isinstance(k, _Block)):
             notes.append("In Python: the callee is given a copy of the block, never the object itself; aCopy and "
                          "aTakeOwnership reach it unchanged, and the copy lives as long as they say (for the call, "
                          "until the callee frees it, or as long as this object).")
-    if spec.output is not None:
+    if declared.output is not None:
         notes.append("In Python: returns the mixed frames, interleaved: a NumPy array of shape "
                      "(frames, channels) when NumPy is installed, else an array.array.")
-    if spec.result == "int" and _returns_result_code(spec.name):
+    if declared.result == "int" and _returns_result_code(declared.name):
         notes.append("In Python: returns None; a result other than NO_ERROR raises cantabo.Error.")
     if notes:
         lines += [""] + notes
@@ -600,16 +600,16 @@ def _make_classes():
     for object_name, kind in _table.OBJECTS:
         namespace = {"_kind": kind, "_object_name": object_name, "__module__": "cantabo",
                      "__doc__": _table.OBJECT_DOCS.get(object_name, "The %s object of the engine." % object_name)}
-        for spec in functions[object_name]:
-            if spec.static:
-                namespace[spec.name] = _static_method(spec)
-            elif spec.name == "create":
-                namespace["_c_create"] = staticmethod(spec.function)
-                namespace["create"] = _create_method(spec)
+        for declared in functions[object_name]:
+            if declared.static:
+                namespace[declared.name] = _static_method(declared)
+            elif declared.name == "create":
+                namespace["_c_create"] = staticmethod(declared.function)
+                namespace["create"] = _create_method(declared)
             else:
-                if spec.name == "destroy":
-                    namespace["_c_destroy"] = staticmethod(spec.function)
-                namespace[spec.name] = _method(spec)
+                if declared.name == "destroy":
+                    namespace["_c_destroy"] = staticmethod(declared.function)
+                namespace[declared.name] = _method(declared)
         if kind == "ENGINE":
             by_name = {s.name: s for s in functions[object_name]}
             namespace["_c_count"] = staticmethod(by_name["countAudioSource"].function)
