@@ -66,12 +66,11 @@ void AyPlayer::fill()
 	}
 	for (AyChip &chip : mChip)
 		chip.endFrame(frame);
-	mDumpTicks += frame;
 	mWordsRead += words;
 }
 
 AyInstance::AyInstance(Ay *aParent)
-	: mParent(aParent), mDump(aParent->mDump), mDataBytes(aParent->mDataBytes), mPlayer(nullptr)
+	: mDump(aParent->mDump), mDataBytes(aParent->mDataBytes), mPlayer(nullptr)
 {
 	mPlayer = new (std::nothrow) AyPlayer(this, aParent->mChipType, aParent->mClock, aParent->mTickRate);
 }

@@ -29,7 +29,6 @@ public:
 	AyInstance *mInstance;
 	SampleRing mRing;
 	AyChip mChip[AY_CHIPS];
-	uint64_t mDumpTicks = 0;   // dump ticks played so far
 	uint32_t mTickRate;
 	uint64_t mTicksPerFill;
 	uint32_t mWaitLeft = 0;   // dump ticks of the last wait word still to come
@@ -46,7 +45,6 @@ public:
 class AyInstance : public AudioSourceInstance
 {
 public:
-	Ay *mParent;
 	// The dump as it was when the voice started: a load stops the voices before it frees the dump,
 	// so the voice never reads the source while the caller changes it.
 	const uint16_t *mDump;

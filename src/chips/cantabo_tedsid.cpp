@@ -20,7 +20,7 @@ bool isWait(uint16_t aWord)
 } // namespace
 
 TedSidInstance::TedSidInstance(TedSid *aParent)
-	: mParent(aParent), mDump(aParent->mDump), mDataBytes(aParent->mDataBytes),
+	: mDump(aParent->mDump), mDataBytes(aParent->mDataBytes),
 	  mLoopPosition(aParent->mLoopPosition), mSid(nullptr), mTed(nullptr)
 {
 	mSid = new (std::nothrow) SIDsound(aParent->mModel, 0);

@@ -33,7 +33,6 @@ constexpr uint8_t TEDSID_KINDS[4] = {0, 4, 5, 6};
 class TedSidInstance : public AudioSourceInstance
 {
 public:
-	TedSid *mParent;
 	// The dump as it was when the voice started: a load stops the voices before it frees the dump,
 	// so the voice never reads the source while the caller changes it.
 	const uint16_t *mDump;

@@ -9,8 +9,6 @@
 
 struct openmpt_module;
 
-struct openmpt_module;
-
 namespace Cantabo
 {
 class Openmpt;
