@@ -81,11 +81,11 @@ int initEngine(Cantabo *aCantabo) { return initEngineEx(aCantabo, FLAG_ROUNDOFF_
 int initEngineEx(Cantabo *aCantabo, unsigned int aFlags, unsigned int aBackend, unsigned int aSamplerate,
 	unsigned int aBufferSize, unsigned int aChannels)
 {
-	if (aBackend != BACKEND_AUTO && aBackend != BACKEND_ALSA)
-		return recordDevice(aCantabo, Cantabo_initEx(aCantabo, aFlags, aBackend, aSamplerate, aBufferSize, aChannels), nullptr);
-	if (rendering())
+	// The output choices redirect only an init that would open the sound device.
+	const bool device = aBackend == BACKEND_AUTO || aBackend == BACKEND_ALSA;
+	if (device && rendering())
 		return initRenderEngine(aCantabo, aFlags, aSamplerate, aBufferSize, aChannels);
-	if (chosenDevice())
+	if (device && chosenDevice())
 		return initEngineOnDevice(aCantabo, nullptr, aFlags, aSamplerate, aBufferSize, aChannels);
 	return recordDevice(aCantabo, Cantabo_initEx(aCantabo, aFlags, aBackend, aSamplerate, aBufferSize, aChannels), nullptr);
 }

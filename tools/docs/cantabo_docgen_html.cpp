@@ -65,7 +65,6 @@ bool mentions(const std::string &aSource, const std::string &aObject)
 	return false;
 }
 
-std::string paramTypeName(unsigned int aType) { return aType == 0 ? "float" : aType == 1 ? "int" : "bool"; }
 
 std::string functionEntry(const Function &f)
 {
@@ -124,7 +123,7 @@ std::map<std::string, std::string> writeHtml(const std::map<std::string, std::st
 					"<th>min</th><th>max</th></tr>\n";
 			for (const FilterParameter &p : object.mFilterParameters)
 				body += "<tr><td>" + std::to_string(p.mIndex) + "</td><td><code>" + p.mConstant + "</code></td><td>" +
-					html(p.mLabel) + "</td><td>" + paramTypeName(p.mType) + "</td><td>" + floatText(p.mMin) +
+					html(p.mLabel) + "</td><td>" + p.typeName() + "</td><td>" + floatText(p.mMin) +
 					"</td><td>" + floatText(p.mMax) + "</td></tr>\n";
 			body += "</table>\n";
 		}

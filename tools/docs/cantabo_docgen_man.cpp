@@ -116,7 +116,7 @@ std::string writeManPage()
 		{
 			char range[64];
 			std::snprintf(range, sizeof(range), "%s, %g to %g",
-				p.mType == 0 ? "float" : p.mType == 1 ? "integer" : "boolean", p.mMin, p.mMax);
+				p.typeName(), p.mMin, p.mMax);
 			out += ".br\nParameter " + std::to_string(p.mIndex) + ", " + bold(p.mConstant) + ": " + roff(p.mLabel) +
 				" (" + roff(range) + ")\n";
 		}

@@ -18,6 +18,11 @@
 
 namespace DocGen
 {
+const char *FilterParameter::typeName() const
+{
+	return mType == Cantabo::Filter::PARAM_FLOAT ? "float" : mType == Cantabo::Filter::PARAM_INT ? "integer" : "boolean";
+}
+
 namespace
 {
 std::string upper(const std::string &aText)

@@ -47,6 +47,9 @@ struct FilterParameter
 	unsigned int mType;
 	float mMin;
 	float mMax;
+
+	// "float", "integer" or "boolean", as the filter's getParamType tells.
+	const char *typeName() const;
 };
 
 struct Object
