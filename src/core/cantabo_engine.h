@@ -236,7 +236,8 @@ public:
 	bool isVoiceGroupEmpty(handle aVoiceGroupHandle);
 
 	// The locked part of play: puts aInstance, with the filter instances aFilters (FILTERS_PER_STREAM
-	// of them, taken over), in a slot; 0, destroying aInstance, when there is no slot or no such bus.
+	// of them, taken over), in a slot; 0 when there is no slot or no such bus, aInstance then retired
+	// (the caller frees it with freeRetiredVoices_internal once the mutex is let go).
 	handle placeVoice_internal(AudioSource &aSound, AudioSourceInstance *aInstance,
 		std::unique_ptr<FilterInstance> *aFilters, float aVolume, float aPan, bool aPaused, handle aBus);
 	// Makes aSound a source of this engine before an instance of it is made here. A source moving

@@ -221,13 +221,15 @@ bool FFTFilterInstance::allocateRings(unsigned int aChannels)
 	delete[] mPrevPhase;
 	delete[] mPhaseAccum;
 	mSpectrumWork = mInputRing = mOutputRing = mPrevPhase = mPhaseAccum = nullptr;
+	// Refused once, never asked again: the next try would be on the audio thread, every block.
+	mRingsRefused = true;
 	return false;
 }
 
 void FFTFilterInstance::prepare_internal(float, unsigned int aChannels)
 {
 	const unsigned int channels = aChannels < MAX_CHANNELS ? aChannels : MAX_CHANNELS;
-	if (!mInputRing && channels > 0)
+	if (!mInputRing && !mRingsRefused && channels > 0)
 		allocateRings(channels);
 }
 

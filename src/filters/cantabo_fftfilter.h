@@ -35,6 +35,7 @@ public:
 	unsigned int mOutputPos[MAX_CHANNELS];
 	unsigned int mOutputReadPos[MAX_CHANNELS];
 	unsigned int mRingChannels = 0; // channels the rings were made for
+	bool mRingsRefused = false;     // the rings could not be made; the instance passes sound through
 
 	// One live parameter ("Wet"); derived instances allocate their own parameters after this.
 	explicit FFTFilterInstance(FFTFilter *aParent = nullptr);
