@@ -89,6 +89,7 @@ TEST(ChipCost, NoAcceptedAyFileMakesASecondCostMore)
 		{"tick rate 11, a flood of writes", 11, AY_HIGHEST_CLOCK, floodOfWrites(400000, 8, WAIT | 1)},
 		{"the default rates, a flood of writes", 50, AY_DEFAULT_CLOCK, floodOfWrites(400000, 8, WAIT | 0x7FFF)},
 	};
+	unsigned int accepted = 0;
 	for (const Case &c : cases)
 	{
 		DumpHeader h = ordinary;
@@ -98,9 +99,12 @@ TEST(ChipCost, NoAcceptedAyFileMakesASecondCostMore)
 		Ay source;
 		if (source.loadMem(file.data(), (unsigned int)file.size(), true, false) != NO_ERROR)
 			continue; // a refused file costs nothing
+		accepted++;
 		const uint64_t w = ayWorkOfOneSecond(source);
 		EXPECT_LE(w, WORK_MULTIPLE * normal) << c.mWhat;
 	}
+	// The bounds themselves are taken, and with them the floods of writes at the highest clock.
+	EXPECT_GE(accepted, 5u);
 }
 
 TEST(ChipCost, NoAcceptedTedSidFileMakesASecondCostMore)

@@ -196,14 +196,15 @@ public:
 	}
 	unsigned int getAudio(float *aBuffer, unsigned int aSamplesToRead, unsigned int) override
 	{
-		const unsigned long long left = mSource.mLength - mPosition;
+		// A length of 0 plays without end.
+		const unsigned long long left = mSource.mLength == 0 ? aSamplesToRead : mSource.mLength - mPosition;
 		const unsigned int count = left < aSamplesToRead ? (unsigned int)left : aSamplesToRead;
 		for (unsigned int i = 0; i < count; i++)
 			aBuffer[i] = 0.1f;
 		mPosition += count;
 		return count;
 	}
-	bool hasFinished() override { return mPosition >= mSource.mLength; }
+	bool hasFinished() override { return mSource.mLength != 0 && mPosition >= mSource.mLength; }
 };
 
 AudioSourceInstance *DeathNotingSource::makeInstance()
