@@ -314,6 +314,27 @@ TEST(KlattElements, TheHigherRankDecidesEachJunction)
 	EXPECT_EQ(before[0].mFormant2Hz, (int)(middle + (float)(ramp - 1) / (float)ramp * (target - middle)));
 }
 
+TEST(KlattElements, AVowelsFirstFormantFallsLessIntoAVoicelessConsonant)
+{
+	// The glottis opens as a voiceless closure or fricative forms, so the voice stops before the
+	// first formant has fallen far; beside a voiced consonant it falls on towards the closure.
+	constexpr int P = 2, T = 5, K = 8, B = 11, D = 14, G = 17, F = 23, TH = 24, SH = 26, V = 29, DH = 31, ZH = 35,
+				  CH = 36, J = 38;
+	struct Pair
+	{
+		int mVoiceless, mVoiced;
+	};
+	for (const Pair pair : {Pair{P, B}, Pair{T, D}, Pair{K, G}, Pair{CH, J}, Pair{F, V}, Pair{TH, DH}, Pair{SH, ZH}})
+		for (const int vowel : {(int)ELEMENT_AA, 47, 49})
+		{
+			SCOPED_TRACE(std::string(SPEECH_ELEMENTS[vowel].mName) + " before " + SPEECH_ELEMENTS[pair.mVoiceless].mName);
+			const int voiceless = lastFrames({{vowel, 20, 0}, {pair.mVoiceless, 10, 0}})[0].mFormant1Hz;
+			const int voiced = lastFrames({{vowel, 20, 0}, {pair.mVoiced, 10, 0}})[0].mFormant1Hz;
+			EXPECT_GT(voiceless, voiced);
+			EXPECT_GE((float)voiceless, 0.8f * steady(vowel, PARAM_F1));
+		}
+}
+
 TEST(KlattElements, AZeroLengthElementSaysNothingAndBecomesThePrevious)
 {
 	const unsigned char bytes[] = {ELEMENT_QQ, 0, 0};
