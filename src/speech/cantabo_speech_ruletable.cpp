@@ -204,7 +204,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "IZ", "%", "aIz"},         // size
 	{" ", "IS", "L", "aI"},         // island, isle
 	{"", "I", "^%", "aI"},          // time, like, writing
-	{"", "I", "^+:#", "I"},         // visit, limit, digital
+	{"#:", "I", "^Y", "@"},         // family, ability, policy, easily: -ity and -ily after a syllable say @
 	{"#:L", "I", "#", "j"},         // million, familiar, Italian
 	{"#:N", "I", "#", "j"},         // opinion, union, senior
 	{"#:", "I", "#", "i"},          // media, radio, period

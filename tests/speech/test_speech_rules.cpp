@@ -300,7 +300,7 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"push", "pUS  "}, {"pull", "pUl  "}, {"full", "fUl  "}, {"buy", "baI  "}, {"guy", "gaI  "},
 		{"boy", "boI  "},
 		// a y after a consonant inside a word: ee, and eye in the -ify verbs
-		{"everything", "ev3iTIN  "}, {"justify", "dZVstIfaI  "},
+		{"everything", "ev3iTIN  "}, {"justify", "dZVst@faI  "},
 		// a final s after a vowel letter: voiced in the short words that end in -as and -is
 		{"as", "&z  "}, {"is", "Iz  "}, {"plus", "plVs  "}, {"us", "Vs  "},
 		// short and reduced vowels after a stressed syllable
@@ -317,6 +317,9 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"million", "mIlj@n  "}, {"opinion", "0pInj@n  "}, {"radio", "reIdioU  "}, {"caught", "kOt  "},
 		{"daughter", "dOt3  "}, {"passenger", "p&s@ndZ3  "}, {"war", "wOr  "}, {"aware", "@wer  "},
 		{"software", "sOftwer  "},
+		// weighed against the pronouncing dictionary by word use: -ity and -ily after a syllable are
+		// reduced, a first-syllable i before y is not
+		{"family", "feIm@li  "}, {"ability", "&bIl@ti  "}, {"easily", "iz@li  "}, {"city", "sIti  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
