@@ -397,9 +397,9 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "UR", "#", "jUr"},         // pure, cure, fury
 	{"", "UR", "", "3"},            // turn, church, purple
 	{"P", "U", "SH", "U"},          // push
-	{"P", "U", "LL", "U"},          // pull
+	{"^", "U", "LL", "U"},          // pull, full, bull: u before ll after a consonant is the u of foot
 	{"", "UY", "", "aI"},           // buy, guy
-	{"F", "U", "LL", "U"},          // full
+	{"#G", "U", "%", ""},           // league, vague, plague, colleagues: the u of -gue after a vowel is silent
 	{"", "U", "^^", "V"},           // just, much, number
 	{"", "U", "^ ", "V"},           // but, up, cup
 	{" G", "U", "#", ""},           // guess, guide

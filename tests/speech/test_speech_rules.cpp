@@ -320,6 +320,9 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		// weighed against the pronouncing dictionary by word use: -ity and -ily after a syllable are
 		// reduced, a first-syllable i before y is not
 		{"family", "feIm@li  "}, {"ability", "&bIl@ti  "}, {"easily", "iz@li  "}, {"city", "sIti  "},
+		// the u of -gue after a vowel is silent, that of argue is not; u before ll after a consonant
+		// is the u of foot
+		{"league", "lig  "}, {"colleagues", "k0ligz  "}, {"argue", "0rgju  "}, {"bull", "bUl  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
