@@ -323,6 +323,8 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		// the u of -gue after a vowel is silent, that of argue is not; u before ll after a consonant
 		// is the u of foot
 		{"league", "lig  "}, {"colleagues", "k0ligz  "}, {"argue", "0rgju  "}, {"bull", "bUl  "},
+		// com- before a syllable says the vowel of come
+		{"come", "kVm  "}, {"becoming", "bIkVmIN  "}, {"computer", "kVmpjut3  "}, {"complete", "kVmplet  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
