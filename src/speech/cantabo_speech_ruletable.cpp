@@ -99,7 +99,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{" ", "DOES", "", "dVz"},
 	{"", "DOING", "", "duIN"},
 	{" ", "DOW", "", "daU"},        // down
-	{"", "DU", "CA", "dZu"},        // education
+	{"#", "DU", ":A", "dZu"},       // education, individual, graduate: du after a vowel before an a
 	{"", "D", "", "d"},
 	CLOSE_GROUP,
 

@@ -325,6 +325,9 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"league", "lig  "}, {"colleagues", "k0ligz  "}, {"argue", "0rgju  "}, {"bull", "bUl  "},
 		// com- before a syllable says the vowel of come
 		{"come", "kVm  "}, {"becoming", "bIkVmIN  "}, {"computer", "kVmpjut3  "}, {"complete", "kVmplet  "},
+		// du after a vowel before an a says dZu; at the start of a word it stays du
+		{"education", "edZukeIS@n  "}, {"individual", "IndIvIdZu@l  "}, {"gradual", "greIdZu@l  "},
+		{"dual", "du@l  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
