@@ -196,7 +196,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "IED", " ", "aId"},        // tied, cried
 	{"R", "IEN", "D", "en"},        // friend
 	{"", "IE", "T", "aI@"},         // diet, quiet
-	{" :", "I", "E ", "aI"},        // tie, lie
+	{" :", "I", "% ", "aI"},        // tie, lies, tries, skies: a first-syllable i before a final e or -es
 	{"#:", "I", "CE", "@"},         // office, practice, justice
 	{"", "IE", "", "i"},            // field, piece
 	{"", "I", "^EN", "I"},          // president, evidence, driven

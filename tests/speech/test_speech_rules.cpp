@@ -328,6 +328,8 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		// du after a vowel before an a says dZu; at the start of a word it stays du
 		{"education", "edZukeIS@n  "}, {"individual", "IndIvIdZu@l  "}, {"gradual", "greIdZu@l  "},
 		{"dual", "du@l  "},
+		// a first-syllable i before a final e or -es says aI; ie within a word says i
+		{"tie", "taI  "}, {"lies", "laIz  "}, {"tries", "traIz  "}, {"field", "fild  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
