@@ -118,7 +118,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "ER", "", "3"},
 	{" ", "EVEN", "", "iv@n"},
 	{"#:", "E", "D ", ""},          // the -ed ending after a consonant: D says d or t
-	{" ", "EW", "", "ju"},
+	{"#:", "EW", ":#", "w"},        // homework, elsewhere, likewise: the silent e of a compound and w
 	{"T", "EW", "", "u"},
 	{"D", "EW", "", "u"},
 	{"N", "EW", "", "u"},

@@ -330,6 +330,8 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"dual", "du@l  "},
 		// a first-syllable i before a final e or -es says aI; ie within a word says i
 		{"tie", "taI  "}, {"lies", "laIz  "}, {"tries", "traIz  "}, {"field", "fild  "},
+		// ew between two syllables is the silent e that ends a compound's first part, and w
+		{"homework", "h0mwOrk  "}, {"likewise", "laIkwaIz  "}, {"few", "fju  "}, {"news", "nuz  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
