@@ -207,7 +207,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:", "I", "^Y", "@"},         // family, ability, policy, easily: -ity and -ily after a syllable say @
 	{"#:L", "I", "#", "j"},         // million, familiar, Italian
 	{"#:N", "I", "#", "j"},         // opinion, union, senior
-	{"#:", "I", "#", "i"},          // media, radio, period
+	{"", "I", "#", "i"},            // media, radio, period, via, piano: i before another vowel
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
 	{"", "ILD", " ", "aIld"},       // child, wild; not children

@@ -332,6 +332,8 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"tie", "taI  "}, {"lies", "laIz  "}, {"tries", "traIz  "}, {"field", "fild  "},
 		// ew between two syllables is the silent e that ends a compound's first part, and w
 		{"homework", "h0mwOrk  "}, {"likewise", "laIkwaIz  "}, {"few", "fju  "}, {"news", "nuz  "},
+		// i before another vowel says i, in a first syllable too
+		{"via", "vi@  "}, {"piano", "pi&noU  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
