@@ -141,7 +141,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:.", "ES", " ", "z"},        // times, lives
 	{"#:", "E", "S ", ""},          // makes: S says s
 	{"#:", "ELY", " ", "li"},       // lately
-	{"#:", "EMENT", "", "m@nt"},    // movement
+	{"^#:", "EMENT", "", "m@nt"},   // movement, statement: a silent e and -ment after a syllable
 	{"", "EFUL", "", "f@l"},        // careful
 	{"", "EE", "", "i"},
 	{"", "EARN", "", "3n"},         // learn

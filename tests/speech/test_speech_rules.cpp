@@ -334,6 +334,8 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"homework", "h0mwOrk  "}, {"likewise", "laIkwaIz  "}, {"few", "fju  "}, {"news", "nuz  "},
 		// i before another vowel says i, in a first syllable too
 		{"via", "vi@  "}, {"piano", "pi&noU  "},
+		// -ment after a syllable that ends in a silent e; the e of element is said
+		{"movement", "muvm@nt  "}, {"element", "elem@nt  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
