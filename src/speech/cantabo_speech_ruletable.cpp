@@ -206,8 +206,8 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "I", "^%", "aI"},          // time, like, writing
 	{"#:", "I", "^Y", "@"},         // family, ability, policy, easily: -ity and -ily after a syllable say @
 	{"#:L", "I", "#", "j"},         // million, familiar, Italian
-	{"#:N", "I", "#", "j"},         // opinion, union, senior
-	{"", "I", "#", "i"},            // media, radio, period, via, piano: i before another vowel
+	{" :", "I", "#", "aI"},         // trial, giant, violent, lion: a first-syllable i before a vowel
+	{"#:", "I", "#", "i"},          // media, radio, period
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
 	{"", "ILD", " ", "aIld"},       // child, wild; not children

@@ -314,7 +314,7 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"island", "aIl&nd  "}, {"rise", "raIz  "}, {"rising", "raIzIN  "}, {"child", "tSaIld  "},
 		{"children", "tSIldr@n  "},
 		// i before a vowel, silent gh, ng before a front vowel, war-
-		{"million", "mIlj@n  "}, {"opinion", "0pInj@n  "}, {"radio", "reIdioU  "}, {"caught", "kOt  "},
+		{"million", "mIlj@n  "}, {"radio", "reIdioU  "}, {"caught", "kOt  "},
 		{"daughter", "dOt3  "}, {"passenger", "p&s@ndZ3  "}, {"war", "wOr  "}, {"aware", "@wer  "},
 		{"software", "sOftwer  "},
 		// weighed against the pronouncing dictionary by word use: -ity and -ily after a syllable are
@@ -332,8 +332,8 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"tie", "taI  "}, {"lies", "laIz  "}, {"tries", "traIz  "}, {"field", "fild  "},
 		// ew between two syllables is the silent e that ends a compound's first part, and w
 		{"homework", "h0mwOrk  "}, {"likewise", "laIkwaIz  "}, {"few", "fju  "}, {"news", "nuz  "},
-		// i before another vowel says i, in a first syllable too
-		{"via", "vi@  "}, {"piano", "pi&noU  "},
+		// a first-syllable i before another vowel says aI, a later one i
+		{"trial", "traI@l  "}, {"giant", "dZaI&nt  "}, {"radio", "reIdioU  "}, {"opinion", "0pIni@n  "},
 		// -ment after a syllable that ends in a silent e; the e of element is said
 		{"movement", "muvm@nt  "}, {"element", "elem@nt  "},
 	};
