@@ -86,7 +86,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "CI", "EN", "S"},          // ancient, efficient
 	{"", "C", "+", "s"},
 	{"", "CK", "", "k"},
-	{"", "COM", ":#", "kVm"},       // come, become, company, computer, complete: com- before a syllable
+	{"", "COM", "% ", "kVm"},       // come, coming, become
 	{"", "C", "", "k"},
 	CLOSE_GROUP,
 

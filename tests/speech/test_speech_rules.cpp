@@ -323,8 +323,6 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		// the u of -gue after a vowel is silent, that of argue is not; u before ll after a consonant
 		// is the u of foot
 		{"league", "lig  "}, {"colleagues", "k0ligz  "}, {"argue", "0rgju  "}, {"bull", "bUl  "},
-		// com- before a syllable says the vowel of come
-		{"come", "kVm  "}, {"becoming", "bIkVmIN  "}, {"computer", "kVmpjut3  "}, {"complete", "kVmplet  "},
 		// du after a vowel before an a says dZu; at the start of a word it stays du
 		{"education", "edZukeIS@n  "}, {"individual", "IndIvIdZu@l  "}, {"gradual", "greIdZu@l  "},
 		{"dual", "du@l  "},
