@@ -60,6 +60,12 @@
 // little breath noise and a weak third formant, so that neither is heard as a nasal or a fricative
 // of its own.
 //
+// The releases of ch and j keep their fourth formant 5 dB above sh's and their sixth 10 dB below
+// it (JY likewise against zh), which cancels as much below 1 kHz and makes their noise one broad
+// peak at 2.5 to 3.5 kHz that falls above, as measured postalveolar spectra do (Jongman, Wayland and
+// Wong 2000); with as much noise at 4 to 5.4 kHz as at the peak the release was heard as a t or d
+// burst or as nothing (KlattSynthesis.TheReleasesOfChAndJPeakBelowTheHissOfS).
+//
 // An element lasts (duration1 + duration2) / 2 frames of 10 ms (KlattElements.
 // EachElementLastsTheMeanOfItsTwoDurations). END, Q, AA, M and S keep the lengths of the design;
 // the other rows hold lengths near those of running speech: closures and fricatives 30 to 90 ms,
@@ -344,12 +350,12 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
-	// 37 CI: sh-like release of ch
+	// 37 CI: release of ch: a broad peak at 2.5 to 3.5 kHz
 	{"CI", 18, 5, 5, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1840, 1100, 40, 3, 0), P(2500, 1300, 50, 3, 0),
 			P(200, 100, 50, 3, 0), P(100, 50, 50, 3, 0), P(300, 150, 50, 3, 0), P(-30, 0, 100, 0, 0),
-			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(43, 0, 100, 0, 0),
-			P(11, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
+			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(48, 0, 100, 0, 0),
+			P(11, 0, 100, 0, 0), P(36, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 36, 50, 0, 0)}},
 	// 38 J: closure of j with a voice bar
 	{"J", 26, 3, 3, 0,
@@ -358,12 +364,12 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
-	// 39 JY: zh-like release of j, each half
+	// 39 JY: release of j, each half: voiced, peaking at 2.5 to 3.5 kHz
 	{"JY", 20, 2, 2, 0,
 		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1840, 1100, 40, 3, 2), P(2500, 1300, 50, 3, 2),
 			P(70, 35, 50, 3, 2), P(100, 50, 50, 3, 2), P(300, 150, 50, 3, 2), P(-30, 0, 100, 0, 0),
-			P(27, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(37, 0, 100, 0, 0),
-			P(7, 0, 100, 0, 0), P(39, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
+			P(27, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(42, 0, 100, 0, 0),
+			P(7, 0, 100, 0, 0), P(29, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(50, 27, 50, 1, 1),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(70, 33, 50, 1, 1)}},
 	// 40 L: l
 	{"L", 11, 5, 5, 0,

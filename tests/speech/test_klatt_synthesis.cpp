@@ -392,6 +392,35 @@ TEST(KlattSynthesis, FricativesAndBurstsKeepTheirNoiseAboveTheLowFrequencies)
 	}
 }
 
+TEST(KlattSynthesis, TheReleasesOfChAndJPeakBelowTheHissOfS)
+{
+	// The frication that releases ch and j is a broad peak at 2.5 to 3.5 kHz that falls above it; the
+	// hiss of s rises on to 4.5 kHz and beyond. With as much noise at 4 to 5.4 kHz as at the peak, the
+	// release was heard as a t or d burst or as nothing (church as dirty, catch with no word at all).
+	struct Case
+	{
+		const char *mName;
+		double mLow1, mHigh1; // this band
+		double mLow2, mHigh2; // stands above this one
+		double mMargin;       // by at least this many dB
+	};
+	const Case cases[] = {
+		{"CI", 2200, 3600, 4000, 5400, 3},
+		{"JY", 2200, 3600, 4000, 5400, 3},
+		{"S", 4000, 5400, 2200, 3600, 3},
+	};
+	Voice unvoiced;
+	unvoiced.mFrequency = 0;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.mName);
+		const std::vector<short> s = render({elementNamed(c.mName), 60, 0}, unvoiced);
+		const std::vector<double> db = spectrum(s, s.size() / 2 - 2048, 4096);
+		EXPECT_GT(bandPower(db, c.mLow1, c.mHigh1) - bandPower(db, c.mLow2, c.mHigh2), c.mMargin)
+			<< bandPower(db, c.mLow1, c.mHigh1) << " " << bandPower(db, c.mLow2, c.mHigh2);
+	}
+}
+
 TEST(KlattSynthesis, VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn)
 {
 	// English p, t and k release into 50 to 80 ms of breath before the vowel is voiced; b, d and g are
