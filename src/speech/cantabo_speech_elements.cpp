@@ -13,7 +13,10 @@
 // ng) at 250 Hz + 95 %, just above it, so that a back rounded vowel keeps its low second formant;
 // after an alveolar it comes from about 1.8 kHz (1000 Hz + 45 %). Wider labial and velar
 // transitions pulled short vowels towards the neutral vowel
-// (KlattElements.EachPlaceStartsTheSecondFormantAtItsLocus). The releases of p, t and k hold the
+// (KlattElements.EachPlaceStartsTheSecondFormantAtItsLocus). The second and third formants move into
+// a closure over 30 ms, as long as they take out of its release: the tongue and lips close as fast
+// as they open, and a 40 ms closing transition took up most of a short vowel before a stop, which
+// then never reached its own formants (KlattElements.AStopClosesAsFastAsItOpens). The releases of p, t and k hold the
 // voice off and breathe on into the vowel's first three frames, across which its voice rises from
 // silence: the vowel is voiced 60 to 75 ms after the burst, as after English voiceless stops, where
 // b, d and g voice within 30 ms (KlattSynthesis.VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn).
@@ -97,7 +100,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 2 P: closure of p
 	{"P", 23, 5, 5, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(900, 250, 80, 4, 0), P(2100, 800, 65, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(900, 250, 80, 3, 0), P(2100, 800, 65, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -118,7 +121,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(66, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 5 T: closure of t
 	{"T", 23, 4, 4, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1700, 1000, 45, 3, 0), P(2600, 1300, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -139,7 +142,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(58, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 8 K: closure of k
 	{"K", 23, 5, 5, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1900, 250, 95, 4, 0), P(2500, 1200, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1900, 250, 95, 3, 0), P(2500, 1200, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -160,7 +163,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(58, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 11 B: closure of b with a voice bar
 	{"B", 26, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(900, 250, 80, 4, 0), P(2100, 800, 65, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(900, 250, 80, 3, 0), P(2100, 800, 65, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),
@@ -181,7 +184,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 14 D: closure of d with a voice bar
 	{"D", 26, 5, 5, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1700, 1000, 45, 3, 0), P(2600, 1300, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),
@@ -202,7 +205,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 17 G: closure of g with a voice bar
 	{"G", 26, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1900, 250, 95, 4, 0), P(2500, 1200, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1900, 250, 95, 3, 0), P(2500, 1200, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(24, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(56, 0, 100, 0, 0),
@@ -339,7 +342,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(74, 32, 50, 1, 1)}},
 	// 36 CH: closure of ch
 	{"CH", 23, 3, 3, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1840, 1100, 40, 4, 0), P(2500, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1840, 1100, 40, 3, 0), P(2500, 1300, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -353,7 +356,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 36, 50, 0, 0)}},
 	// 38 J: closure of j with a voice bar
 	{"J", 26, 3, 3, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1840, 1100, 40, 4, 0), P(2500, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1840, 1100, 40, 3, 0), P(2500, 1300, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),
