@@ -282,13 +282,16 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, 0, 100, 0, 0), P(33, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(32, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(70, 35, 50, 0, 0)}},
-	// 28 H: h
+	// 28 H: h. The vowel after it breathes into its voice: its voicing rises from 12 dB below over 30 ms
+	// while the breath fades, as the glottis closes gradually after h (a breathy onset, where the
+	// release of a voiceless stop sets the voice in at once)
+	// (KlattSynthesis.AVowelAfterHIsBreathyAsItsVoiceSetsIn).
 	{"H", 9, 6, 6, 0,
 		{P(270, 135, 50, 0, 0), P(500, 0, 100, 0, 8), P(1500, 0, 100, 0, 8), P(2500, 0, 100, 0, 8),
 			P(200, 0, 100, 0, 8), P(150, 0, 100, 0, 8), P(250, 0, 100, 0, 8), P(-30, 0, 100, 0, 0),
 			P(22, 0, 100, 0, 6), P(36, 0, 100, 0, 6), P(49, 0, 100, 0, 6), P(39, 0, 100, 0, 6),
-			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, -4, 100, 1, 0),
-			P(0, 0, 50, 0, 0), P(64, 62, 0, 1, 0), P(0, 0, 50, 0, 0)}},
+			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, -12, 100, 3, 0),
+			P(0, 0, 50, 0, 0), P(64, 56, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 29 V: v, each half
 	{"V", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(220, 150, 30, 3, 2), P(1100, 250, 80, 3, 2), P(2080, 800, 65, 3, 2),
