@@ -11,12 +11,18 @@
 //   times as long as the same consonant inside the phrase (Klatt's measurements of [s], 1974, and
 //   his phrase-final rule) (Speech.SAndMAreLongOnlyBeforeAPause). The other rows hold lengths of
 //   the middle of a phrase already.
+// - Klatt's duration rules of 1979 in his form: an element's row is its inherent length, a share of
+//   it (half for a vowel, 65 % for a consonant) a minimum that no context takes away, and each rule
+//   scales only the part above the minimum, the percents of successive rules multiplying:
+//   DUR = MIN + (INH - MIN) * PERCENT / 100.
 // - A vowel is as long as the consonant after it in its word lets it be: shorter before a voiceless
 //   stop or a nasal, longer before a voiced stop or fricative and at the end of a word, the most in
-//   a phrase's last syllable (the postvocalic rule of Klatt's duration rules of 1979, from Peterson
-//   and Lehiste's and House's measurements). As in Klatt's rules the row is the vowel's inherent
-//   length, half of it a minimum that no context takes away, and the rule scales only the part above
-//   the minimum (Speech.AVowelIsAsLongAsTheConsonantAfterItLetsIt).
+//   a phrase's last syllable (Klatt's postvocalic rule, from Peterson and Lehiste's and House's
+//   measurements) (Speech.AVowelIsAsLongAsTheConsonantAfterItLetsIt).
+// - The last syllable before a phrase's pause is lengthened, its vowel and the consonants after it,
+//   as speakers slow down into a pause (Klatt's clause-final lengthening, from Oller's and his own
+//   measurements); s and m are not, as their rows hold that length already
+//   (Speech.ThePhrasesLastSyllableIsLengthened).
 #include "cantabo_speech_timing.h"
 
 #include "cantabo_growablebytearray.h"
@@ -32,9 +38,14 @@ constexpr int PHRASE_BOUNDARY_PAUSES = 3;
 // Within a phrase, the share of their rows' length that s and m last.
 constexpr int PHRASE_INTERNAL_PERCENT = 70;
 
-// The share of a vowel's inherent length that no context takes away (Klatt's minimum durations of
-// the vowels are some 35 to 60 % of their inherent ones).
+// The share of an element's inherent length that no context takes away (Klatt's minimum durations
+// are some 35 to 60 % of the inherent ones for vowels, 50 to 80 % for consonants).
 constexpr int VOWEL_MINIMUM_PERCENT = 50;
+constexpr int CONSONANT_MINIMUM_PERCENT = 65;
+
+// The percent that the last syllable of a phrase gives the compressible part of its vowel and of the
+// consonants after it.
+constexpr int PHRASE_FINAL_PERCENT = 140;
 
 // The part of the postvocalic effect that a syllable inside a phrase keeps: the effect is largest
 // before a pause, where Peterson and Lehiste and Klatt measured it.
@@ -153,8 +164,15 @@ unsigned char scaledFrames(int aFrames, int aMinimumPercent, int aPercent)
 	return (unsigned char)(frames < 1 ? 1 : frames > (int)SPEECH_TIMED_MAX_FRAMES ? SPEECH_TIMED_MAX_FRAMES : frames);
 }
 
-// The vowels of the phrase [aFrom, aTo) by the consonants after them.
-void retimeVowelsOfPhrase(unsigned char *aData, int aFrom, int aTo)
+void scaleElement(unsigned char *aData, int aAt, int aMinimumPercent, int aPercent)
+{
+	if (aData[aAt + 1] != 0)
+		aData[aAt + 1] = scaledFrames(aData[aAt + 1], aMinimumPercent, aPercent);
+}
+
+// The vowels of the phrase [aFrom, aTo) by the consonants after them and by their place in it; the
+// consonants after its last vowel.
+void retimePhrase(unsigned char *aData, int aFrom, int aTo)
 {
 	int lastNucleus = -1;
 	for (int k = aFrom; k < aTo; k += 3)
@@ -171,12 +189,17 @@ void retimeVowelsOfPhrase(unsigned char *aData, int aFrom, int aTo)
 		while (end < aTo && isVowel(aData[end]) && isOffglide(aData, end))
 			end += 3;
 		const unsigned char after = end < aTo ? aData[end] : (unsigned char)ELEMENT_Q;
-		const int percent = postvocalicPercent(after, nucleus == lastNucleus);
+		const bool last = nucleus == lastNucleus;
+		const int percent = postvocalicPercent(after, last) * (last ? PHRASE_FINAL_PERCENT : 100) / 100;
 		for (int k = nucleus; k < end; k += 3)
-			if (aData[k + 1] != 0)
-				aData[k + 1] = scaledFrames(aData[k + 1], VOWEL_MINIMUM_PERCENT, percent);
+			scaleElement(aData, k, VOWEL_MINIMUM_PERCENT, percent);
 		nucleus = end;
 	}
+	if (lastNucleus < 0)
+		return;
+	for (int k = lastNucleus + 3; k < aTo; k += 3)
+		if (!isVowel(aData[k]) && !isSilence(aData[k]) && aData[k] != ELEMENT_S && aData[k] != ELEMENT_M)
+			scaleElement(aData, k, CONSONANT_MINIMUM_PERCENT, PHRASE_FINAL_PERCENT);
 }
 } // namespace
 
@@ -190,7 +213,7 @@ void applyTimingRules(GrowableByteArray &aElements)
 		int to = from;
 		while (to < used && !isPhraseBoundary(aElements.mData, to))
 			to += 3;
-		retimeVowelsOfPhrase(aElements.mData, from, to);
+		retimePhrase(aElements.mData, from, to);
 		from = to + 3;
 	}
 }

@@ -176,12 +176,23 @@ TEST(Speech, AVowelIsAsLongAsTheConsonantAfterItLetsIt)
 {
 	// The frames of each ee (row 10), ie and i (rows 8) in order: half the row is kept whatever comes
 	// after; of the other half a voiceless stop leaves 70 %, a nasal 85 %, a voiced stop 120 %, a
-	// voiced fricative 160 %, the end of the word 120 %, anything else all of it. Inside a phrase the
-	// effect is half as large; both elements of a diphthong take it.
-	const TimedText cases[] = {{"sheep", {9}}, {"seem", {9}}, {"beef", {10}}, {"feed", {11}}, {"see", {11}},
-		{"bees", {13}}, {"bees and bees", {12, 13}}, {"bees, bees", {13, 13}}, {"bite", {7, 7}}, {"bide", {9, 9}}};
+	// voiced fricative 160 %, the end of the word 120 %, anything else all of it, and the phrase's
+	// last syllable 140 % of that. Inside a phrase the effect of the consonant is half as large; both
+	// elements of a diphthong take it.
+	const TimedText cases[] = {{"sheep", {10}}, {"seem", {11}}, {"beef", {12}}, {"feed", {13}}, {"see", {13}},
+		{"bees", {16}}, {"bees and bees", {12, 16}}, {"bees, bees", {16, 16}}, {"bite", {8, 8}}, {"bide", {11, 11}}};
 	for (const TimedText &c : cases)
 		EXPECT_EQ(framesOf(c.mText, {53 /* EE */, 59 /* IE */, 46 /* I */}), c.mFrames) << c.mText;
+}
+
+TEST(Speech, ThePhrasesLastSyllableIsLengthened)
+{
+	// The frames of each f (row 8) and l (row 5) in order: after the last vowel of a phrase they
+	// keep 65 % of the row and 140 % of the rest; before it, as the f of fell, or inside the phrase
+	// they keep their rows.
+	const TimedText cases[] = {{"fell", {8, 6}}, {"fell in", {8, 5}}, {"self", {6, 9}}, {"beef, beef", {9, 9}}};
+	for (const TimedText &c : cases)
+		EXPECT_EQ(framesOf(c.mText, {23 /* F */, 40 /* L */}), c.mFrames) << c.mText;
 }
 
 TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
@@ -191,7 +202,7 @@ TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 	const int frames = sequenceFrames(speech);
 	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
 	// The buffer holds 100 frames of 110 samples; the longest element, once retimed, may then have
-	// frames of no more than 11000 / 27 samples.
+	// frames of no more than 11000 / 36 samples.
 	ASSERT_EQ(speech.setParams(1330, 1000.0f, 0.5f, KW_SAW), NO_ERROR);
 	std::vector<float> block(512);
 	size_t total = 0;
