@@ -1,4 +1,5 @@
 #include "cantabo_klatt.h"
+#include "cantabo_speech_intonation.h"
 #include "cantabo_speech_rules.h"
 
 #include <cmath>
@@ -32,6 +33,8 @@ constexpr float GLOTTAL_PEAK = 8192.0f;
 constexpr int GLOTTAL_CYCLE = 200;      // oversampled samples of one waveform cycle
 constexpr float STRESS_LEVELS = 3.0f;
 constexpr float UNSTRESSED_VOWEL_LEVEL = 0.1f;
+// The contour value of the low tone: the pitch of KLATT_PITCH_LOW times the top, below the floor.
+constexpr float LOW_TONE_LEVEL = (KLATT_PITCH_LOW - KLATT_PITCH_FLOOR) / (1.0f - KLATT_PITCH_FLOOR);
 
 const SpeechElement &element(unsigned int aIndex)
 {
@@ -207,9 +210,16 @@ void KlattSynthesizer::startPitchSegment(int aDuration)
 		}
 		stress = mElements[j + 2];
 		duration = mElements[j + 1];
-		if (stress != 0)
+		// A stressed vowel rises towards the top, by its stress; a low tone falls below the floor.
+		const int tone = stress & ~PHRASE_START;
+		if (tone & TONE_LOW)
 		{
-			mContourEnd.mValue = (float)stress / STRESS_LEVELS;
+			mContourEnd.mValue = LOW_TONE_LEVEL;
+			break;
+		}
+		if (tone != 0)
+		{
+			mContourEnd.mValue = (float)(tone & TRIPLE_STRESS_BITS) / STRESS_LEVELS;
 			break;
 		}
 		if (isVowelElement(mElements[j]))
@@ -246,7 +256,9 @@ int KlattSynthesizer::synthesizeElement(short *aOutput, int aCapacity)
 	const int frames = mElements[mReadByte + 1];
 	mReadByte += 3;
 
-	if (current.mRank == ELEMENT_RANK_END)
+	// The top starts again at the end element and with each phrase.
+	const bool phraseStart = mReadByte - 1 < mElementBytes && (mElements[mReadByte - 1] & PHRASE_START);
+	if (current.mRank == ELEMENT_RANK_END || phraseStart)
 	{
 		mFrame.mPitchTenthsHz = mBaseFrequency;
 		mPitchTop = (float)mBaseFrequency * KLATT_PITCH_TOP_SCALE;

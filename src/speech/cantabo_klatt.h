@@ -19,6 +19,7 @@ constexpr int KLATT_DB_TABLE_SIZE = 88;
 constexpr int KLATT_SAMPLE_LIMIT = 32767;
 constexpr float KLATT_PITCH_TOP_SCALE = 1.1f;   // the contour's top over the base frequency
 constexpr float KLATT_PITCH_FLOOR = 0.8f;       // the contour's bottom as a share of its top
+constexpr float KLATT_PITCH_LOW = 0.7f;         // where a statement's final fall ends, likewise
 constexpr int KLATT_CONTOUR_FRAMES = 40;        // transition length of a contour point
 constexpr int KLATT_NOISE_SEED = 5;
 constexpr int KLATT_GLOTTAL_LOWPASS_HZ = 1047;

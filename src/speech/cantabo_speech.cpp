@@ -1,4 +1,5 @@
 #include "cantabo_speech_instance.h"
+#include "cantabo_speech_intonation.h"
 #include "cantabo_speech_rules.h"
 #include "cantabo_speech_timing.h"
 
@@ -125,6 +126,7 @@ result Speech::setText(const char *aText)
 	textToPhonemes(aText, phonemes, STRESS_MARKED);
 	phonemesToElements((const char *)phonemes.mData, phonemes.mUsed, mElements);
 	applyTimingRules(mElements);
+	applyIntonation(mElements);
 	return NO_ERROR;
 }
 

@@ -1,5 +1,6 @@
 // Speech: English text spoken by the formant synthesizer. setText turns the text into phonemes and
-// the phonemes into speech elements; every voice runs its own synthesizer over those elements.
+// the phonemes into speech elements, times them in context and marks the tune of each phrase; every
+// voice runs its own synthesizer over those elements.
 #pragma once
 
 #include "cantabo_audiosource.h"
@@ -27,7 +28,7 @@ public:
 	std::atomic<float> mBaseSpeed{KLATT_DEFAULT_SPEED};                // milliseconds per frame
 	std::atomic<float> mBaseDeclination{KLATT_DEFAULT_DECLINATION};    // tenths of Hz per frame
 	std::atomic<int> mBaseWaveform{KW_SQUARE};
-	GrowableByteArray mElements; // element triples: index, frames, stress
+	GrowableByteArray mElements; // element triples: index, frames, stress and tone
 
 	Speech();
 	// Stops the voices, then frees the elements.

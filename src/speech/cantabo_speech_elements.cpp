@@ -6,12 +6,24 @@
 // the element of higher rank decides: the boundary value is its fixed value plus proportion % of the
 // other element's steady value, reached over its internal frames inside itself and its external
 // frames inside the neighbour. Vowels (rank 2) meet each other half way. Stops are a closure, a
-// one-frame burst and a release whose loci (fixed + proportion) give the place of articulation:
-// labial transitions fall into the vowel's own formants from below, alveolar ones come from about
-// 1.8 kHz, velar ones from close to the vowel's second formant. The releases of p, t and k hold the
+// one-frame burst and a release whose loci (fixed + proportion) give the place of articulation, as
+// the locus equations measured in English CV syllables do (Sussman, McCaffrey and Matthews): the
+// second formant of a vowel after or before a labial (p, b, f, v) starts at 250 Hz + 80 % of its
+// own value, a little below it beside front vowels and at it beside back ones; after a velar (k, g,
+// ng) at 250 Hz + 95 %, just above it, so that a back rounded vowel keeps its low second formant;
+// after an alveolar it comes from about 1.8 kHz (1000 Hz + 45 %). Wider labial and velar
+// transitions pulled short vowels towards the neutral vowel
+// (KlattElements.EachPlaceStartsTheSecondFormantAtItsLocus). The releases of p, t and k hold the
 // voice off and breathe on into the vowel's first three frames, across which its voice rises from
 // silence: the vowel is voiced 60 to 75 ms after the burst, as after English voiceless stops, where
 // b, d and g voice within 30 ms (KlattSynthesis.VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn).
+// Into a voiceless closure or fricative (p, t, k, ch, f, th, sh, the velar fricative), and out of
+// the fricatives, a vowel's first formant moves only to 150 Hz plus 60 % of its own value, where a
+// voiced consonant takes it to 150 Hz plus 30 %: the glottis opens as the closure forms and the voice
+// ends with the first formant still high, the cutback that Stevens and Klatt describe as a cue to
+// voicelessness; a first formant that fell the whole way made a before t sound like the neutral
+// vowel or er
+// (KlattElements.AVowelsFirstFormantFallsLessIntoAVoicelessConsonant).
 //
 // Vowel levels: each formant peak stands to AA's as Peterson & Barney's measured formant levels
 // stand to those of their /ae/, measured from the synthesizer's own output with the sawtooth source,
@@ -85,7 +97,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 2 P: closure of p
 	{"P", 23, 5, 5, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(900, 300, 60, 4, 0), P(2100, 800, 65, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(900, 250, 80, 4, 0), P(2100, 800, 65, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -99,14 +111,14 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 0, 100, 0, 0)}},
 	// 4 PZ: aspiration of p
 	{"PZ", 23, 2, 2, 0,
-		{P(270, 135, 50, 0, 0), P(400, 150, 30, 2, 2), P(1000, 300, 60, 3, 2), P(2150, 800, 65, 3, 2),
+		{P(270, 135, 50, 0, 0), P(400, 150, 30, 2, 2), P(1000, 250, 80, 3, 2), P(2150, 800, 65, 3, 2),
 			P(120, 60, 50, 3, 2), P(110, 55, 50, 3, 2), P(180, 90, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(22, -6, 100, 2, 2), P(34, -6, 100, 2, 2), P(41, -6, 100, 2, 2), P(39, -6, 100, 2, 2),
 			P(-30, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(-30, -6, 100, 2, 2), P(0, 0, 0, 3, 0),
 			P(0, 0, 50, 0, 0), P(66, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 5 T: closure of t
 	{"T", 23, 4, 4, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -127,7 +139,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(58, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 8 K: closure of k
 	{"K", 23, 5, 5, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1900, 700, 70, 4, 0), P(2500, 1200, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1900, 250, 95, 4, 0), P(2500, 1200, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -141,14 +153,14 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(67, 0, 100, 0, 0)}},
 	// 10 KZ: aspiration of k
 	{"KZ", 23, 3, 3, 0,
-		{P(270, 135, 50, 0, 0), P(400, 150, 30, 2, 4), P(1800, 700, 70, 3, 4), P(2400, 1200, 50, 3, 4),
+		{P(270, 135, 50, 0, 0), P(400, 150, 30, 2, 4), P(1800, 250, 95, 3, 4), P(2400, 1200, 50, 3, 4),
 			P(120, 60, 50, 3, 4), P(110, 55, 50, 3, 4), P(180, 90, 50, 3, 4), P(-30, 0, 100, 0, 0),
 			P(18, -6, 100, 2, 4), P(32, -6, 100, 2, 4), P(43, -6, 100, 2, 4), P(35, -6, 100, 2, 4),
 			P(-30, -6, 100, 2, 4), P(-30, -6, 100, 2, 4), P(-30, -6, 100, 2, 4), P(0, 0, 0, 3, 0),
 			P(0, 0, 50, 0, 0), P(58, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 11 B: closure of b with a voice bar
 	{"B", 26, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(900, 300, 60, 4, 0), P(2100, 800, 65, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(900, 250, 80, 4, 0), P(2100, 800, 65, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),
@@ -162,7 +174,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(72, 0, 100, 0, 0)}},
 	// 13 BZ: onset of the vowel after b
 	{"BZ", 26, 0, 0, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 30, 2, 0), P(1000, 300, 60, 3, 0), P(2150, 800, 65, 3, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 30, 2, 0), P(1000, 250, 80, 3, 0), P(2150, 800, 65, 3, 0),
 			P(120, 60, 50, 3, 0), P(110, 55, 50, 3, 0), P(180, 90, 50, 3, 0), P(-30, 0, 100, 0, 0),
 			P(40, -4, 100, 2, 0), P(36, -4, 100, 2, 0), P(39, -4, 100, 2, 0), P(35, -4, 100, 2, 0),
 			P(-30, -4, 100, 2, 0), P(-30, -4, 100, 2, 0), P(-30, -4, 100, 2, 0), P(55, 20, 60, 2, 0),
@@ -190,7 +202,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 17 G: closure of g with a voice bar
 	{"G", 26, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1900, 700, 70, 4, 0), P(2500, 1200, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1900, 250, 95, 4, 0), P(2500, 1200, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(24, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(56, 0, 100, 0, 0),
@@ -204,7 +216,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(72, 0, 100, 0, 0)}},
 	// 19 GZ: onset of the vowel after g
 	{"GZ", 26, 2, 2, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 30, 2, 2), P(1900, 700, 70, 3, 2), P(2500, 1200, 50, 3, 2),
+		{P(270, 135, 50, 0, 0), P(300, 150, 30, 2, 2), P(1900, 250, 95, 3, 2), P(2500, 1200, 50, 3, 2),
 			P(120, 60, 50, 3, 2), P(110, 55, 50, 3, 2), P(180, 90, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(44, -4, 100, 2, 2), P(40, -4, 100, 2, 2), P(45, -4, 100, 2, 2), P(37, -4, 100, 2, 2),
 			P(-30, -4, 100, 2, 2), P(-30, -4, 100, 2, 2), P(-30, -4, 100, 2, 2), P(55, 20, 60, 2, 2),
@@ -225,21 +237,21 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(20, 31, 50, 2, 0), P(0, 0, 50, 2, 0), P(0, 0, 50, 2, 0)}},
 	// 22 NG: ng
 	{"NG", 15, 5, 5, 0,
-		{P(450, 450, 0, 3, 0), P(480, 480, 0, 3, 0), P(1995, 700, 70, 3, 0), P(2400, 1200, 50, 5, 0),
+		{P(450, 450, 0, 3, 0), P(480, 480, 0, 3, 0), P(1995, 250, 95, 3, 0), P(2400, 1200, 50, 5, 0),
 			P(40, 20, 50, 3, 0), P(250, 125, 50, 3, 0), P(300, 0, 100, 5, 0), P(42, 21, 50, 3, 0),
 			P(38, -10, 100, 3, 0), P(44, -10, 100, 3, 0), P(44, -10, 100, 3, 0), P(-30, -10, 100, 3, 0),
 			P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(-30, 0, 100, 3, 0), P(62, 31, 50, 2, 0),
 			P(20, 31, 50, 2, 0), P(0, 0, 50, 2, 0), P(0, 0, 50, 2, 0)}},
 	// 23 F: f: weak and flat
 	{"F", 18, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(340, 150, 30, 3, 2), P(1100, 300, 60, 3, 2), P(2080, 800, 65, 3, 2),
+		{P(270, 135, 50, 0, 0), P(340, 150, 60, 3, 2), P(1100, 250, 80, 3, 2), P(2080, 800, 65, 3, 2),
 			P(200, 100, 50, 3, 2), P(120, 60, 50, 3, 2), P(150, 75, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(15, 0, 100, 0, 0), P(23, 0, 100, 0, 0), P(36, 0, 100, 0, 0),
 			P(37, 0, 100, 0, 0), P(30, 0, 100, 0, 0), P(33, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(64, 36, 50, 0, 0)}},
 	// 24 TH: th as in thin: weak, flat to high
 	{"TH", 18, 9, 9, 0,
-		{P(270, 135, 50, 0, 0), P(320, 150, 30, 3, 2), P(1290, 900, 45, 3, 2), P(2540, 1430, 50, 3, 2),
+		{P(270, 135, 50, 0, 0), P(320, 150, 60, 3, 2), P(1290, 900, 45, 3, 2), P(2540, 1430, 50, 3, 2),
 			P(200, 100, 50, 3, 2), P(90, 45, 50, 3, 2), P(200, 100, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(11, 0, 100, 0, 0), P(21, 0, 100, 0, 0), P(29, 0, 100, 0, 0),
 			P(27, 0, 100, 0, 0), P(29, 0, 100, 0, 0), P(31, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
@@ -255,14 +267,14 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(32, 16, 50, 0, 0), P(66, 30, 50, 0, 0)}},
 	// 26 SH: sh: strong, from 2.5 kHz up
 	{"SH", 18, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1840, 1100, 40, 3, 2), P(2500, 1300, 50, 3, 2),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 2), P(1840, 1100, 40, 3, 2), P(2500, 1300, 50, 3, 2),
 			P(200, 100, 50, 3, 2), P(100, 50, 50, 3, 2), P(300, 150, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(46, 0, 100, 0, 0), P(43, 0, 100, 0, 0),
 			P(13, 0, 100, 0, 0), P(45, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(72, 36, 50, 0, 0)}},
 	// 27 X: velar fricative as in loch
 	{"X", 18, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 2), P(1800, 700, 70, 3, 2), P(2500, 1200, 50, 3, 2),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 2), P(1800, 250, 95, 3, 2), P(2500, 1200, 50, 3, 2),
 			P(200, 100, 50, 3, 2), P(250, 125, 50, 3, 2), P(300, 150, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(33, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(32, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
@@ -276,7 +288,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(64, 62, 0, 1, 0), P(0, 0, 50, 0, 0)}},
 	// 29 V: v, each half
 	{"V", 20, 3, 3, 0,
-		{P(270, 135, 50, 0, 0), P(220, 150, 30, 3, 2), P(1100, 300, 60, 3, 2), P(2080, 800, 65, 3, 2),
+		{P(270, 135, 50, 0, 0), P(220, 150, 30, 3, 2), P(1100, 250, 80, 3, 2), P(2080, 800, 65, 3, 2),
 			P(60, 30, 50, 3, 2), P(120, 60, 50, 3, 2), P(150, 75, 50, 3, 2), P(-30, 0, 100, 0, 0),
 			P(31, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(16, 0, 100, 0, 0), P(32, 0, 100, 0, 0),
 			P(36, 0, 100, 0, 0), P(26, 0, 100, 0, 0), P(27, 0, 100, 0, 0), P(54, 27, 50, 1, 1),
@@ -327,7 +339,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(74, 32, 50, 1, 1)}},
 	// 36 CH: closure of ch
 	{"CH", 23, 3, 3, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 30, 3, 0), P(1840, 1100, 40, 4, 0), P(2500, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1840, 1100, 40, 4, 0), P(2500, 1300, 50, 4, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),

@@ -99,7 +99,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{" ", "DOES", "", "dVz"},
 	{"", "DOING", "", "duIN"},
 	{" ", "DOW", "", "daU"},        // down
-	{"", "DU", "CA", "dZu"},        // education
+	{"#", "DU", ":A", "dZu"},       // education, individual, graduate: du after a vowel before an a
 	{"", "D", "", "d"},
 	CLOSE_GROUP,
 
@@ -118,7 +118,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "ER", "", "3"},
 	{" ", "EVEN", "", "iv@n"},
 	{"#:", "E", "D ", ""},          // the -ed ending after a consonant: D says d or t
-	{" ", "EW", "", "ju"},
+	{"#:", "EW", ":#", "w"},        // homework, elsewhere, likewise: the silent e of a compound and w
 	{"T", "EW", "", "u"},
 	{"D", "EW", "", "u"},
 	{"N", "EW", "", "u"},
@@ -141,7 +141,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:.", "ES", " ", "z"},        // times, lives
 	{"#:", "E", "S ", ""},          // makes: S says s
 	{"#:", "ELY", " ", "li"},       // lately
-	{"#:", "EMENT", "", "m@nt"},    // movement
+	{"^#:", "EMENT", "", "m@nt"},   // movement, statement: a silent e and -ment after a syllable
 	{"", "EFUL", "", "f@l"},        // careful
 	{"", "EE", "", "i"},
 	{"", "EARN", "", "3n"},         // learn
@@ -196,7 +196,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "IED", " ", "aId"},        // tied, cried
 	{"R", "IEN", "D", "en"},        // friend
 	{"", "IE", "T", "aI@"},         // diet, quiet
-	{" :", "I", "E ", "aI"},        // tie, lie
+	{" :", "I", "% ", "aI"},        // tie, lies, tries, skies: a first-syllable i before a final e or -es
 	{"#:", "I", "CE", "@"},         // office, practice, justice
 	{"", "IE", "", "i"},            // field, piece
 	{"", "I", "^EN", "I"},          // president, evidence, driven
@@ -204,9 +204,9 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "IZ", "%", "aIz"},         // size
 	{" ", "IS", "L", "aI"},         // island, isle
 	{"", "I", "^%", "aI"},          // time, like, writing
-	{"", "I", "^+:#", "I"},         // visit, limit, digital
+	{"#:", "I", "^Y", "@"},         // family, ability, policy, easily: -ity and -ily after a syllable say @
 	{"#:L", "I", "#", "j"},         // million, familiar, Italian
-	{"#:N", "I", "#", "j"},         // opinion, union, senior
+	{" :", "I", "#", "aI"},         // trial, giant, violent, lion: a first-syllable i before a vowel
 	{"#:", "I", "#", "i"},          // media, radio, period
 	{"", "IR", "", "3"},            // bird, first
 	{"", "IGH", "", "aI"},
@@ -397,9 +397,9 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"", "UR", "#", "jUr"},         // pure, cure, fury
 	{"", "UR", "", "3"},            // turn, church, purple
 	{"P", "U", "SH", "U"},          // push
-	{"P", "U", "LL", "U"},          // pull
+	{"^", "U", "LL", "U"},          // pull, full, bull: u before ll after a consonant is the u of foot
 	{"", "UY", "", "aI"},           // buy, guy
-	{"F", "U", "LL", "U"},          // full
+	{"#G", "U", "%", ""},           // league, vague, plague, colleagues: the u of -gue after a vowel is silent
 	{"", "U", "^^", "V"},           // just, much, number
 	{"", "U", "^ ", "V"},           // but, up, cup
 	{" G", "U", "#", ""},           // guess, guide

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -312,6 +313,67 @@ TEST(KlattElements, TheHigherRankDecidesEachJunction)
 	const float target = param(S, PARAM_F2).mFixed + param(S, PARAM_F2).mProportion * middle / 100;
 	const int ramp = param(S, PARAM_F2).mExternalFrames;
 	EXPECT_EQ(before[0].mFormant2Hz, (int)(middle + (float)(ramp - 1) / (float)ramp * (target - middle)));
+}
+
+TEST(KlattElements, EachPlaceStartsTheSecondFormantAtItsLocus)
+{
+	// The vowel's first frame after a release: near the vowel's own second formant after a labial,
+	// at or just above it after a velar, drawn towards 1.8 kHz after an alveolar.
+	constexpr int PZ = 4, TZ = 7, KZ = 10, BZ = 13, DZ = 16, GZ = 19, EE = 53, UU = 57;
+	enum Place
+	{
+		LABIAL,
+		ALVEOLAR,
+		VELAR
+	};
+	struct Release
+	{
+		int mElement;
+		Place mPlace;
+	};
+	for (const Release release : {Release{PZ, LABIAL}, Release{BZ, LABIAL}, Release{TZ, ALVEOLAR}, Release{DZ, ALVEOLAR},
+			 Release{KZ, VELAR}, Release{GZ, VELAR}})
+		for (const int vowel : {EE, (int)ELEMENT_AA, UU})
+		{
+			SCOPED_TRACE(std::string(SPEECH_ELEMENTS[vowel].mName) + " after " + SPEECH_ELEMENTS[release.mElement].mName);
+			const float onset = (float)lastFrames({{release.mElement, 2, 0}, {vowel, 1, 0}})[1].mFormant2Hz;
+			const float own = steady(vowel, PARAM_F2);
+			switch (release.mPlace)
+			{
+			case LABIAL:
+				EXPECT_NEAR(onset, own, 0.12f * own);
+				break;
+			case VELAR:
+				EXPECT_GE(onset, own);
+				EXPECT_LE(onset, own + 300);
+				break;
+			case ALVEOLAR:
+				// At least 40 % of the way from the vowel's own value towards 1.8 kHz.
+				EXPECT_GE((onset - own) * (1800 - own), 0.4f * (1800 - own) * (1800 - own));
+				break;
+			}
+		}
+}
+
+TEST(KlattElements, AVowelsFirstFormantFallsLessIntoAVoicelessConsonant)
+{
+	// The glottis opens as a voiceless closure or fricative forms, so the voice stops before the
+	// first formant has fallen far; beside a voiced consonant it falls on towards the closure.
+	constexpr int P = 2, T = 5, K = 8, B = 11, D = 14, G = 17, F = 23, TH = 24, SH = 26, V = 29, DH = 31, ZH = 35,
+				  CH = 36, J = 38;
+	struct Pair
+	{
+		int mVoiceless, mVoiced;
+	};
+	for (const Pair pair : {Pair{P, B}, Pair{T, D}, Pair{K, G}, Pair{CH, J}, Pair{F, V}, Pair{TH, DH}, Pair{SH, ZH}})
+		for (const int vowel : {(int)ELEMENT_AA, 47, 49})
+		{
+			SCOPED_TRACE(std::string(SPEECH_ELEMENTS[vowel].mName) + " before " + SPEECH_ELEMENTS[pair.mVoiceless].mName);
+			const int voiceless = lastFrames({{vowel, 20, 0}, {pair.mVoiceless, 10, 0}})[0].mFormant1Hz;
+			const int voiced = lastFrames({{vowel, 20, 0}, {pair.mVoiced, 10, 0}})[0].mFormant1Hz;
+			EXPECT_GT(voiceless, voiced);
+			EXPECT_GE((float)voiceless, 0.8f * steady(vowel, PARAM_F1));
+		}
 }
 
 TEST(KlattElements, AZeroLengthElementSaysNothingAndBecomesThePrevious)

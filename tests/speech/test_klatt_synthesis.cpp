@@ -5,6 +5,7 @@
 // parameters.
 #include "cantabo_fft.h"
 #include "cantabo_klatt.h"
+#include "cantabo_speech_intonation.h"
 #include "cantabo_speech_rules.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,35 @@ TEST(KlattSynthesis, PitchFollowsTheBaseFrequencyAndTheDeclination)
 	const std::vector<short> plain = render({ELEMENT_AA, 60, 0, ELEMENT_AA, 60, 0});
 	const std::vector<short> stressed = render({ELEMENT_AA, 60, 0, ELEMENT_AA, 60, 3});
 	EXPECT_GT(fundamental(stressed, 80 * 110, 880), fundamental(plain, 80 * 110, 880) * 1.1);
+}
+
+TEST(KlattSynthesis, TheLowToneFallsBelowTheFloorAndAPhraseStartsAtTheTop)
+{
+	// The low tone is reached in the middle of its vowel, at 0.7 of the top; a phrase's first element
+	// takes the top back to 1.1 times the base frequency, whatever the declination took from it.
+	struct Case
+	{
+		std::vector<unsigned char> mBytes;
+		float mDeclination;
+		int mFrame;
+		double mTopShare; // of 1.1 times the base frequency less the declination since the top was set
+		int mTopFrame;    // the frame the top was set in
+	};
+	const unsigned char aa = ELEMENT_AA;
+	for (const Case &c : {Case{{aa, 60, 0, aa, 40, 0}, 0, 80, 0.8, 0},
+			 Case{{aa, 60, 1, aa, 40, TONE_LOW}, 0, 80, 0.7, 0},
+			 Case{{aa, 60, 0, aa, 40, TONE_LOW | PHRASE_START}, 0, 80, 0.7, 0},
+			 Case{{aa, 100, 0, aa, 100, 0}, 2.0f, 180, 0.8, 0},
+			 Case{{aa, 100, 0, aa, 100, PHRASE_START}, 2.0f, 180, 0.8, 100}})
+	{
+		SCOPED_TRACE(testing::Message() << (int)c.mBytes[2] << " " << (int)c.mBytes[5] << " " << c.mDeclination);
+		Voice v;
+		v.mDeclination = c.mDeclination;
+		const std::vector<short> s = render(c.mBytes, v);
+		const double top = (1.1 * KLATT_DEFAULT_FREQUENCY - (c.mFrame - c.mTopFrame) * c.mDeclination) / 10.0;
+		const double expected = c.mTopShare * top;
+		EXPECT_NEAR(fundamental(s, (size_t)c.mFrame * 110, 880), expected, expected * 0.04);
+	}
 }
 
 TEST(KlattSynthesis, AZeroPitchIsUnvoiced)

@@ -1,6 +1,7 @@
 // The Speech source: text in, voices that speak it to the end and finish; parameters that are taken
 // while a voice plays, and refused when they cannot be used.
 #include "cantabo_speech_instance.h"
+#include "cantabo_speech_intonation.h"
 #include "cantabo_speech_timing.h"
 #include "cantabo_flat.h"
 #include "cantabo_test_engine.h"
@@ -102,10 +103,41 @@ TEST(Speech, SetTextStressesTheContentWordsLightly)
 	ASSERT_EQ(speech.setText("the kettle"), NO_ERROR);
 	std::string stressed;
 	for (int i = 0; i + 2 < speech.mElements.mUsed; i += 3)
-		if (speech.mElements.mData[i + 2] != 0)
+		if (speech.mElements.mData[i + 2] & TRIPLE_STRESS_BITS)
 			stressed += std::string(SPEECH_ELEMENTS[speech.mElements.mData[i]].mName) + "/" +
 				std::to_string(speech.mElements.mData[i + 2]);
 	EXPECT_EQ(stressed, "E/1");
+}
+
+TEST(Speech, AStatementFallsAfterItsLastAccent)
+{
+	// Each element whose third byte is marked, as name/stress with L for the low tone and P for the
+	// start of a phrase. A sentence's last phrase falls from its last stressed vowel (the vowels after
+	// it and its last element are low); a comma's phrase keeps its end and the next one starts again;
+	// a phrase of words of grammar takes its accent on its last vowel; a stress given in brackets
+	// stays as it is.
+	struct Case
+	{
+		const char *mText;
+		const char *mMarks;
+	};
+	for (const Case c : {Case{"the kettle", "E/1 A/0L L/0L"}, Case{"the kettle is boiling", "E/1 OI/1 I/1 I/0L NG/0L"},
+			 Case{"see", "EE/1"}, Case{"it is", "I/1 ZZ/0L"}, Case{"hello, world.", "E/1 W/0P ER/1 DZ/0L"},
+			 Case{"go. stop", "OI/1 OV/1 S/0P O/1 PZ/0L"}, Case{"[h@'loUt]", "OI/3 OV/3 TZ/0L"}})
+	{
+		Speech speech;
+		ASSERT_EQ(speech.setText(c.mText), NO_ERROR);
+		std::string marks;
+		for (int i = 0; i + 2 < speech.mElements.mUsed; i += 3)
+		{
+			const unsigned char b = speech.mElements.mData[i + 2];
+			if (b == 0)
+				continue;
+			marks += std::string(marks.empty() ? "" : " ") + SPEECH_ELEMENTS[speech.mElements.mData[i]].mName + "/" +
+				std::to_string(b & TRIPLE_STRESS_BITS) + ((b & TONE_LOW) ? "L" : "") + ((b & PHRASE_START) ? "P" : "");
+		}
+		EXPECT_EQ(marks, c.mMarks) << c.mText;
+	}
 }
 
 TEST(Speech, AnyRequestSizeGivesTheSameSamples)

@@ -300,7 +300,7 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"push", "pUS  "}, {"pull", "pUl  "}, {"full", "fUl  "}, {"buy", "baI  "}, {"guy", "gaI  "},
 		{"boy", "boI  "},
 		// a y after a consonant inside a word: ee, and eye in the -ify verbs
-		{"everything", "ev3iTIN  "}, {"justify", "dZVstIfaI  "},
+		{"everything", "ev3iTIN  "}, {"justify", "dZVst@faI  "},
 		// a final s after a vowel letter: voiced in the short words that end in -as and -is
 		{"as", "&z  "}, {"is", "Iz  "}, {"plus", "plVs  "}, {"us", "Vs  "},
 		// short and reduced vowels after a stressed syllable
@@ -314,9 +314,26 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"island", "aIl&nd  "}, {"rise", "raIz  "}, {"rising", "raIzIN  "}, {"child", "tSaIld  "},
 		{"children", "tSIldr@n  "},
 		// i before a vowel, silent gh, ng before a front vowel, war-
-		{"million", "mIlj@n  "}, {"opinion", "0pInj@n  "}, {"radio", "reIdioU  "}, {"caught", "kOt  "},
+		{"million", "mIlj@n  "}, {"radio", "reIdioU  "}, {"caught", "kOt  "},
 		{"daughter", "dOt3  "}, {"passenger", "p&s@ndZ3  "}, {"war", "wOr  "}, {"aware", "@wer  "},
 		{"software", "sOftwer  "},
+		// weighed against the pronouncing dictionary by word use: -ity and -ily after a syllable are
+		// reduced, a first-syllable i before y is not
+		{"family", "feIm@li  "}, {"ability", "&bIl@ti  "}, {"easily", "iz@li  "}, {"city", "sIti  "},
+		// the u of -gue after a vowel is silent, that of argue is not; u before ll after a consonant
+		// is the u of foot
+		{"league", "lig  "}, {"colleagues", "k0ligz  "}, {"argue", "0rgju  "}, {"bull", "bUl  "},
+		// du after a vowel before an a says dZu; at the start of a word it stays du
+		{"education", "edZukeIS@n  "}, {"individual", "IndIvIdZu@l  "}, {"gradual", "greIdZu@l  "},
+		{"dual", "du@l  "},
+		// a first-syllable i before a final e or -es says aI; ie within a word says i
+		{"tie", "taI  "}, {"lies", "laIz  "}, {"tries", "traIz  "}, {"field", "fild  "},
+		// ew between two syllables is the silent e that ends a compound's first part, and w
+		{"homework", "h0mwOrk  "}, {"likewise", "laIkwaIz  "}, {"few", "fju  "}, {"news", "nuz  "},
+		// a first-syllable i before another vowel says aI, a later one i
+		{"trial", "traI@l  "}, {"giant", "dZaI&nt  "}, {"radio", "reIdioU  "}, {"opinion", "0pIni@n  "},
+		// -ment after a syllable that ends in a silent e; the e of element is said
+		{"movement", "muvm@nt  "}, {"element", "elem@nt  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
