@@ -41,7 +41,7 @@ void SpeechInstance::applyBaseParams()
 	// no longer than the buffer allows.
 	if (mSampleCapacity > 0)
 	{
-		const int longest = mSampleCapacity / (int)SPEECH_TIMED_MAX_FRAMES;
+		const int longest = mSampleCapacity / (int)SPEECH_ELEMENT_MAX_FRAMES;
 		if (mSynth.mSamplesPerFrame > longest)
 			mSynth.mSamplesPerFrame = longest;
 	}

@@ -2,7 +2,6 @@
 // while a voice plays, and refused when they cannot be used.
 #include "cantabo_speech_instance.h"
 #include "cantabo_speech_intonation.h"
-#include "cantabo_speech_timing.h"
 #include "cantabo_flat.h"
 #include "cantabo_test_engine.h"
 
@@ -204,32 +203,20 @@ TEST(Speech, SAndMAreLongOnlyBeforeAPause)
 		EXPECT_EQ(framesOf(c.mText, {ELEMENT_S, ELEMENT_M}), c.mFrames) << c.mText;
 }
 
-TEST(Speech, AVowelIsAsLongAsTheConsonantAfterItLetsIt)
-{
-	// The frames of each ee (row 10), ie and i (rows 8) in order: half the row is kept whatever comes
-	// after; of the other half a voiceless stop leaves 70 %, a nasal 85 %, a voiced stop 120 %, a
-	// voiced fricative 160 %, the end of the word 120 %, anything else all of it. Inside a phrase the
-	// effect is half as large; both elements of a diphthong take it.
-	const TimedText cases[] = {{"sheep", {9}}, {"seem", {9}}, {"beef", {10}}, {"feed", {11}}, {"see", {11}},
-		{"bees", {13}}, {"bees and bees", {12, 13}}, {"bees, bees", {13, 13}}, {"bite", {7, 7}}, {"bide", {9, 9}}};
-	for (const TimedText &c : cases)
-		EXPECT_EQ(framesOf(c.mText, {53 /* EE */, 59 /* IE */, 46 /* I */}), c.mFrames) << c.mText;
-}
-
 TEST(Speech, ASpeedRaisedWhileAVoicePlaysIsHeldToItsBuffer)
 {
 	Speech speech;
 	speech.setText("a long and winding road");
 	const int frames = sequenceFrames(speech);
 	std::unique_ptr<AudioSourceInstance> voice(speech.makeInstance());
-	// The buffer holds 100 frames of 110 samples; the longest element, once retimed, may then have
-	// frames of no more than 11000 / 27 samples.
+	// The buffer holds 100 frames of 110 samples; the longest element may then have frames of no more
+	// than 11000 / 18 samples.
 	ASSERT_EQ(speech.setParams(1330, 1000.0f, 0.5f, KW_SAW), NO_ERROR);
 	std::vector<float> block(512);
 	size_t total = 0;
 	while (!voice->hasFinished() && total < 100000000)
 		total += voice->getAudio(block.data(), 512, 512);
-	EXPECT_EQ(total, (size_t)frames * (11000 / SPEECH_TIMED_MAX_FRAMES));
+	EXPECT_EQ(total, (size_t)frames * (11000 / SPEECH_ELEMENT_MAX_FRAMES));
 	// Lowered again, a new voice speaks at the new speed.
 	ASSERT_EQ(speech.setParams(1330, 10.0f, 0.5f, KW_SAW), NO_ERROR);
 	EXPECT_EQ(speak(speech).size(), (size_t)frames * 110);
@@ -252,9 +239,9 @@ TEST(Speech, BaseValuesReachAPlayingVoiceAtItsNextBlock)
 	size_t total = 2048;
 	while (!voice->hasFinished())
 		total += voice->getAudio(block.data(), 2048, 2048);
-	// The rest of the buffer as it was made, then the other eight elements at 220 samples a frame (the
-	// last vowel, at the end of its word, is a little longer; the closing word pause has no frames).
-	EXPECT_EQ(total, 2 * element + ((size_t)sequenceFrames(speech) - 2 * frames) * 220);
+	// The rest of the buffer as it was made, then eight elements at 220 samples a frame (the closing
+	// word pause has no frames).
+	EXPECT_EQ(total, 2 * element + 8 * frames * 220);
 }
 
 TEST(Speech, OddTextIsSpokenOrSkippedToItsEnd)
