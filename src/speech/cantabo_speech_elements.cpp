@@ -13,7 +13,10 @@
 // ng) at 250 Hz + 95 %, just above it, so that a back rounded vowel keeps its low second formant;
 // after an alveolar it comes from about 1.8 kHz (1000 Hz + 45 %). Wider labial and velar
 // transitions pulled short vowels towards the neutral vowel
-// (KlattElements.EachPlaceStartsTheSecondFormantAtItsLocus). The releases of p, t and k hold the
+// (KlattElements.EachPlaceStartsTheSecondFormantAtItsLocus). The second and third formants move into
+// a closure over 30 ms, as long as they take out of its release: the tongue and lips close as fast
+// as they open, and a 40 ms closing transition took up most of a short vowel before a stop, which
+// then never reached its own formants (KlattElements.AStopClosesAsFastAsItOpens). The releases of p, t and k hold the
 // voice off and breathe on into the vowel's first three frames, across which its voice rises from
 // silence: the vowel is voiced 60 to 75 ms after the burst, as after English voiceless stops, where
 // b, d and g voice within 30 ms (KlattSynthesis.VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn).
@@ -103,7 +106,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 2 P: closure of p
 	{"P", 23, 5, 5, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(900, 250, 80, 4, 0), P(2100, 800, 65, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(900, 250, 80, 3, 0), P(2100, 800, 65, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -124,7 +127,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(66, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 5 T: closure of t
 	{"T", 23, 4, 4, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1700, 1000, 45, 3, 0), P(2600, 1300, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -145,7 +148,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(58, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 8 K: closure of k
 	{"K", 23, 5, 5, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1900, 250, 95, 4, 0), P(2500, 1200, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1900, 250, 95, 3, 0), P(2500, 1200, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -166,7 +169,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(58, 60, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 11 B: closure of b with a voice bar
 	{"B", 26, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(900, 250, 80, 4, 0), P(2100, 800, 65, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(900, 250, 80, 3, 0), P(2100, 800, 65, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),
@@ -187,7 +190,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 14 D: closure of d with a voice bar
 	{"D", 26, 5, 5, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1700, 1000, 45, 4, 0), P(2600, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1700, 1000, 45, 3, 0), P(2600, 1300, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),
@@ -208,7 +211,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0)}},
 	// 17 G: closure of g with a voice bar
 	{"G", 26, 8, 8, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1900, 250, 95, 4, 0), P(2500, 1200, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1900, 250, 95, 3, 0), P(2500, 1200, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(24, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(56, 0, 100, 0, 0),
@@ -285,13 +288,16 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(-30, 0, 100, 0, 0), P(33, 0, 100, 0, 0), P(40, 0, 100, 0, 0), P(32, 0, 100, 0, 0),
 			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, 0, 50, 0, 0),
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(70, 35, 50, 0, 0)}},
-	// 28 H: h
+	// 28 H: h. The vowel after it breathes into its voice: its voicing rises from 12 dB below over 30 ms
+	// while the breath fades, as the glottis closes gradually after h (a breathy onset, where the
+	// release of a voiceless stop sets the voice in at once)
+	// (KlattSynthesis.AVowelAfterHIsBreathyAsItsVoiceSetsIn).
 	{"H", 9, 6, 6, 0,
 		{P(270, 135, 50, 0, 0), P(500, 0, 100, 0, 8), P(1500, 0, 100, 0, 8), P(2500, 0, 100, 0, 8),
 			P(200, 0, 100, 0, 8), P(150, 0, 100, 0, 8), P(250, 0, 100, 0, 8), P(-30, 0, 100, 0, 0),
 			P(22, 0, 100, 0, 6), P(36, 0, 100, 0, 6), P(49, 0, 100, 0, 6), P(39, 0, 100, 0, 6),
-			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, -4, 100, 1, 0),
-			P(0, 0, 50, 0, 0), P(64, 62, 0, 1, 0), P(0, 0, 50, 0, 0)}},
+			P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(-30, 0, 100, 0, 0), P(0, -12, 100, 3, 0),
+			P(0, 0, 50, 0, 0), P(64, 56, 0, 3, 0), P(0, 0, 50, 0, 0)}},
 	// 29 V: v, each half
 	{"V", 20, 3, 3, 0,
 		{P(270, 135, 50, 0, 0), P(220, 150, 30, 3, 2), P(1100, 250, 80, 3, 2), P(2080, 800, 65, 3, 2),
@@ -345,7 +351,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(74, 32, 50, 1, 1)}},
 	// 36 CH: closure of ch
 	{"CH", 23, 3, 3, 0,
-		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1840, 1100, 40, 4, 0), P(2500, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(300, 150, 60, 3, 0), P(1840, 1100, 40, 3, 0), P(2500, 1300, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(0, 0, 100, 1, 0),
@@ -359,7 +365,7 @@ constexpr SpeechElement SPEECH_ELEMENTS[SPEECH_ELEMENT_COUNT] = {
 			P(0, 0, 50, 0, 0), P(0, 0, 50, 0, 0), P(68, 36, 50, 0, 0)}},
 	// 38 J: closure of j with a voice bar
 	{"J", 26, 3, 3, 0,
-		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1840, 1100, 40, 4, 0), P(2500, 1300, 50, 4, 0),
+		{P(270, 135, 50, 0, 0), P(200, 150, 30, 3, 0), P(1840, 1100, 40, 3, 0), P(2500, 1300, 50, 3, 0),
 			P(60, 30, 50, 0, 0), P(90, 45, 50, 0, 0), P(150, 75, 50, 0, 0), P(-30, 0, 100, 0, 0),
 			P(28, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0),
 			P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(-30, -6, 100, 2, 0), P(60, 0, 100, 0, 0),

@@ -134,7 +134,7 @@ constexpr PhonemeRule PHONEME_RULES[PHONEME_RULE_ENTRIES] = {
 	{"#:S", "ES", " ", "Iz"},       // houses
 	{"#:C", "ES", " ", "Iz"},       // places
 	{"#:G", "ES", " ", "Iz"},       // pages
-	{"#:^", "ES", "T", "@s"},       // honest, forest, biggest
+	{"^#:^", "ES", "T", "@s"},      // honest, forest, biggest; invest and arrest keep e
 	{"#:X", "ES", " ", "Iz"},       // boxes
 	{"#:^H", "ES", "", "@z"},       // matches, wishes
 	{"N", "ES", "^", "@s"},         // business, goodness: the -ness ending

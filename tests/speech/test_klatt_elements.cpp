@@ -355,6 +355,25 @@ TEST(KlattElements, EachPlaceStartsTheSecondFormantAtItsLocus)
 		}
 }
 
+TEST(KlattElements, AStopClosesAsFastAsItOpens)
+{
+	// The second and third formants of the vowel beside a stop move over as many frames into its
+	// closure (the closure's external frames) as out of its release (the release's external frames).
+	constexpr int P = 2, PZ = 4, T = 5, TZ = 7, K = 8, KZ = 10, B = 11, BZ = 13, D = 14, DZ = 16, G = 17, GZ = 19,
+				  CH = 36, CI = 37, J = 38, JY = 39;
+	struct Stop
+	{
+		int mClosure, mRelease;
+	};
+	for (const Stop stop : {Stop{P, PZ}, Stop{T, TZ}, Stop{K, KZ}, Stop{B, BZ}, Stop{D, DZ}, Stop{G, GZ}, Stop{CH, CI},
+			 Stop{J, JY}})
+		for (const int formant : {(int)PARAM_F2, (int)PARAM_F3})
+		{
+			SCOPED_TRACE(std::string(SPEECH_ELEMENTS[stop.mClosure].mName) + " formant parameter " + std::to_string(formant));
+			EXPECT_EQ(param(stop.mClosure, formant).mExternalFrames, param(stop.mRelease, formant).mExternalFrames);
+		}
+}
+
 TEST(KlattElements, AVowelsFirstFormantFallsLessIntoAVoicelessConsonant)
 {
 	// The glottis opens as a voiceless closure or fricative forms, so the voice stops before the

@@ -421,6 +421,43 @@ TEST(KlattSynthesis, TheReleasesOfChAndJPeakBelowTheHissOfS)
 	}
 }
 
+TEST(KlattSynthesis, AVowelAfterHIsBreathyAsItsVoiceSetsIn)
+{
+	// After h the glottis closes gradually: the vowel's voice rises over its first 30 ms while the
+	// breath fades, so its first 20 ms of voice stand at least 4 dB below the loudest 20 ms of the rest (some 1 dB with
+	// the voice at full strength from the first frame).
+	Voice unvoiced;
+	unvoiced.mFrequency = 0;
+	for (const char *syllable : {"h&", "hi", "hu", "h0"})
+	{
+		SCOPED_TRACE(syllable);
+		const std::vector<short> all = render(elementsOf(syllable));
+		const std::vector<short> breath = render(elementsOf(syllable), unvoiced);
+		std::vector<double> voice(all.size());
+		double peak = 0;
+		for (size_t i = 0; i < all.size(); i++)
+		{
+			voice[i] = (double)all[i] - (double)breath[i];
+			peak = std::max(peak, std::fabs(voice[i]));
+		}
+		size_t onset = 0;
+		while (onset < voice.size() && std::fabs(voice[onset]) * 10 < peak)
+			onset++;
+		const auto power = [&voice](size_t aFrom, size_t aLength) {
+			double sum = 0;
+			for (size_t i = aFrom; i < aFrom + aLength && i < voice.size(); i++)
+				sum += voice[i] * voice[i];
+			return sum / (double)aLength;
+		};
+		const size_t ms10 = KLATT_SAMPLE_RATE / 100;
+		ASSERT_LT(onset + 4 * ms10, voice.size());
+		double loudest = 0;
+		for (size_t from = onset + 2 * ms10; from + 2 * ms10 <= voice.size(); from += ms10)
+			loudest = std::max(loudest, power(from, 2 * ms10));
+		EXPECT_LT(10 * std::log10(power(onset, 2 * ms10) / loudest), -4.0);
+	}
+}
+
 TEST(KlattSynthesis, VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn)
 {
 	// English p, t and k release into 50 to 80 ms of breath before the vowel is voiced; b, d and g are

@@ -334,6 +334,9 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"trial", "traI@l  "}, {"giant", "dZaI&nt  "}, {"radio", "reIdioU  "}, {"opinion", "0pIni@n  "},
 		// -ment after a syllable that ends in a silent e; the e of element is said
 		{"movement", "muvm@nt  "}, {"element", "elem@nt  "},
+		// -est after a syllable that begins with a consonant is reduced; after a prefix that
+		// begins the word with a vowel it keeps its e
+		{"honest", "hVn@st  "}, {"interest", "Int3@st  "}, {"invest", "Invest  "}, {"arrest", "@rest  "},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(sayWord(c.mWord), c.mPhonemes) << c.mWord;
