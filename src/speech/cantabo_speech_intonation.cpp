@@ -13,21 +13,13 @@
 #include "cantabo_speech_intonation.h"
 
 #include "cantabo_growablebytearray.h"
-#include "cantabo_speech_elements.h"
+#include "cantabo_speech_phrase.h"
 
 namespace Cantabo
 {
 namespace
 {
-// A run of this many word pauses or more, or one with the end element, is a phrase boundary: each
-// word ends with two pauses, and a comma, colon or bracket adds a third.
-constexpr int PHRASE_BOUNDARY_PAUSES = 3;
 constexpr unsigned char LIGHT_STRESS = 1;
-
-bool isSilence(unsigned char aElement)
-{
-	return aElement == ELEMENT_Q || aElement == ELEMENT_END;
-}
 
 // The byte offset of the nucleus's vowel element, the last stressed vowel of the triples from aBegin
 // up to aEnd or failing one the last vowel, or -1 for a phrase without a vowel.
@@ -80,26 +72,19 @@ void applyIntonation(GrowableByteArray &aElements)
 		bool sentenceEnd = true;
 		while (end < used)
 		{
-			if (!isSilence(data[end]))
+			if (!isSilenceElement(data[end]))
 			{
 				end += 3;
 				continue;
 			}
-			int run = end;
-			int pauses = 0;
-			bool endElement = false;
-			for (; run < used && isSilence(data[run]); run += 3)
+			const SilenceRun run = silenceRunAt(data, end, used);
+			if (run.mBoundary || run.mEnd >= used)
 			{
-				pauses += data[run] == ELEMENT_Q;
-				endElement = endElement || data[run] == ELEMENT_END;
-			}
-			if (endElement || pauses >= PHRASE_BOUNDARY_PAUSES || run >= used)
-			{
-				resume = run;
-				sentenceEnd = endElement || run >= used;
+				resume = run.mEnd;
+				sentenceEnd = run.mEndElement || run.mEnd >= used;
 				break;
 			}
-			end = run;
+			end = run.mEnd;
 		}
 		if (sentenceEnd && end > begin)
 			markFinalFall(data, begin, end);

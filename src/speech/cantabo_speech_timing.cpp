@@ -14,23 +14,14 @@
 #include "cantabo_speech_timing.h"
 
 #include "cantabo_growablebytearray.h"
-#include "cantabo_speech_elements.h"
+#include "cantabo_speech_phrase.h"
 
 namespace Cantabo
 {
 namespace
 {
-// A run of this many word pauses or more, or one with the end element, is a phrase boundary: each
-// word ends with two pauses, and a comma, colon or bracket adds a third.
-constexpr int PHRASE_BOUNDARY_PAUSES = 3;
-
 // Within a phrase, the share of their rows' length that s and m last.
 constexpr int PHRASE_INTERNAL_PERCENT = 70;
-
-bool isSilence(unsigned char aElement)
-{
-	return aElement == ELEMENT_Q || aElement == ELEMENT_END;
-}
 } // namespace
 
 void applyTimingRules(GrowableByteArray &aElements)
@@ -38,27 +29,20 @@ void applyTimingRules(GrowableByteArray &aElements)
 	const int used = aElements.mUsed - aElements.mUsed % 3;
 	for (int start = 0; start < used;)
 	{
-		if (!isSilence(aElements.mData[start]))
+		if (!isSilenceElement(aElements.mData[start]))
 		{
 			start += 3;
 			continue;
 		}
-		int end = start;
-		int pauses = 0;
-		bool boundary = false;
-		for (; end < used && isSilence(aElements.mData[end]); end += 3)
-		{
-			pauses += aElements.mData[end] == ELEMENT_Q;
-			boundary = boundary || aElements.mData[end] == ELEMENT_END;
-		}
+		const SilenceRun run = silenceRunAt(aElements.mData, start, used);
 		// Before the first word and after the last nothing is left to keep apart: pauses there take
 		// no frames.
-		boundary = (boundary || pauses >= PHRASE_BOUNDARY_PAUSES) && start != 0 && end != used;
+		const bool boundary = run.mBoundary && start != 0 && run.mEnd != used;
 		if (!boundary)
-			for (int k = start; k < end; k += 3)
+			for (int k = start; k < run.mEnd; k += 3)
 				if (aElements.mData[k] == ELEMENT_Q)
 					aElements.mData[k + 1] = 0;
-		start = end;
+		start = run.mEnd;
 	}
 	// s and m inside a phrase: anything but a pause with frames or the end of the text follows them.
 	for (int k = 0; k < used; k += 3)
@@ -68,7 +52,7 @@ void applyTimingRules(GrowableByteArray &aElements)
 		int next = k + 3;
 		while (next < used && aElements.mData[next] == ELEMENT_Q && aElements.mData[next + 1] == 0)
 			next += 3;
-		if (next < used && !isSilence(aElements.mData[next]))
+		if (next < used && !isSilenceElement(aElements.mData[next]))
 			aElements.mData[k + 1] = (unsigned char)((aElements.mData[k + 1] * PHRASE_INTERNAL_PERCENT + 50) / 100);
 	}
 }
