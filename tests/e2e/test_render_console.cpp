@@ -139,8 +139,11 @@ TEST(ConsoleDevices, ListedDevicesAndAScriptPlayedOnTheNullDevice)
 
 	const std::string tone = home.file("tone.wav");
 	makeFixture(tone, FIX_WAV16, 2, RATE, TONE_FRAMES);
-	CommandRun run = runConsoleCommand({"-q", "--device", "null", "-e", "e Cantabo create", "-e", "r Cantabo init e",
-		"-e", "w Wav create", "-e", "r Wav load w " + tone, "-e", "h Cantabo play e w", "-e", "status", "-e",
+	// The null device takes samples as fast as they are mixed, so the tone loops: it still plays when
+	// status looks, however slowly the machine runs.
+	CommandRun run = runConsoleCommand({"-q", "--no-wait", "--device", "null", "-e", "e Cantabo create", "-e",
+		"r Cantabo init e", "-e", "w Wav create", "-e", "r Wav load w " + tone, "-e", "l Wav setLooping w 1", "-e",
+		"h Cantabo play e w", "-e", "status", "-e",
 		"x Cantabo initDevice e no_such_device 0 0 0 2", "-e", "status", "-e", "list"});
 	EXPECT_EQ(0, run.mExitStatus) << run.mErr;
 	EXPECT_EQ(0u, run.mOut.find("Engine \"e\": ALSA device \"null\", 44100 Hz, 2 channels, playing\n")) << run.mOut;
