@@ -13,20 +13,20 @@
 // ng) at 250 Hz + 95 %, just above it, so that a back rounded vowel keeps its low second formant;
 // after an alveolar it comes from about 1.8 kHz (1000 Hz + 45 %). Wider labial and velar
 // transitions pulled short vowels towards the neutral vowel
-// (KlattElements.EachPlaceStartsTheSecondFormantAtItsLocus). The second and third formants move into
-// a closure over 30 ms, as long as they take out of its release: the tongue and lips close as fast
-// as they open, and a 40 ms closing transition took up most of a short vowel before a stop, which
-// then never reached its own formants (KlattElements.AStopClosesAsFastAsItOpens). The releases of p, t and k hold the
-// voice off and breathe on into the vowel's first three frames, across which its voice rises from
-// silence: the vowel is voiced 60 to 75 ms after the burst, as after English voiceless stops, where
-// b, d and g voice within 30 ms (KlattSynthesis.VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn).
+// (KlattElements.EachPlaceStartsTheSecondFormantAtItsLocus). The second and third formants move
+// into a closure over 30 ms, as long as they take out of its release: the tongue and lips close as
+// fast as they open, and a 40 ms closing transition took up most of a short vowel before a stop,
+// which then never reached its own formants (KlattElements.AStopClosesAsFastAsItOpens). The releases
+// of p, t and k hold the voice off and breathe on into the vowel's first three frames, across which
+// its voice rises from silence: the vowel is voiced 60 to 75 ms after the burst, as after English
+// voiceless stops, where b, d and g voice within 30 ms
+// (KlattSynthesis.VoicelessStopsAreAspiratedBeforeTheVowelsVoiceSetsIn).
 // Into a voiceless closure or fricative (p, t, k, ch, f, th, sh, the velar fricative), and out of
 // the fricatives, a vowel's first formant moves only to 150 Hz plus 60 % of its own value, where a
 // voiced consonant takes it to 150 Hz plus 30 %: the glottis opens as the closure forms and the voice
 // ends with the first formant still high, the cutback that Stevens and Klatt describe as a cue to
 // voicelessness; a first formant that fell the whole way made a before t sound like the neutral
-// vowel or er
-// (KlattElements.AVowelsFirstFormantFallsLessIntoAVoicelessConsonant).
+// vowel or er (KlattElements.AVowelsFirstFormantFallsLessIntoAVoicelessConsonant).
 //
 // Vowel levels: each formant peak stands to AA's as Peterson & Barney's measured formant levels
 // stand to those of their /ae/, measured from the synthesizer's own output with the sawtooth source,

@@ -424,8 +424,8 @@ TEST(KlattSynthesis, TheReleasesOfChAndJPeakBelowTheHissOfS)
 TEST(KlattSynthesis, AVowelAfterHIsBreathyAsItsVoiceSetsIn)
 {
 	// After h the glottis closes gradually: the vowel's voice rises over its first 30 ms while the
-	// breath fades, so its first 20 ms of voice stand at least 4 dB below the loudest 20 ms of the rest (some 1 dB with
-	// the voice at full strength from the first frame).
+	// breath fades, so its first 20 ms of voice stand at least 4 dB below the loudest 20 ms of the
+	// rest (some 1 dB with the voice at full strength from the first frame).
 	Voice unvoiced;
 	unvoiced.mFrequency = 0;
 	for (const char *syllable : {"h&", "hi", "hu", "h0"})

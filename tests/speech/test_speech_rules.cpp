@@ -330,8 +330,8 @@ TEST(SpeechRules, SpellingPatternsGiveAmericanSounds)
 		{"tie", "taI  "}, {"lies", "laIz  "}, {"tries", "traIz  "}, {"field", "fild  "},
 		// ew between two syllables is the silent e that ends a compound's first part, and w
 		{"homework", "h0mwOrk  "}, {"likewise", "laIkwaIz  "}, {"few", "fju  "}, {"news", "nuz  "},
-		// a first-syllable i before another vowel says aI, a later one i
-		{"trial", "traI@l  "}, {"giant", "dZaI&nt  "}, {"radio", "reIdioU  "}, {"opinion", "0pIni@n  "},
+		// a first-syllable i before another vowel says aI, a later one i (radio above)
+		{"trial", "traI@l  "}, {"giant", "dZaI&nt  "}, {"opinion", "0pIni@n  "},
 		// -ment after a syllable that ends in a silent e; the e of element is said
 		{"movement", "muvm@nt  "}, {"element", "elem@nt  "},
 		// -est after a syllable that begins with a consonant is reduced; after a prefix that

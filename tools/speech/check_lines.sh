@@ -14,9 +14,9 @@ out=""
 while [ $# -gt 0 ]; do
 	case $1 in
 	-s) seeds=$2; shift 2 ;;
-	-o) out="-o $2"; shift 2 ;;
+	-o) out=$2; shift 2 ;;
 	*) echo "usage: $0 [-o DIR] [-s SEEDS]" >&2; exit 2 ;;
 	esac
 done
 exec "${SPEECH_WER:-../shared/tools/speech/speech_wer.sh}" --say 'tools/speech/speech_say.sh {text} {wav}' \
-	-s "$seeds" -j "${SPEECH_JOBS:-3}" -P 2 $out "$here/check_lines.txt"
+	-s "$seeds" -j "${SPEECH_JOBS:-3}" -P 2 ${out:+-o "$out"} "$here/check_lines.txt"

@@ -28,13 +28,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-import speech_rules_score  # noqa: E402 (the word list and dictionary readers)
-
-
-def phonemes(build, words):
-    tool = subprocess.run([os.path.join(HERE, "say.sh"), "speech_phonemes", "-B", build],
-                          input="".join(w + "\n" for w in words), capture_output=True, text=True, check=True)
-    return [line.split("\t", 1)[1] for line in tool.stdout.splitlines()]
+import speech_rules_score  # noqa: E402 (the word list, the dictionary and the rules' phonemes)
 
 
 def errors(folder):
@@ -62,9 +56,9 @@ def main():
         developer_set = set(f.read().split())
 
     prons = speech_rules_score.dictionary()
-    used = sorted(((p, w) for w, p in speech_rules_score.unigrams() if w.isalpha() and w in prons), reverse=True)
-    words = [w for _, w in used[:30000]]
-    changed = [w for w, a, b in zip(words, phonemes(args.old, words), phonemes(args.new, words))
+    words = [w for w, _ in speech_rules_score.most_used(prons, 30000)]
+    changed = [w for w, a, b in zip(words, speech_rules_score.say_words(args.old, words),
+                                    speech_rules_score.say_words(args.new, words))
                if a != b and w not in developer_set]
     listed = changed[:args.count]
     print("%d of the %d words change their phonemes; %d listed" % (len(changed), len(words), len(listed)))

@@ -98,6 +98,19 @@ def unigrams():
     return [(w.decode("latin-1"), p * scale) for w, p in zip(words, probs)]
 
 
+def most_used(prons, count):
+    """The count most used words of the language model that the dictionary has, as (word, weight)."""
+    used = sorted(((p, w) for w, p in unigrams() if w.isalpha() and w in prons), reverse=True)
+    return [(w, 10 ** p) for p, w in used[:count]]
+
+
+def say_words(build, words):
+    """The phonemes that the rules of a build's library give for each word."""
+    tool = subprocess.run([os.path.join(ROOT, "tools", "speech", "say.sh"), "speech_phonemes", "-B", build],
+                          input="".join(w + "\n" for w in words), capture_output=True, text=True, check=True)
+    return [line.split("\t", 1)[1] for line in tool.stdout.splitlines()]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("-B", dest="build", default=os.path.join(ROOT, "build", "rel"))
@@ -114,12 +127,9 @@ def main():
                 listed += re.findall(r"[a-z']+", f.read().lower())
         weighted = [(w, 1.0) for w in dict.fromkeys(listed) if w in prons]
     else:
-        used = sorted(((p, w) for w, p in unigrams() if w.isalpha() and w in prons), reverse=True)
-        weighted = [(w, 10 ** p) for p, w in used[:args.count]]
+        weighted = most_used(prons, args.count)
 
-    tool = subprocess.run([os.path.join(ROOT, "tools", "speech", "say.sh"), "speech_phonemes", "-B", args.build],
-                          input="".join(w + "\n" for w, _ in weighted), capture_output=True, text=True, check=True)
-    said = [line.split("\t", 1)[1] for line in tool.stdout.splitlines()]
+    said = say_words(args.build, [w for w, _ in weighted])
 
     total = sum(f for _, f in weighted)
     phone_error = wrong = 0.0
